@@ -1,0 +1,99 @@
+#include "python/boundary.h"
+
+#include <mutex>
+
+#include "base/panic.h"
+
+namespace py = pybind11;
+
+namespace npu::python {
+
+namespace {
+
+// Holds a Python exception inside an error report; re-raised unchanged at the boundary.
+class HeldPythonError : public base::ForeignError {
+ public:
+  explicit HeldPythonError(py::error_already_set error) : error_(std::move(error)) {}
+  std::string describe() const override { return error_.what(); }
+  void restore() const {
+    py::error_already_set copy = error_;
+    copy.restore();
+  }
+
+ private:
+  py::error_already_set error_;
+};
+
+constexpr const char* kRuntimeModule = "native_compiler_runtime";
+
+void set_report_error(const base::ErrorReport& report) {
+  if (report.is_bare_foreign()) {
+    if (auto held = std::dynamic_pointer_cast<const HeldPythonError>(report.foreign())) {
+      held->restore();
+      return;
+    }
+  }
+  PyErr_SetString(PyExc_RuntimeError, report.to_string().c_str());
+}
+
+}  // namespace
+
+PyObject* panic_exception_type() {
+  // Created once and kept for the life of the process (the interpreter owns the reference).
+  static PyObject* type = [] {
+    PyObject* t = PyErr_NewExceptionWithDoc(
+        "native_compiler_runtime.PanicException",
+        "The exception raised when a native call stops on a broken invariant.\n\n"
+        "It derives from BaseException, so `except Exception` does not catch it.",
+        PyExc_BaseException, nullptr);
+    if (t == nullptr) throw py::error_already_set();
+    return t;
+  }();
+  return type;
+}
+
+void set_python_error(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const base::Panic& e) {
+    PyErr_SetString(panic_exception_type(), e.what());
+  } catch (const ReportError& e) {
+    set_report_error(e.report());
+  } catch (const ArgumentError& e) {
+    PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (py::error_already_set& e) {
+    e.restore();
+  } catch (const py::builtin_exception& e) {
+    e.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& e) {
+    PyErr_SetString(PyExc_RuntimeError, e.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_RuntimeError, "unknown native exception");
+  }
+}
+
+void install_boundary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    py::register_exception_translator([](std::exception_ptr p) {
+      if (p) set_python_error(p);
+    });
+  });
+  // The runtime module that holds PanicException, so that it can be imported by name.
+  py::dict modules = py::module_::import("sys").attr("modules");
+  static py::module_::module_def runtime_def;
+  if (!modules.contains(kRuntimeModule)) {
+    py::module_ runtime = py::module_::create_extension_module(
+        kRuntimeModule, "Runtime support of the native compiler modules.", &runtime_def);
+    runtime.attr("PanicException") = py::handle(panic_exception_type());
+    modules[kRuntimeModule] = runtime;
+  }
+}
+
+base::ErrorReport take_python_error() {
+  return base::ErrorReport::from_foreign(std::make_shared<HeldPythonError>(py::error_already_set()));
+}
+
+}  // namespace npu::python

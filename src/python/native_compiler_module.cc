@@ -1,0 +1,39 @@
+// The extension module native_compiler.
+
+#include <fmt/format.h>
+#include <pybind11/pybind11.h>
+
+#include "python/boundary.h"
+#include "python/version_info.h"
+
+namespace py = pybind11;
+
+namespace npu::python {
+namespace {
+
+std::string full_version_text() {
+  return fmt::format("Velmora Runtime {} (rev: {}, built_at: {})", kVersion, kGitShortHash,
+                     kBuildTimestamp);
+}
+
+}  // namespace
+}  // namespace npu::python
+
+PYBIND11_MODULE(native_compiler, m) {
+  using namespace npu::python;
+  install_boundary();
+  // Documentation strings carry the text signature; pybind11's own generated ones are off.
+  py::options options;
+  options.disable_function_signatures();
+
+  m.doc() = "Provides high-level Python APIs to access Velmora AI's NPUs and its ecosystem.";
+  m.attr("__version__") = kVersion;
+  m.attr("__git_short_hash__") = kGitShortHash;
+  m.attr("__build_timestamp__") = kBuildTimestamp;
+  m.attr("__full_version__") = full_version_text();
+  m.attr("__ir_version__") = kIrVersion;
+  m.attr("__ir_git_short_hash__") = kIrGitShortHash;
+  m.attr("__ir_build_timestamp__") = kIrBuildTimestamp;
+
+  m.def("full_version", &full_version_text, "full_version()\n--\n\n");
+}

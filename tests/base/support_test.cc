@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "base/box.h"
+#include "base/once_cell.h"
+#include "base/ordered_map.h"
+#include "base/trace.h"
+
+namespace npu::base {
+namespace {
+
+TEST(FailingOnceCell, StaysFailedAfterAFailedBuild) {
+  FailingOnceCell<int> cell;
+  int builds = 0;
+  auto failing = [&]() -> Result<int> {
+    ++builds;
+    return ErrorReport("config broken");
+  };
+  auto succeeding = [&]() -> Result<int> {
+    ++builds;
+    return 7;
+  };
+  EXPECT_EQ(cell.get(), nullptr);
+  EXPECT_EQ(cell.get_or_init(failing).error().message(), "config broken");
+  EXPECT_EQ(cell.get_or_init(succeeding).error().message(), "config broken");
+  EXPECT_EQ(builds, 1);
+}
+
+TEST(FailingOnceCell, KeepsTheFirstValue) {
+  FailingOnceCell<std::string> cell;
+  EXPECT_EQ(*cell.get_or_init([] { return Result<std::string>(std::string("a")); }), "a");
+  EXPECT_EQ(*cell.get_or_init([] { return Result<std::string>(std::string("b")); }), "a");
+}
+
+struct Node {
+  int value = 0;
+  std::vector<Box<Node>> children;
+  bool operator==(const Node&) const = default;
+};
+
+TEST(Box, CopiesDeeplyAndComparesPointees) {
+  Node tree{1, {Box<Node>(Node{2, {}})}};
+  Node copy = tree;
+  EXPECT_EQ(copy, tree);
+  copy.children[0]->value = 3;
+  EXPECT_EQ(tree.children[0]->value, 2);
+  EXPECT_NE(copy, tree);
+}
+
+TEST(OrderedMap, IteratesInInsertionOrder) {
+  OrderedMap<std::string, int> m;
+  m["z"] = 1;
+  m["a"] = 2;
+  m["m"] = 3;
+  std::string keys;
+  for (const auto& [k, v] : m) keys += k;
+  EXPECT_EQ(keys, "zam");
+}
+
+TEST(Trace, SilentWithoutReceiverAndCapturedWithOne) {
+  EXPECT_FALSE(trace_enabled("telemetry", TraceLevel::Error));
+  int built = 0;
+  auto field = [&] { ++built; return std::string("x"); };
+  NPU_TRACE(TraceLevel::Info, "telemetry", "ignored", {{"k", field()}});
+  EXPECT_EQ(built, 0);
+
+  auto receiver = std::make_shared<CapturingTraceReceiver>(TraceLevel::Info);
+  set_trace_receiver(receiver);
+  NPU_TRACE(TraceLevel::Debug, "telemetry", "below level", {});
+  NPU_TRACE(TraceLevel::Info, "telemetry", "compile started", {{"target", "corvane"}});
+  set_trace_receiver(nullptr);
+  ASSERT_EQ(receiver->events.size(), 1u);
+  EXPECT_EQ(receiver->events[0].target, "telemetry");
+  EXPECT_EQ(receiver->events[0].message, "compile started");
+  EXPECT_EQ(receiver->events[0].fields[0].second, "corvane");
+}
+
+}  // namespace
+}  // namespace npu::base

@@ -1,0 +1,105 @@
+// The boundary guard, exercised from a real interpreter: every kind of native failure must
+// arrive in Python as the documented exception.
+#include <gtest/gtest.h>
+#include <pybind11/embed.h>
+
+#include "base/check.h"
+#include "base/panic.h"
+#include "python/boundary.h"
+
+namespace py = pybind11;
+using namespace npu;
+
+namespace {
+
+base::Result<int> failing_check(int v) {
+  NPU_ENSURE(v > 10);
+  return v;
+}
+
+}  // namespace
+
+PYBIND11_EMBEDDED_MODULE(boundary_probe, m) {
+  python::install_boundary();
+  m.def("panics", [] { base::panic("index out of bounds: the len is 1 but the index is 5"); });
+  m.def("reports", [] { return python::unwrap(failing_check(3).context("outer step")); });
+  m.def("argument_fault", [] { throw python::ArgumentError("invalid target ir: 'xyz'"); });
+  m.def("reraises", [](py::object f) {
+    return python::unwrap([&]() -> base::Result<int> {
+      PyObject* r = PyObject_CallNoArgs(f.ptr());
+      if (r == nullptr) return python::take_python_error();
+      Py_DECREF(r);
+      return 0;
+    }());
+  });
+  m.def("wrapped_python_error", [](py::object f) {
+    PyObject* r = PyObject_CallNoArgs(f.ptr());
+    if (r == nullptr) throw python::ReportError(python::take_python_error().context("while calling"));
+    Py_DECREF(r);
+  });
+}
+
+class BoundaryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { interpreter_ = new py::scoped_interpreter(); }
+  static void TearDownTestSuite() { delete interpreter_; }
+  static py::dict run(const char* code) {
+    py::dict scope;
+    py::exec(code, py::globals(), scope);
+    return scope;
+  }
+  static inline py::scoped_interpreter* interpreter_ = nullptr;
+};
+
+TEST_F(BoundaryTest, PanicBecomesPanicExceptionOutsideException) {
+  auto scope = run(R"(
+import boundary_probe
+from native_compiler_runtime import PanicException
+try:
+    boundary_probe.panics()
+    outcome = "no exception"
+except Exception:
+    outcome = "caught as Exception"
+except BaseException as e:
+    outcome = type(e).__name__ + ": " + str(e)
+is_base = issubclass(PanicException, BaseException) and not issubclass(PanicException, Exception)
+)");
+  EXPECT_EQ(scope["outcome"].cast<std::string>(),
+            "PanicException: index out of bounds: the len is 1 but the index is 5");
+  EXPECT_TRUE(scope["is_base"].cast<bool>());
+}
+
+TEST_F(BoundaryTest, ErrorKindsMapToPythonExceptions) {
+  auto scope = run(R"(
+import boundary_probe
+def outcome(f, *args):
+    try:
+        f(*args)
+        return "no exception"
+    except BaseException as e:
+        return type(e).__name__ + ": " + str(e)
+def raise_key():
+    raise KeyError("missing")
+report = outcome(boundary_probe.reports)
+argument = outcome(boundary_probe.argument_fault)
+reraised = outcome(boundary_probe.reraises, raise_key)
+wrapped = outcome(boundary_probe.wrapped_python_error, raise_key)
+)");
+  std::string report = scope["report"].cast<std::string>();
+  EXPECT_TRUE(report.starts_with(
+      "RuntimeError: outer step\n\nCaused by:\n    Condition failed: `v > 10`\n\nLocation:\n"))
+      << report;
+  EXPECT_EQ(scope["argument"].cast<std::string>(), "ValueError: invalid target ir: 'xyz'");
+  EXPECT_EQ(scope["reraised"].cast<std::string>(), "KeyError: 'missing'");
+  std::string wrapped = scope["wrapped"].cast<std::string>();
+  EXPECT_TRUE(wrapped.starts_with("RuntimeError: while calling\n\nCaused by:\n    KeyError: 'missing'"))
+      << wrapped;
+}
+
+TEST_F(BoundaryTest, GuardedSetsTheErrorAndReturnsNull) {
+  PyObject* result = python::guarded([]() -> PyObject* { base::panic("stop"); });
+  EXPECT_EQ(result, nullptr);
+  ASSERT_TRUE(PyErr_Occurred());
+  EXPECT_TRUE(PyErr_ExceptionMatches(python::panic_exception_type()));
+  PyErr_Clear();
+}
