@@ -18,6 +18,8 @@
 //   tuple_record  debug `Name(1, 2)`               JSON: one member -> the member itself
 //                                                   (transparent); several -> array [1,2]
 //   unit_record   debug `Name`                     JSON null (as a variant payload: see below)
+//   transparent   debug, JSON and reader of its one member (a wrapper such as a struct holding
+//                 the std::variant of a tagged union)
 // A tagged union is a std::variant of described types in declaration order (that order is the
 // reader's try order). The union's own name is never printed; each alternative prints in its own
 // shape under its own name, and its JSON form is:
@@ -49,7 +51,7 @@ struct Tag {};
 
 namespace fields {
 
-enum class Shape { Record, Tuple, Unit };
+enum class Shape { Record, Tuple, Unit, Transparent };
 
 // Per-field options, for fields a form treats differently.
 struct FieldOptions {
@@ -107,6 +109,12 @@ constexpr Description<Owner, Field<Owner, Members>...> tuple_record(std::string_
 template <class Owner>
 constexpr Description<Owner> unit_record(std::string_view name) {
   return {Shape::Unit, name, {}};
+}
+
+// A type that is its one member in every form.
+template <class Owner, class Member>
+constexpr Description<Owner, Field<Owner, Member>> transparent(Field<Owner, Member> f) {
+  return {Shape::Transparent, "", {f}};
 }
 
 }  // namespace fields
