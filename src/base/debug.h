@@ -241,8 +241,28 @@ template <class T>
 concept TupleLike = is_instance<T, std::pair> || is_instance<T, std::tuple>;
 
 template <class T>
+inline constexpr auto description_of = T::describe();
+
+// Adds the fields that the debug form shows; a skipped field's type needs no debug form.
+template <class T, class Builder, std::size_t... I>
+void add_fields(Builder& builder, const T& value, std::index_sequence<I...>) {
+  [[maybe_unused]] auto add = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+    constexpr const auto& field = std::get<N>(description_of<T>.fields);
+    if constexpr (field.options.skip_debug) {
+      return;
+    } else if constexpr (std::is_same_v<Builder, DebugStruct>) {
+      builder.field(field.name, field.get(value));
+    } else {
+      builder.field(field.get(value));
+    }
+  };
+  (add(std::integral_constant<std::size_t, I>{}), ...);
+}
+
+template <class T>
 void write_described(DebugFormatter& f, const T& value) {
-  constexpr auto description = T::describe();
+  constexpr const auto& description = description_of<T>;
+  constexpr auto indices = std::make_index_sequence<description.size>{};
   using fields::Shape;
   if constexpr (description.shape == Shape::Transparent) {
     debug_write(f, std::get<0>(description.fields).get(value));
@@ -250,17 +270,11 @@ void write_described(DebugFormatter& f, const T& value) {
     f.write(description.name);
   } else if constexpr (description.shape == Shape::Record) {
     DebugStruct s = f.debug_struct(description.name);
-    auto add = [&](const auto& field) {
-      if (!field.options.skip_debug) s.field(field.name, field.get(value));
-    };
-    std::apply([&](const auto&... field) { (add(field), ...); }, description.fields);
+    add_fields(s, value, indices);
     s.finish();
   } else {
     DebugTuple t = f.debug_tuple(description.name);
-    auto add = [&](const auto& field) {
-      if (!field.options.skip_debug) t.field(field.get(value));
-    };
-    std::apply([&](const auto&... field) { (add(field), ...); }, description.fields);
+    add_fields(t, value, indices);
     t.finish();
   }
 }

@@ -88,9 +88,11 @@ struct PadInfo {
   }
 };
 
+struct NoDebugForm {};
+
 struct WithCache {
   std::int32_t id = 0;
-  std::vector<int> cache;
+  NoDebugForm cache;
   static constexpr auto describe() {
     using namespace fields;
     return record<WithCache>("WithCache", field("id", &WithCache::id),
@@ -134,7 +136,7 @@ TEST(DebugForm, StructTupleAndUnitShapes) {
   EXPECT_EQ(debug_string(Single{3}), "Single(3)");
   EXPECT_EQ(debug_string(Single{3}, true), "Single(\n    3,\n)");
 
-  EXPECT_EQ(debug_string(WithCache{7, {1, 2}}), "WithCache { id: 7 }");
+  EXPECT_EQ(debug_string(WithCache{7, {}}), "WithCache { id: 7 }");
 }
 
 TEST(DebugForm, UnnamedTuplesAndOptionals) {
