@@ -222,6 +222,9 @@ TEST(DebugForm, StringEscapes) {
       {"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5", "\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\""},  // letters stay
       {"\xe2\x80\xa8", R"("\u{2028}")"},                 // line separator, Zl
       {"\xe2\x80\x8b", R"("\u{200b}")"},                 // zero width space, Cf
+      {"\xe2\x80\x8d", R"("\u{200d}")"},                 // zero width joiner: Cf, extender
+      {"a\xe3\x80\x80" "b c", R"("a\u{3000}b c")"},        // ideographic space, Zs
+      {"\x7f", R"("\u{7f}")"},                             // delete, Cc
       {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},      // emoji are printable
       {"\xf3\xb0\x80\x80", R"("\u{f0000}")"},            // private use, Co
       {"\xcd\xb8", R"("\u{378}")"},                      // unassigned, Cn
