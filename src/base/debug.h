@@ -42,6 +42,7 @@ class DebugStruct;
 class DebugTuple;
 class DebugList;
 class DebugMap;
+using DebugSet = DebugList;
 
 template <class T>
 void debug_write(DebugFormatter& f, const T& value);
@@ -62,7 +63,7 @@ class DebugFormatter {
   DebugStruct debug_struct(std::string_view name);
   DebugTuple debug_tuple(std::string_view name);
   DebugList debug_list();
-  DebugList debug_set();
+  DebugSet debug_set();
   DebugMap debug_map();
 
   // Leaf forms.
@@ -312,7 +313,11 @@ void debug_write(DebugFormatter& f, const T& value) {
   } else if constexpr (Described<T>) {
     write_described(f, value);
   } else if constexpr (is_instance<T, std::variant>) {
-    std::visit([&f](const auto& alternative) { debug_write(f, alternative); }, value);
+    if (value.valueless_by_exception()) {
+      f.write("<valueless>");  // a debug form never fails
+    } else {
+      std::visit([&f](const auto& alternative) { debug_write(f, alternative); }, value);
+    }
   } else if constexpr (NamedEnum<T>) {
     f.write(enum_name(value));
   } else if constexpr (is_instance<T, std::optional>) {
