@@ -403,3 +403,15 @@ struct fmt::formatter<npu::base::Dbg<T>> {
     return out;
   }
 };
+
+// "{}" of a described type or named enum is its debug form ("{:#}" the alternate one), so check
+// and assertion messages print such values directly. A type whose display form differs from its
+// debug form specializes fmt::formatter for itself, which takes precedence.
+template <class T>
+  requires(npu::base::Described<T> || npu::base::NamedEnum<T>)
+struct fmt::formatter<T, char> : fmt::formatter<npu::base::Dbg<T>> {
+  template <class Context>
+  auto format(const T& value, Context& ctx) const {
+    return fmt::formatter<npu::base::Dbg<T>>::format(npu::base::dbg(value), ctx);
+  }
+};

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/check.h"
 #include "base/locked.h"
 #include "base/ordered_map.h"
 #include "base/panic.h"
@@ -349,7 +350,15 @@ TEST(DebugForm, LockForm) {
 TEST(DebugForm, FmtFormatter) {
   GeneralPadding padding{1, 0};
   EXPECT_EQ(fmt::format("got {}", dbg(padding)), "got GeneralPadding { begin: 1, end: 0 }");
-  EXPECT_EQ(fmt::format("got {:#}", dbg(padding)), "got GeneralPadding {\n    begin: 1,\n    end: 0,\n}");
+  EXPECT_EQ(fmt::format("got {:#}", dbg(padding)),
+            "got GeneralPadding {\n    begin: 1,\n    end: 0,\n}");
+  EXPECT_EQ(fmt::format("{} {:#}", dbg(std::vector<int>{1}), dbg(std::optional<int>())),
+            "[1] None");
+  // Described types and named enums format as their debug form directly, as checks print them.
+  EXPECT_EQ(fmt::format("{} {} {:#}", padding, PadValue::Min, Single{2}),
+            "GeneralPadding { begin: 1, end: 0 } Min Single(\n    2,\n)");
+  EXPECT_EQ(equality_failed("", "a", Single{1}, "b", Single{2}).message(),
+            "a (Single(1)) != b (Single(2))");
 }
 
 TEST(DebugForm, SymbolicExpressions) {
