@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "ir_common/text_table.h"
+#include "base/text_table.h"
 
 namespace npu::ir_common {
 
@@ -113,23 +113,25 @@ void display(std::string& out, const BufferStridedShape& shape) {
 }
 
 std::string strided_axes_table(const std::vector<TagSizeStride>& axes) {
-  TextTable table;
+  base::TextTable table;
+  if (axes.empty()) return table.render();  // an empty part leaves its cell empty
   table.rows.resize(3);
   for (const TagSizeStride& axis : axes) {
-    table.rows[0].push_back(to_string(axis.tag));
-    table.rows[1].push_back(std::to_string(axis.size));
-    table.rows[2].push_back(std::to_string(axis.stride));
+    table.rows[0].emplace_back(to_string(axis.tag));
+    table.rows[1].emplace_back(std::to_string(axis.size));
+    table.rows[2].emplace_back(std::to_string(axis.stride));
   }
   return table.render();
 }
 
 std::string debug_text(const BufferStridedShape& shape) {
-  TextTable table;
-  table.align = TextTable::Align::Center;
-  table.rows.push_back({strided_axes_table(shape.cluster_shape.axes),
-                        strided_axes_table(shape.partitioning_shape.axes),
-                        strided_axes_table(shape.in_slice_shape.axes),
-                        strided_axes_table(shape.tail_shape.axes)});
+  base::TextTable table;
+  base::TableRow row;
+  for (const AxesBase* part : {&shape.cluster_shape, &shape.partitioning_shape,
+                               &shape.in_slice_shape, &shape.tail_shape}) {
+    row.emplace_back(strided_axes_table(part->axes), 1, base::CellAlignment::Center);
+  }
+  table.rows.push_back(std::move(row));
   return "BufferStridedShape\n" + table.render();
 }
 
