@@ -1,7 +1,6 @@
 #include "ir_common/buffer.h"
 
 #include <fmt/format.h>
-#include <fmt/ranges.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "base/assert.h"
 #include "base/check.h"
 #include "base/checked.h"
+#include "base/debug.h"
 #include "base/panic.h"
 
 namespace npu::ir_common {
@@ -35,11 +35,6 @@ std::uint64_t trace_line_limit() {
     value = *next;
   }
   return value;
-}
-
-std::string layout_debug_text(const ShapeWithStride& layout) {
-  return fmt::format("ShapeWithStride {{ shape: [{}], stride: [{}] }}",
-                     fmt::join(layout.shape, ", "), fmt::join(layout.stride, ", "));
 }
 
 // Elements from the first to the last one the layout reaches, inclusive; nothing on overflow.
@@ -134,10 +129,10 @@ base::Result<Buffer::CheckedRange> Buffer::check_range(const ShapeWithStride& la
   if (end) end = base::try_mul(*end, std::uint64_t{width});
   check_invariant();
   if (!end) {
-    NPU_BAIL("shape range(overflow) exceeds the buffer({}):\n{}", size_, layout_debug_text(layout));
+    NPU_BAIL("shape range(overflow) exceeds the buffer({}):\n{}", size_, base::dbg(layout));
   }
   if (*end > size_) {
-    NPU_BAIL("shape range({}) exceeds the buffer({}):\n{}", *end, size_, layout_debug_text(layout));
+    NPU_BAIL("shape range({}) exceeds the buffer({}):\n{}", *end, size_, base::dbg(layout));
   }
   CheckedRange range{offset * width, {}};
   if (layout.stride.empty()) {
