@@ -11,6 +11,7 @@
 #include "base/check.h"
 #include "base/checked.h"
 #include "base/debug.h"
+#include "base/from_value.h"
 #include "base/panic.h"
 
 namespace npu::ir_common {
@@ -167,6 +168,24 @@ void display(std::string& out, const Buffer& buffer) {
     ++lines;
   }
   if (at < bytes.size()) out += "......\n";
+}
+
+void debug_fmt(base::DebugFormatter& f, const Buffer& buffer) {
+  std::string text;
+  display(text, buffer);
+  f.write(text);
+}
+
+base::Result<Buffer, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Buffer>) {
+  if (!value.is_array()) return base::FromValueError::invalid_value("array");
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(value.size());
+  for (const base::JsonValue& element : value) {
+    auto byte = base::json_read_detail::read_unsigned(element, 255);
+    if (byte.is_error()) return std::move(byte).error();
+    bytes.push_back(static_cast<std::uint8_t>(*byte));
+  }
+  return Buffer::from_vec(std::move(bytes));
 }
 
 }  // namespace npu::ir_common

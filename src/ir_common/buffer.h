@@ -13,10 +13,15 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/json_value.h"
 #include "base/result.h"
 #include "ir_common/buffer_storage.h"
 #include "ir_common/display.h"
 #include "ir_common/nd_view.h"
+
+namespace npu::base {
+class DebugFormatter;
+}
 
 namespace npu::ir_common {
 
@@ -117,6 +122,9 @@ class Buffer {
 // lines (read afresh each time; absent or not an unsigned decimal number: 1000000), then
 // "......\n" when bytes were left out.
 void display(std::string& out, const Buffer& buffer);
+void debug_fmt(base::DebugFormatter& f, const Buffer& buffer);
+// A buffer from its JSON form: an array of byte values 0..255, taken over without a copy.
+base::Result<Buffer, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Buffer>);
 
 template <class T>
 Buffer Buffer::from_values(std::vector<T> values) {

@@ -9,6 +9,7 @@
 #include "base/check.h"
 #include "base/checked.h"
 #include "base/debug.h"
+#include "base/int_math.h"
 #include "base/panic.h"
 #include "ir_common/tensor_shape.h"
 
@@ -367,6 +368,25 @@ SymExpr sym_volume(const DynamicStridedShape& shape) {
   }
   sum = SymExpr::new_binop(SymOp::Add, std::move(sum), SymExpr::constant(static_cast<std::int64_t>(shape.offset)));
   return SymExpr::new_binop(SymOp::Add, std::move(sum), SymExpr::constant(1));
+}
+
+base::Status scale_tail(BufferShape& shape, std::uint64_t factor, bool allow_round_up) {
+  if (factor == 0) NPU_BAIL("scale factor should be positive");
+  if (shape.tail_shape_alignment % factor != 0) {
+    NPU_BAIL("tail_shape_alignment {} should be multiple of scale factor {}", shape.tail_shape_alignment,
+             factor);
+  }
+  if (shape.tail_shape.inner.empty()) {
+    if (!allow_round_up && factor != 1) NPU_BAIL("tail shape axis should exist to scale down");
+  } else {
+    std::uint64_t& size = shape.tail_shape.inner.back().size;
+    if (!allow_round_up && size % factor != 0) {
+      NPU_BAIL("last_axis.size {} should be multiple of scale factor {}", size, factor);
+    }
+    size = base::div_ceil(size, factor);
+  }
+  shape.tail_shape_alignment /= factor;
+  return {};
 }
 
 base::Result<std::vector<TagSize>> to_original_shape(const TensorShape& shape) {

@@ -132,6 +132,13 @@ base::Result<TagSizeStride> to_static(const DynamicAxisTagSizeStride& axis);
 std::uint64_t volume(const DynamicStridedShape& shape);
 SymExpr sym_volume(const DynamicStridedShape& shape);
 
+// ---- BufferShape ----
+
+// Divides the tail by `factor`: the alignment, and the last tail axis's size (rounded up when
+// `allow_round_up`). Fails, leaving the shape unchanged, for a zero factor, an alignment that is
+// not a multiple of it, or a size (or missing tail) it cannot divide.
+base::Status scale_tail(BufferShape& shape, std::uint64_t factor, bool allow_round_up);
+
 // ---- Original forms ----
 
 // Labelled, unlabelled, tagged and strided shapes as tagged axes; any other kind fails with
