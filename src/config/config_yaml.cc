@@ -104,7 +104,10 @@ PlainScalar classify(std::string_view text) {
   return Text{};
 }
 
-bool is_plain(const YAML::Node& node) { return node.IsScalar() && node.Tag() == "?"; }
+// Parsed plain scalars carry the tag "?", quoted ones "!"; scalars built in code carry none.
+bool is_plain(const YAML::Node& node) {
+  return node.IsScalar() && (node.Tag() == "?" || node.Tag().empty());
+}
 
 std::string quoted(std::string_view text) {
   std::string out = "\"";
