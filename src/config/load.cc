@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/assert.h"
 #include "base/panic.h"
 #include "config/builtin_targets.h"
 #include "config/utf8.h"
@@ -76,9 +77,7 @@ void check_version(const std::array<std::uint32_t, 3>& version) {
       "version(1.0.0).",
       version[0], version[1], version[2]);
   std::string major = std::to_string(version[0]);
-  if (major != "1")
-    base::panic(fmt::format("assertion `left == right` failed: {}\n  left: \"{}\"\n right: \"1\"",
-                            message, major));
+  if (major != "1") base::panic_comparison("==", message, fmt::format("\"{}\"", major), "\"1\"");
   if (version[1] > 0) base::panic(message);
 }
 
