@@ -2,41 +2,41 @@
 
 #include <fmt/format.h>
 
+#include "base/debug.h"
 #include "config/config_fields.h"
 
 namespace npu::config {
 namespace {
 
-std::string number(std::uint64_t value, ConfigDebugStyle style) {
-  if (!style.hex) return fmt::format("{}", value);
-  return style.alternate ? fmt::format("{:#x}", value) : fmt::format("{:x}", value);
+struct Hex {
+  std::uint64_t value;
+};
+
+void debug_fmt(base::DebugFormatter& f, const Hex& hex) {
+  f.write(f.alternate() ? fmt::format("{:#x}", hex.value) : fmt::format("{:x}", hex.value));
 }
 
-std::string value_text(std::uint64_t value, ConfigDebugStyle style) { return number(value, style); }
+Hex as_hex(std::uint64_t value) { return Hex{value}; }
+std::array<Hex, 3> as_hex(const std::array<std::uint32_t, 3>& value) {
+  return {Hex{value[0]}, Hex{value[1]}, Hex{value[2]}};
+}
 
-std::string value_text(const std::array<std::uint32_t, 3>& value, ConfigDebugStyle style) {
-  if (!style.alternate)
-    return fmt::format("[{}, {}, {}]", number(value[0], style), number(value[1], style),
-                       number(value[2], style));
-  // Nested one level deeper than the fields: eight spaces per entry, four before the bracket.
-  return fmt::format("[\n        {},\n        {},\n        {},\n    ]", number(value[0], style),
-                     number(value[1], style), number(value[2], style));
+template <bool kHex>
+void write_config(base::DebugFormatter& f, const Config& config) {
+  base::DebugStruct s = f.debug_struct("Config");
+  for_each_config_field([&](std::size_t, const auto& field) {
+    if constexpr (kHex)
+      s.field(field.name, as_hex(field.get(config)));
+    else
+      s.field(field.name, field.get(config));
+  });
+  s.finish();
 }
 
 }  // namespace
 
-std::string config_debug_string(const Config& config, ConfigDebugStyle style) {
-  std::string out = style.alternate ? "Config {\n" : "Config { ";
-  for_each_config_field([&](std::size_t index, const auto& field) {
-    if (style.alternate) {
-      out += fmt::format("    {}: {},\n", field.name, value_text(field.get(config), style));
-    } else {
-      if (index > 0) out += ", ";
-      out += fmt::format("{}: {}", field.name, value_text(field.get(config), style));
-    }
-  });
-  out += style.alternate ? "}" : " }";
-  return out;
-}
+void debug_fmt(base::DebugFormatter& f, const Config& config) { write_config<false>(f, config); }
+
+void debug_fmt(base::DebugFormatter& f, const HexConfig& hex) { write_config<true>(f, hex.config); }
 
 }  // namespace npu::config

@@ -27,13 +27,11 @@ struct Boolean {};
 struct Text {};
 using PlainScalar = std::variant<Unsigned, OutOfRangeInteger, Float, Boolean, Text>;
 
+// The value of a digit string already checked by all_of_digits; nullopt beyond 64 bits.
 std::optional<std::uint64_t> parse_digits(std::string_view digits, int base) {
-  if (digits.empty()) return std::nullopt;
   std::uint64_t value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-  if (end != digits.data() + digits.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) return std::numeric_limits<std::uint64_t>::max();
-  if (ec != std::errc()) return std::nullopt;
+  if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
   return value;
 }
 
@@ -85,19 +83,22 @@ PlainScalar classify(std::string_view text) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  std::optional<std::uint64_t> value;
+  int base = 0;
+  std::string_view digits;
   if (body.starts_with("0x") && all_of_digits(body.substr(2), 16)) {
-    value = parse_digits(body.substr(2), 16);
+    base = 16;
+    digits = body.substr(2);
   } else if (body.starts_with("0o") && all_of_digits(body.substr(2), 8)) {
-    value = parse_digits(body.substr(2), 8);
+    base = 8;
+    digits = body.substr(2);
   } else if (all_of_digits(body, 10) && (body.size() == 1 || body[0] != '0')) {
     // Decimal; a leading zero would be octal in older YAML, so such texts stay strings.
-    value = parse_digits(body, 10);
-    if (value == std::numeric_limits<std::uint64_t>::max() && body != "18446744073709551615")
-      return OutOfRangeInteger{std::string(text)};
+    base = 10;
+    digits = body;
   }
-  if (value) {
-    if (negative && *value != 0) return OutOfRangeInteger{std::string(text)};
+  if (base != 0) {
+    std::optional<std::uint64_t> value = parse_digits(digits, base);
+    if (!value || (negative && *value != 0)) return OutOfRangeInteger{std::string(text)};
     return Unsigned{*value};
   }
   if (is_float_text(text)) return Float{};

@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "base/debug.h"
 #include "base/once_cell.h"
 #include "base/panic.h"
 #include "base/trace.h"
 #include "config/builtin_targets.h"
-#include "config/config_debug.h"
 #include "config/load.h"
 #include "config/utf8.h"
 
@@ -47,7 +47,7 @@ Config build_global_config() {
   NPU_TRACE(base::TraceLevel::Debug, kTraceTarget, fmt::format("num_slices: {}", config.num_slices),
             {});
   NPU_TRACE(base::TraceLevel::Debug, kTraceTarget,
-            "global config:\n" + config_debug_string(config, {.alternate = true}), {});
+            "global config:\n" + base::debug_string(config, true), {});
   config.validate();
   return config;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "base/debug.h"
 #include "config/compiler_error.h"
 #include "config/util_error.h"
 
@@ -45,6 +46,15 @@ TEST(UtilError, PrintedForms) {
   EXPECT_EQ(UtilError{util_error::ApplyError{}}.to_string(), "interal application failed.");
   EXPECT_EQ(UtilError{util_error::AlignmentError{64}}.to_string(), "64 alignment is required.");
   EXPECT_EQ(UtilError{util_error::TryFromError{}}.to_string(), "TryFromError");
+}
+
+TEST(UtilError, DebugForm) {
+  EXPECT_EQ(base::debug_string(UtilError{util_error::OutOfRange{"17"}}),
+            "OutOfRange { value: \"17\" }");
+  EXPECT_EQ(base::debug_string(UtilError{util_error::ApplyError{}}), "ApplyError");
+  EXPECT_EQ(base::debug_string(UtilError{util_error::AlignmentError{64}}),
+            "AlignmentError { required: 64 }");
+  EXPECT_EQ(base::debug_string(UtilError{util_error::TryFromError{}}), "TryFromError");
 }
 
 }  // namespace

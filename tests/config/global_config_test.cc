@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
+#include "base/debug.h"
 #include "base/panic.h"
 #include "base/trace.h"
 #include "child_process.h"
 #include "config/builtin_targets.h"
-#include "config/config_debug.h"
 #include "config/global_config.h"
 #include "temp_dir.h"
 
@@ -51,7 +51,7 @@ Outcome two_calls(const Environment& env) {
     std::string out;
     for (int call = 0; call < 2; ++call) {
       try {
-        out += "ok " + config_debug_string(global_config());
+        out += "ok " + base::debug_string(global_config());
       } catch (const base::Panic& stop) {
         out += "stop: " + stop.message();
       }
@@ -64,7 +64,7 @@ Outcome two_calls(const Environment& env) {
   return {text.substr(0, split), text.substr(split + 1, text.size() - split - 2)};
 }
 
-std::string ok(const Config& config) { return "ok " + config_debug_string(config); }
+std::string ok(const Config& config) { return "ok " + base::debug_string(config); }
 
 TEST(GlobalConfig, DefaultIsCorvaneS) {
   Outcome outcome = two_calls({});
@@ -172,7 +172,7 @@ TEST(GlobalConfig, TraceEventsComeBeforeValidation) {
     return out;
   });
   EXPECT_EQ(text, "num_slices: 128\x1eglobal config:\n" +
-                      config_debug_string(*from_npu_id("dunmark-2pe"), {.alternate = true}) +
+                      base::debug_string(*from_npu_id("dunmark-2pe"), true) +
                       '\x1e');
 }
 

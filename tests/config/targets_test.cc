@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/debug.h"
 #include "base/panic.h"
 #include "config/builtin_targets.h"
 #include "config/config_debug.h"
@@ -65,7 +66,7 @@ TEST_P(BuiltinTarget, LoadsValidatesAndPrints) {
     EXPECT_THAT([&] { config->validate(); }, ThrowsMessage<base::Panic>(t.refusal));
   else
     EXPECT_NO_THROW(config->validate());
-  EXPECT_THAT(config_debug_string(*config),
+  EXPECT_THAT(base::debug_string(*config),
               StartsWith(fmt::format("Config {{ num_pe: {}, num_registers: ", t.num_pe)));
 }
 
@@ -109,20 +110,20 @@ TEST(BuiltinTargets, FamiliesDifferOnlyInDramAndArchitecture) {
 
 TEST(ConfigDebugForm, CompactAlternateAndHex) {
   const Config& c = *from_npu_id("CORVANE-S");
-  std::string compact = config_debug_string(c);
+  std::string compact = base::debug_string(c);
   EXPECT_THAT(compact, StartsWith("Config { num_pe: 8, num_registers: 64, size_dram: 17112760320,"));
   EXPECT_THAT(compact, HasSubstr("version: [1, 0, 3], valid_length: 216"));
   EXPECT_THAT(compact, ::testing::EndsWith(", num_slices_per_pe: 64, num_clusters: 1 }"));
 
-  std::string alternate = config_debug_string(c, {.alternate = true});
+  std::string alternate = base::debug_string(c, true);
   EXPECT_THAT(alternate, StartsWith("Config {\n    num_pe: 8,\n    num_registers: 64,\n"));
   EXPECT_THAT(alternate, HasSubstr("\n    version: [\n        1,\n        0,\n        3,\n    ],\n"
                                    "    valid_length: 216,\n"));
   EXPECT_THAT(alternate, ::testing::EndsWith("    num_clusters: 1,\n}"));
 
-  EXPECT_THAT(config_debug_string(c, {.hex = true}),
+  EXPECT_THAT(base::debug_string(HexConfig{c}),
               StartsWith("Config { num_pe: 8, num_registers: 40, size_dram: 3fc000000,"));
-  EXPECT_THAT(config_debug_string(c, {.alternate = true, .hex = true}),
+  EXPECT_THAT(base::debug_string(HexConfig{c}, true),
               HasSubstr("    size_dram: 0x3fc000000,\n"));
 }
 

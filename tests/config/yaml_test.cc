@@ -95,6 +95,8 @@ TEST(MappingForm, ValuesMustFitTheirFields) {
       {"num_pe: 17179869184", "num_pe: invalid value: integer `17179869184`, expected u32"},
       {"size_dram: 18446744073709551616",
        "size_dram: invalid value: integer `18446744073709551616`, expected u64"},
+      {"size_dram: 0x10000000000000000",
+       "size_dram: invalid value: integer `0x10000000000000000`, expected u64"},
       {"num_pe: 1.5", "num_pe: invalid type: floating point `1.5`, expected u32"},
       {"num_pe: 8.0", "num_pe: invalid type: floating point `8.0`, expected u32"},
       {"num_pe: '8'", "num_pe: invalid type: string \"8\", expected u32"},
