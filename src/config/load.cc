@@ -29,6 +29,9 @@ base::ErrorReport os_error(int error) {
 }
 
 base::Result<std::string> read_text_file(const std::string& path) {
+  // The operating system would stop at the NUL and open another file.
+  if (path.find('\0') != std::string::npos)
+    return base::make_error("file name contained an unexpected NUL byte");
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return os_error(errno);
   std::string content;

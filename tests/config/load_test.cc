@@ -156,6 +156,13 @@ TEST_F(Load, EmptyTextIsNeitherFileNorTarget) {
                           "No such file or directory (os error 2)"));
 }
 
+TEST_F(Load, PathWithNulIsNotTruncated) {
+  dir_.write("a.yaml", "num_pe: 4\n");
+  auto result = load(std::string_view("a.yaml\0b", 8));
+  ASSERT_TRUE(result.is_error());
+  EXPECT_EQ(result.error().chain().back(), "file name contained an unexpected NUL byte");
+}
+
 TEST_F(Load, OversizedFileIsRefused) {
   dir_.write("big.yaml", "num_pe: 8\n" + std::string(2 << 20, '#'));
   EXPECT_EQ(load("big.yaml").error().chain().back(), "configuration file is larger than 1048576 bytes");
