@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/debug.h"
 #include "base/json_writer.h"
 #include "fx/sym_expr.h"
 #include "json_test_types.h"
@@ -146,6 +147,26 @@ TEST(FromValue, NestedFieldErrorsNameThePath) {
             R"(NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: "graph", error: )"
             R"(NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: "tensors", error: )"
             R"(MissingField }] }) }] }))");
+  EXPECT_EQ(debug_string(error, /*alternate=*/true),
+            "NamedFieldErrors(\n"
+            "    ErrorList {\n"
+            "        inner: [\n"
+            "            NamedFieldError {\n"
+            "                field: \"graph\",\n"
+            "                error: NamedFieldErrors(\n"
+            "                    ErrorList {\n"
+            "                        inner: [\n"
+            "                            NamedFieldError {\n"
+            "                                field: \"tensors\",\n"
+            "                                error: MissingField,\n"
+            "                            },\n"
+            "                        ],\n"
+            "                    },\n"
+            "                ),\n"
+            "            },\n"
+            "        ],\n"
+            "    },\n"
+            ")");
   auto report = from_json_text<Dfg>(R"({"graph":{}})");
   EXPECT_EQ(report.error().message(), error.to_string());
 }
@@ -255,8 +276,8 @@ TEST(FromValue, RoundTripsEveryShape) {
   EXPECT_EQ(to_json_string(read), to_json_string(e));
 
   // A field marked skip_json is neither written nor read.
-  e.cached = 5;
-  EXPECT_EQ(from_json_text<Everything>(to_json_string(e)).value().cached, 0u);
+  e.cached.hits = 5;
+  EXPECT_EQ(from_json_text<Everything>(to_json_string(e)).value().cached.hits, 0u);
 
   using namespace fx;
   SymExpr expr{SymBinOp{SymExprOp::Add,
