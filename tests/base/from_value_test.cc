@@ -91,7 +91,9 @@ TEST(FromValue, ReadsFloatsBooleansAndStrings) {
   EXPECT_EQ(from_value<float>(parse("0.1")).value(), 0.1f);
   EXPECT_EQ(from_value<float>(parse("1e39")).value(), std::numeric_limits<float>::infinity());
   EXPECT_EQ(from_value<float>(parse("-1e39")).value(), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(read_error<double>("null").to_string(), "invalid value (number expected)");
+  // A non-finite float is written as null and does not read back as a number.
+  EXPECT_EQ(read_error<double>(to_json_string(std::nan(""))).to_string(),
+            "invalid value (number expected)");
   EXPECT_EQ(read_error<bool>("1").to_string(), "invalid value (bool expected)");
   EXPECT_EQ(read_error<std::string>("1").to_string(), "invalid value (string expected)");
   EXPECT_EQ(from_value<std::string>(parse(R"("a\"\u00e9")")).value(), "a\"\xc3\xa9");
@@ -301,6 +303,8 @@ TEST(ParseJsonText, RefusesBadTextAndDeepNesting) {
   EXPECT_TRUE(parse_json_text("[1] x").is_error());
   EXPECT_TRUE(parse_json_text(R"({"a":)").is_error());
   EXPECT_TRUE(parse_json_text("\"\xff\"").is_error());
+  EXPECT_TRUE(parse_json_text("1e400").is_error());
+  EXPECT_TRUE(parse_json_text("NaN").is_error());
   EXPECT_EQ(parse_json_text("").error().message().rfind("invalid JSON text: ", 0), 0u);
 
   std::string deepest = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
