@@ -65,6 +65,7 @@ TEST(FromValue, ChecksIntegerKindsAndRanges) {
            {"256", "value is out of bounds", "value is out of bounds"},
            {"-128", "value is out of bounds", ""},
            {"-129", "value is out of bounds", "value is out of bounds"},
+           {"-0", "", ""},
            {"1.5", "conversion not supported", "conversion not supported"},
            {"3.0", "conversion not supported", "conversion not supported"},
            {"1e2", "conversion not supported", "conversion not supported"},
