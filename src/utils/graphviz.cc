@@ -19,6 +19,33 @@ std::string escape_html(std::string_view text) {
   return out;
 }
 
+namespace {
+
+std::string_view html_alignment(base::CellAlignment alignment) {
+  switch (alignment) {
+    case base::CellAlignment::Left: return "left";
+    case base::CellAlignment::Right: return "right";
+    case base::CellAlignment::Center: return "center";
+  }
+  return "left";
+}
+
+}  // namespace
+
+std::string table_to_html(base::TextTable table) {
+  std::string out = "<TABLE BORDER='0' CELLBORDER='1' CELLSPACING='0'>";
+  for (const auto& row : table.rows) {
+    out += "<TR>\n";
+    for (const auto& cell : row) {
+      out += fmt::format("<TD ALIGN='{}'>{}</TD>\n", html_alignment(cell.alignment),
+                         escape_html(cell.text));
+    }
+    out += "</TR>\n";
+  }
+  out += "</TABLE>";
+  return out;
+}
+
 std::string to_string(const GraphvizNode& node) {
   return fmt::format("{} [label={} shape=\"plaintext\"];\n", node.id, node.label);
 }
