@@ -44,9 +44,9 @@ constexpr std::uint64_t div_ceil(std::uint64_t a, std::uint64_t b) {
 }
 
 // a / b when b divides a (quotient rounded toward zero, remainder with the sign of a), else no
-// value. A zero divisor, and MIN / -1 for signed types, stop the call.
+// value. A zero divisor, and MIN / -1 for signed types, stop the call. The type is that of a.
 template <std::integral T>
-constexpr std::optional<T> exact_div(T a, T b) {
+constexpr std::optional<T> exact_div(T a, std::type_identity_t<T> b) {
   if (b == 0) panic(std::string(panic_text::kRemainderByZero));
   if constexpr (std::is_signed_v<T>) {
     if (a == std::numeric_limits<T>::min() && b == -1) {

@@ -46,6 +46,16 @@ using Tag = std::variant<TagNone, TagLabel, TagLabelStride, TagBroadcast>;
 
 enum class Kind { A, B, C };
 
+// A label that feeds only its text, whatever else it carries.
+struct CachedLabel {
+  std::string text;
+  std::size_t cached_length = 0;
+};
+template <class H>
+void hash_feed(H& h, const CachedLabel& label) {
+  hash_append(h, label.text);
+}
+
 std::vector<unsigned char> iota_bytes(std::size_t n) {
   std::vector<unsigned char> bytes(n);
   for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<unsigned char>(i);
@@ -121,6 +131,8 @@ TEST(HashAppend, EncodesContainersAsDocumented) {
   by_hand.write_u64(2);  // enum value as a word
   by_hand.write_u8(1);   // bool
   EXPECT_EQ(sip_hash13(value), by_hand.finish());
+  // A hand-written feed takes precedence.
+  EXPECT_EQ(fx_hash(CachedLabel{"W", 1}), fx_hash(std::string("W")));
   // An absent optional and an empty list differ.
   EXPECT_NE(fx_hash(Value{std::nullopt, {Kind::A, false}}),
             fx_hash(Value{std::vector<std::uint32_t>{}, {Kind::A, false}}));

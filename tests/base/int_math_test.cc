@@ -48,7 +48,7 @@ TEST(IntMath, ExactDivisionOfSignedAndUnsigned) {
                              std::numeric_limits<std::int64_t>::min()}}) {
     EXPECT_EQ(exact_div(c.a, c.b), c.expected) << c.a << " / " << c.b;
   }
-  EXPECT_EQ(exact_div<std::uint64_t>(8, 2), 4u);
+  EXPECT_EQ(exact_div(std::uint64_t{8}, 2), 4u);
   EXPECT_EQ(exact_div<std::uint64_t>(7, 2), std::nullopt);
 }
 
