@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <system_error>
 
 #include <fmt/format.h>

@@ -24,6 +24,7 @@ TEST(IterationConfig, RefusesWhatDoesNotFit) {
            {{1, 1, 1, 1, 1, 1, 1, 1, 1}, "insufficient sequencer entries: required 9"},
            {{70000}, "70000 is too large for Limit"},
            {{65536, 65535}, "65536 is too large for Limit"},
+           {{70000, 80000}, "80000 is too large for Limit"},  // innermost checked first
        }) {
     auto config = IterationConfig::create(c.sizes);
     ASSERT_FALSE(config);
