@@ -218,7 +218,7 @@ DebugList DebugFormatter::debug_list() {
   return DebugList(*this, ']');
 }
 
-DebugList DebugFormatter::debug_set() {
+DebugSet DebugFormatter::debug_set() {
   write("{");
   return DebugList(*this, '}');
 }

@@ -42,6 +42,7 @@ class DebugStruct;
 class DebugTuple;
 class DebugList;
 class DebugMap;
+using DebugSet = DebugList;
 
 template <class T>
 void debug_write(DebugFormatter& f, const T& value);
@@ -62,7 +63,7 @@ class DebugFormatter {
   DebugStruct debug_struct(std::string_view name);
   DebugTuple debug_tuple(std::string_view name);
   DebugList debug_list();
-  DebugList debug_set();
+  DebugSet debug_set();
   DebugMap debug_map();
 
   // Leaf forms.
@@ -312,7 +313,11 @@ void debug_write(DebugFormatter& f, const T& value) {
   } else if constexpr (Described<T>) {
     write_described(f, value);
   } else if constexpr (is_instance<T, std::variant>) {
-    std::visit([&f](const auto& alternative) { debug_write(f, alternative); }, value);
+    if (value.valueless_by_exception()) {
+      f.write("<valueless>");  // a debug form never fails
+    } else {
+      std::visit([&f](const auto& alternative) { debug_write(f, alternative); }, value);
+    }
   } else if constexpr (NamedEnum<T>) {
     f.write(enum_name(value));
   } else if constexpr (is_instance<T, std::optional>) {
@@ -396,5 +401,17 @@ struct fmt::formatter<npu::base::Dbg<T>> {
     auto out = ctx.out();
     for (char c : text) *out++ = c;
     return out;
+  }
+};
+
+// "{}" of a described type or named enum is its debug form ("{:#}" the alternate one), so check
+// and assertion messages print such values directly. A type whose display form differs from its
+// debug form specializes fmt::formatter for itself, which takes precedence.
+template <class T>
+  requires(npu::base::Described<T> || npu::base::NamedEnum<T>)
+struct fmt::formatter<T, char> : fmt::formatter<npu::base::Dbg<T>> {
+  template <class Context>
+  auto format(const T& value, Context& ctx) const {
+    return fmt::formatter<npu::base::Dbg<T>>::format(npu::base::dbg(value), ctx);
   }
 };

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/check.h"
 #include "base/locked.h"
 #include "base/ordered_map.h"
 #include "base/panic.h"
@@ -222,6 +223,9 @@ TEST(DebugForm, StringEscapes) {
       {"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5", "\"\xc3\xa9t\xc3\xa9 \xe6\x97\xa5\""},  // letters stay
       {"\xe2\x80\xa8", R"("\u{2028}")"},                 // line separator, Zl
       {"\xe2\x80\x8b", R"("\u{200b}")"},                 // zero width space, Cf
+      {"\xe2\x80\x8d", R"("\u{200d}")"},                 // zero width joiner: Cf, extender
+      {"a\xe3\x80\x80" "b c", R"("a\u{3000}b c")"},        // ideographic space, Zs
+      {"\x7f", R"("\u{7f}")"},                             // delete, Cc
       {"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},      // emoji are printable
       {"\xf3\xb0\x80\x80", R"("\u{f0000}")"},            // private use, Co
       {"\xcd\xb8", R"("\u{378}")"},                      // unassigned, Cn
@@ -346,7 +350,15 @@ TEST(DebugForm, LockForm) {
 TEST(DebugForm, FmtFormatter) {
   GeneralPadding padding{1, 0};
   EXPECT_EQ(fmt::format("got {}", dbg(padding)), "got GeneralPadding { begin: 1, end: 0 }");
-  EXPECT_EQ(fmt::format("got {:#}", dbg(padding)), "got GeneralPadding {\n    begin: 1,\n    end: 0,\n}");
+  EXPECT_EQ(fmt::format("got {:#}", dbg(padding)),
+            "got GeneralPadding {\n    begin: 1,\n    end: 0,\n}");
+  EXPECT_EQ(fmt::format("{} {:#}", dbg(std::vector<int>{1}), dbg(std::optional<int>())),
+            "[1] None");
+  // Described types and named enums format as their debug form directly, as checks print them.
+  EXPECT_EQ(fmt::format("{} {} {:#}", padding, PadValue::Min, Single{2}),
+            "GeneralPadding { begin: 1, end: 0 } Min Single(\n    2,\n)");
+  EXPECT_EQ(equality_failed("", "a", Single{1}, "b", Single{2}).message(),
+            "a (Single(1)) != b (Single(2))");
 }
 
 TEST(DebugForm, SymbolicExpressions) {
