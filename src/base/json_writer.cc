@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 
 namespace npu::base {
@@ -56,53 +57,64 @@ ShortestDigits shortest_digits(F value) {
   return result;
 }
 
-// Lays a finite value out as the JSON float form: positional up to `max_point` integer digits and
-// down to `min_point` (exclusive) leading fraction zeros, exponent form outside that.
+// Lays a value out as the JSON float form into `out` (room for 32 bytes) and returns the end:
+// positional up to `max_point` integer digits and down to `min_point` (exclusive) leading
+// fraction zeros, exponent form outside that; NaN and infinities as null.
 template <class F>
-void append_json_float(std::string& out, F value, int max_point, int min_point) {
+char* format_json_float(char* out, F value, int max_point, int min_point) {
   if (!std::isfinite(value)) {
-    out.append("null", 4);
-    return;
+    std::memcpy(out, "null", 4);
+    return out + 4;
   }
   if (std::signbit(value)) {
-    out.push_back('-');
+    *out++ = '-';
     value = -value;
   }
   if (value == 0) {
-    out.append("0.0", 3);
-    return;
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
   }
   ShortestDigits d = shortest_digits(value);
   const int n = d.count;
   const int k = d.point;
+  auto copy = [&out](const char* from, int count) {
+    std::memcpy(out, from, static_cast<std::size_t>(count));
+    out += count;
+  };
+  auto zeros = [&out](int count) {
+    std::memset(out, '0', static_cast<std::size_t>(count));
+    out += count;
+  };
   if (n <= k && k <= max_point) {
-    out.append(d.digits, static_cast<std::size_t>(n));
-    out.append(static_cast<std::size_t>(k - n), '0');
-    out.append(".0", 2);
+    copy(d.digits, n);
+    zeros(k - n);
+    copy(".0", 2);
   } else if (0 < k && k <= max_point) {
-    out.append(d.digits, static_cast<std::size_t>(k));
-    out.push_back('.');
-    out.append(d.digits + k, static_cast<std::size_t>(n - k));
+    copy(d.digits, k);
+    *out++ = '.';
+    copy(d.digits + k, n - k);
   } else if (min_point < k && k <= 0) {
-    out.append("0.", 2);
-    out.append(static_cast<std::size_t>(-k), '0');
-    out.append(d.digits, static_cast<std::size_t>(n));
+    copy("0.", 2);
+    zeros(-k);
+    copy(d.digits, n);
   } else {
-    out.push_back(d.digits[0]);
+    *out++ = d.digits[0];
     if (n > 1) {
-      out.push_back('.');
-      out.append(d.digits + 1, static_cast<std::size_t>(n - 1));
+      *out++ = '.';
+      copy(d.digits + 1, n - 1);
     }
-    out.push_back('e');
+    *out++ = 'e';
     int exponent = k - 1;
     if (exponent < 0) {
-      out.push_back('-');
+      *out++ = '-';
       exponent = -exponent;
     }
     char buffer[8];
     char* end = buffer + sizeof buffer;
-    out.append(format_u64_backwards(static_cast<std::uint64_t>(exponent), end), end);
+    char* begin = format_u64_backwards(static_cast<std::uint64_t>(exponent), end);
+    copy(begin, static_cast<int>(end - begin));
   }
+  return out;
 }
 
 // Escape of each byte below 0x20 and of '"' and '\\'; 0 for bytes copied unchanged.
@@ -123,58 +135,15 @@ constexpr EscapeTable kEscapes;
 
 }  // namespace
 
-JsonRecordWriter& JsonRecordWriter::key(std::string_view name) {
-  if (state_ == State::Rest) writer_->write_char(',');
-  state_ = State::Rest;
-  writer_->write_string(name);
-  writer_->write_char(':');
-  return *this;
-}
-
-JsonRecordWriter& JsonRecordWriter::key_u64(std::uint64_t key) {
-  if (state_ == State::Rest) writer_->write_char(',');
-  state_ = State::Rest;
-  writer_->write_u64_key(key);
-  writer_->write_char(':');
-  return *this;
-}
-
-void JsonRecordWriter::end() {
-  if (state_ != State::Empty) writer_->write_char('}');
-}
-
-JsonListWriter& JsonListWriter::next() {
-  if (!first_) writer_->write_char(',');
-  first_ = false;
-  return *this;
-}
-
-void JsonListWriter::end() { writer_->write_char(']'); }
-
-JsonRecordWriter JsonWriter::begin_record(bool has_members) {
-  if (!has_members) {
-    out_.append("{}", 2);
-    return JsonRecordWriter(*this, JsonRecordWriter::State::Empty);
-  }
-  out_.push_back('{');
-  return JsonRecordWriter(*this, JsonRecordWriter::State::First);
-}
-
-JsonListWriter JsonWriter::begin_list() {
-  out_.push_back('[');
-  return JsonListWriter(*this);
-}
-
-void JsonWriter::begin_variant(std::string_view name) {
-  out_.push_back('{');
-  write_string(name);
-  out_.push_back(':');
+void JsonWriter::grow(std::size_t n) {
+  buf_.resize(std::max(buf_.size() * 2, len_ + n));
 }
 
 void JsonWriter::write_u64(std::uint64_t value) {
   char buffer[20];
   char* end = buffer + sizeof buffer;
-  out_.append(format_u64_backwards(value, end), end);
+  char* begin = format_u64_backwards(value, end);
+  write_raw({begin, static_cast<std::size_t>(end - begin)});
 }
 
 void JsonWriter::write_i64(std::int64_t value) {
@@ -185,7 +154,7 @@ void JsonWriter::write_i64(std::int64_t value) {
                                       : static_cast<std::uint64_t>(value);
   char* begin = format_u64_backwards(magnitude, end);
   if (value < 0) *--begin = '-';
-  out_.append(begin, end);
+  write_raw({begin, static_cast<std::size_t>(end - begin)});
 }
 
 void JsonWriter::write_u64_key(std::uint64_t value) {
@@ -194,33 +163,50 @@ void JsonWriter::write_u64_key(std::uint64_t value) {
   *--end = '"';
   char* begin = format_u64_backwards(value, end);
   *--begin = '"';
-  out_.append(begin, buffer + sizeof buffer);
+  write_raw({begin, static_cast<std::size_t>(buffer + sizeof buffer - begin)});
 }
 
-void JsonWriter::write_f64(double value) { append_json_float(out_, value, 16, -5); }
+void JsonWriter::write_f64(double value) {
+  char buffer[40];
+  char* end = format_json_float(buffer, value, 16, -5);
+  write_raw({buffer, static_cast<std::size_t>(end - buffer)});
+}
 
-void JsonWriter::write_f32(float value) { append_json_float(out_, value, 13, -6); }
+void JsonWriter::write_f32(float value) {
+  char buffer[40];
+  char* end = format_json_float(buffer, value, 13, -6);
+  write_raw({buffer, static_cast<std::size_t>(end - buffer)});
+}
 
 void JsonWriter::write_string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out_.push_back('"');
+  // Worst case: every byte a six-byte \u00XX escape, plus the quotes.
+  char* out = reserve(text.size() * 6 + 2);
+  char* const start = out;
+  *out++ = '"';
   const char* run = text.data();
   const char* end = text.data() + text.size();
   for (const char* p = run; p != end; ++p) {
     char kind = kEscapes.kind[static_cast<unsigned char>(*p)];
     if (kind == 0) continue;
-    out_.append(run, p);
+    if (p != run) std::memcpy(out, run, static_cast<std::size_t>(p - run));
+    out += p - run;
     run = p + 1;
+    *out++ = '\\';
     if (kind == 'u') {
-      char escape[6] = {'\\', 'u', '0', '0', kHex[(*p >> 4) & 0xf], kHex[*p & 0xf]};
-      out_.append(escape, sizeof escape);
+      *out++ = 'u';
+      *out++ = '0';
+      *out++ = '0';
+      *out++ = kHex[(*p >> 4) & 0xf];
+      *out++ = kHex[*p & 0xf];
     } else {
-      char escape[2] = {'\\', kind};
-      out_.append(escape, sizeof escape);
+      *out++ = kind;
     }
   }
-  out_.append(run, end);
-  out_.push_back('"');
+  if (end != run) std::memcpy(out, run, static_cast<std::size_t>(end - run));
+  out += end - run;
+  *out++ = '"';
+  len_ += static_cast<std::size_t>(out - start);
 }
 
 }  // namespace npu::base

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,7 @@ class JsonRecordWriter {
   friend class JsonWriter;
   enum class State { Empty, First, Rest };
   JsonRecordWriter(JsonWriter& writer, State state) : writer_(&writer), state_(state) {}
+  void separate();
   JsonWriter* writer_;
   State state_;
 };
@@ -65,21 +67,27 @@ class JsonListWriter {
 
 class JsonWriter {
  public:
-  explicit JsonWriter(std::size_t capacity = 128) { out_.reserve(capacity); }
+  explicit JsonWriter(std::size_t capacity = 128) { buf_.resize(capacity); }
 
-  const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
-
-  void write_raw(std::string_view text) { out_.append(text); }
-  void write_char(char c) { out_.push_back(c); }
-  void write_null() { out_.append("null", 4); }
-  void write_bool(bool value) {
-    if (value) {
-      out_.append("true", 4);
-    } else {
-      out_.append("false", 5);
-    }
+  std::string_view text() const { return {buf_.data(), len_}; }
+  // The text written so far; the writer starts over empty.
+  std::string take() {
+    buf_.resize(len_);
+    len_ = 0;
+    return std::move(buf_);
   }
+
+  void write_raw(std::string_view text) {
+    if (text.empty()) return;  // an empty view may carry a null pointer
+    std::memcpy(reserve(text.size()), text.data(), text.size());
+    len_ += text.size();
+  }
+  void write_char(char c) {
+    *reserve(1) = c;
+    ++len_;
+  }
+  void write_null() { write_raw("null"); }
+  void write_bool(bool value) { write_raw(value ? std::string_view("true") : "false"); }
   void write_u64(std::uint64_t value);
   void write_i64(std::int64_t value);
   // An unsigned map key: its decimal digits between double quotes.
@@ -91,13 +99,27 @@ class JsonWriter {
   void write_string(std::string_view text);
 
   // "{" (or "{}" at once when the record has no members); close with end().
-  JsonRecordWriter begin_record(bool has_members = true);
-  JsonListWriter begin_list();
+  JsonRecordWriter begin_record(bool has_members = true) {
+    if (!has_members) {
+      write_raw("{}");
+      return JsonRecordWriter(*this, JsonRecordWriter::State::Empty);
+    }
+    write_char('{');
+    return JsonRecordWriter(*this, JsonRecordWriter::State::First);
+  }
+  JsonListWriter begin_list() {
+    write_char('[');
+    return JsonListWriter(*this);
+  }
 
   // Tagged unions: a variant without payload is its name as a string; any other variant is an
   // object whose single key is the name. begin_variant writes `{"Name":`, end_variant the "}".
   void unit_variant(std::string_view name) { write_string(name); }
-  void begin_variant(std::string_view name);
+  void begin_variant(std::string_view name) {
+    write_char('{');
+    write_string(name);
+    write_char(':');
+  }
   void end_variant() { write_char('}'); }
   template <class T>
   void variant(std::string_view name, const T& payload);
@@ -106,8 +128,48 @@ class JsonWriter {
   void optional(const std::optional<T>& value);
 
  private:
-  std::string out_;
+  // Room for n more bytes at the end of the text. The string is kept at its full capacity and
+  // len_ counts the bytes written, so appends are plain copies.
+  char* reserve(std::size_t n) {
+    if (buf_.size() - len_ < n) grow(n);
+    return buf_.data() + len_;
+  }
+  void grow(std::size_t n);
+
+  std::string buf_;
+  std::size_t len_ = 0;
 };
+
+inline void JsonRecordWriter::separate() {
+  if (state_ == State::Rest) writer_->write_char(',');
+  state_ = State::Rest;
+}
+
+inline JsonRecordWriter& JsonRecordWriter::key(std::string_view name) {
+  separate();
+  writer_->write_string(name);
+  writer_->write_char(':');
+  return *this;
+}
+
+inline JsonRecordWriter& JsonRecordWriter::key_u64(std::uint64_t key) {
+  separate();
+  writer_->write_u64_key(key);
+  writer_->write_char(':');
+  return *this;
+}
+
+inline void JsonRecordWriter::end() {
+  if (state_ != State::Empty) writer_->write_char('}');
+}
+
+inline JsonListWriter& JsonListWriter::next() {
+  if (!first_) writer_->write_char(',');
+  first_ = false;
+  return *this;
+}
+
+inline void JsonListWriter::end() { writer_->write_char(']'); }
 
 template <class T>
 void json_write(JsonWriter& w, const T& value);
