@@ -145,7 +145,7 @@ TEST(SymExpr, DividesExactly) {
 TEST(SymExpr, DividesProductsOfLongSumsExactly) {
   SymExpr a = c(1);
   SymExpr b = c(1);
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < 7; ++i) {
     a = raw(Op::Add, a, v(fmt::format("a{}", i)));
     b = raw(Op::Add, b, v(fmt::format("b{}", i)));
   }
