@@ -92,7 +92,11 @@ base::Result<std::map<AxisTag, MultiShapeAxis>, FromValueError> read_packing_map
 template <class T>
 void collect(base::ErrorList<base::NamedFieldError>& errors, std::string_view field,
              base::Result<T, FromValueError>&& result, T& target) {
-  base::json_read_detail::push_error<T>(errors, field, std::move(result), target);
+  if (result.is_error()) {
+    errors.push(base::NamedFieldError{std::string(field), std::move(result).error()});
+  } else {
+    target = std::move(result).value();
+  }
 }
 
 template <class T>
