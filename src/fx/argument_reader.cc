@@ -84,6 +84,17 @@ std::optional<std::vector<T>> convert_all(py::handle list, F&& convert) {
   return values;
 }
 
+std::optional<std::vector<SymExpr>> try_all_sym_exprs(py::handle list) {
+  std::vector<SymExpr> values;
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(list.ptr());
+  for (Py_ssize_t i = 0; i < size; ++i) {
+    auto value = try_sym_expr(PySequence_Fast_GET_ITEM(list.ptr(), i));
+    if (!value) return std::nullopt;
+    values.push_back(std::move(*value));
+  }
+  return values;
+}
+
 Argument read_list(py::handle list) {
   const Py_ssize_t size = PyObject_Length(list.ptr());
   if (size < 0) throw_current();
@@ -92,9 +103,8 @@ Argument read_list(py::handle list) {
   py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(list.ptr(), ""));
   if (!items) throw_current();
 
-  auto sym = [](py::handle item) { return SymExpr::extract(item); };
   if (auto entries = node_entries(items)) {
-    if (auto exprs = convert_all<SymExpr>(items, sym)) return {ArgVecSymExpr{std::move(*exprs)}};
+    if (auto exprs = try_all_sym_exprs(items)) return {ArgVecSymExpr{std::move(*exprs)}};
     switch (presence(*entries)) {
       case Presence::AllPresent:
         return {ArgNodeList{all_names(std::move(*entries))}};
@@ -117,7 +127,7 @@ Argument read_list(py::handle list) {
     return value;
   };
   if (auto floats = convert_all<double>(items, to_f64)) return {ArgVecFloat{std::move(*floats)}};
-  if (auto exprs = convert_all<SymExpr>(items, sym)) return {ArgVecSymExpr{std::move(*exprs)}};
+  if (auto exprs = try_all_sym_exprs(items)) return {ArgVecSymExpr{std::move(*exprs)}};
   raise_type_error(
       "PyList, but none of EmptyList, NodeList, OptionalNodeList, NoneList, VecBool, VecInt, "
       "VecFloat, VecSymExpr: " +
@@ -147,7 +157,7 @@ Argument Argument::extract(const py::handle& value) {
     if (number == -1.0 && PyErr_Occurred()) throw_current();
     return {ArgFloat{number}};
   }
-  if (auto expr = attempt([&] { return SymExpr::extract(value); })) return {ArgSymExpr{*expr}};
+  if (auto expr = try_sym_expr(value)) return {ArgSymExpr{std::move(*expr)}};
   if (auto name = attempt([&] {
         return class_name(value) == "Node" ? std::optional(to_string(attr(value, "name")))
                                            : std::nullopt;

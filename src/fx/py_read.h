@@ -6,10 +6,12 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "fx/py_ref.h"
+#include "fx/sym_expr.h"
 
 namespace npu::fx::detail {
 
@@ -50,6 +52,9 @@ void for_each_dict_item(const py::dict& dict, F&& body);
 // Whether the class test of the enumeration readers passes for `name` ("dtype", "device", ...);
 // lets callers that discard failures skip building their messages.
 bool has_torch_class(py::handle object, std::string_view name);
+
+// SymExpr::extract, or nothing where it would raise (its exception discarded).
+std::optional<SymExpr> try_sym_expr(py::handle object);
 
 // The text of an exception for trace events: its type and value, "TypeError('...')".
 std::string exception_text(const py::error_already_set& error);

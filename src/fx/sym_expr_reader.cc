@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <string_view>
 
 #include "fx/py_read.h"
 #include "fx/sym_expr.h"
@@ -40,6 +43,7 @@ class SympyReader {
 };
 
 Built SympyReader::extract(py::handle object, std::size_t level) {
+  if (PyLong_CheckExact(object.ptr())) return {SymExpr::constant(to_i64(object))};
   const std::string name = class_name(object);
   if (name == "SymInt") {
     return from_sympy(attr(attr(object, "node"), "expr"), level);
@@ -121,7 +125,47 @@ Built SympyReader::power(py::handle expression, std::size_t level) {
   return result;
 }
 
+bool is_sym_int(py::handle object) {
+  try {
+    return class_name(object) == "SymInt";
+  } catch (py::error_already_set&) {
+    return false;
+  }
+}
+
 }  // namespace
+
+std::optional<SymExpr> detail::try_sym_expr(py::handle object) {
+  // Cheap refusals first: they cover every value the full reading would refuse at its first
+  // step, without raising and discarding an exception per argument.
+  if (PyLong_CheckExact(object.ptr())) return SymExpr::constant(to_i64(object));
+  std::string name;
+  try {
+    name = class_name(object);
+  } catch (py::error_already_set&) {
+    return std::nullopt;
+  }
+  static constexpr std::string_view kReadable[] = {"SymInt", "int", "Integer", "One",
+                                                   "Symbol", "Add", "Mul",     "Pow"};
+  if (name == "Node") {
+    PyObject* meta = PyObject_GetAttrString(object.ptr(), "meta");
+    if (meta == nullptr) {
+      PyErr_Clear();
+      return std::nullopt;
+    }
+    py::object held = py::reinterpret_steal<py::object>(meta);
+    if (!PyDict_Check(meta)) return std::nullopt;
+    PyObject* val = PyDict_GetItemString(meta, "val");
+    if (val == nullptr || !is_sym_int(val)) return std::nullopt;
+  } else if (std::find(std::begin(kReadable), std::end(kReadable), name) == std::end(kReadable)) {
+    return std::nullopt;
+  }
+  try {
+    return SymExpr::extract(object);
+  } catch (py::error_already_set&) {
+    return std::nullopt;
+  }
+}
 
 SymExpr SymExpr::extract(const py::handle& object) {
   return SympyReader().extract(object, 0).expr;
