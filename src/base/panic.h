@@ -31,6 +31,8 @@ inline constexpr std::string_view kSubOverflow = "attempt to subtract with overf
 inline constexpr std::string_view kMulOverflow = "attempt to multiply with overflow";
 inline constexpr std::string_view kNegOverflow = "attempt to negate with overflow";
 inline constexpr std::string_view kDivOverflow = "attempt to divide with overflow";
+inline constexpr std::string_view kRemOverflow =
+    "attempt to calculate the remainder with overflow";
 inline constexpr std::string_view kShlOverflow = "attempt to shift left with overflow";
 inline constexpr std::string_view kShrOverflow = "attempt to shift right with overflow";
 inline constexpr std::string_view kUnwrapNone = "called `Option::unwrap()` on a `None` value";
