@@ -49,9 +49,29 @@ def _copy_form(target):
     return None if packet is None else getattr(packet, overload or "default", None)
 
 
-def _functional_form(node, order):
-    """The out-of-place twin of an in-place operator (aten.relu_ -> aten.relu), when nothing
-    after the node reads the tensor it overwrites, so the rewrite cannot change a result."""
+def _writes_argument(node):
+    schema = getattr(node.target, "_schema", None)
+    return schema is not None and any(
+        a.alias_info is not None and a.alias_info.is_write for a in schema.arguments)
+
+
+def _owns_storage(node):
+    """Whether a node's tensor has storage that nothing else reads or views: a fresh result,
+    or the result of an in-place operator on such a tensor that only it uses."""
+    schema = getattr(node.target, "_schema", None)
+    if node.op != "call_function" or schema is None or not schema.returns:
+        return False
+    if schema.returns[0].alias_info is None:
+        return True
+    mutated = node.args[0] if node.args else None
+    return (_writes_argument(node) and isinstance(mutated, torch.fx.Node)
+            and list(mutated.users) == [node] and _owns_storage(mutated))
+
+
+def _functional_form(node):
+    """The out-of-place twin of an in-place operator (aten.relu_ -> aten.relu), when the
+    overwritten tensor has storage of its own and nothing else reads it or views it, so the
+    rewrite cannot change a result."""
     name = _name(node.target)
     if name is None or name in ACCEPTED_OPS or not node.args:
         return None
@@ -59,9 +79,9 @@ def _functional_form(node, order):
     if not base.endswith("_") or base[:-1] + ("." + overload if overload else "") not in ACCEPTED_OPS:
         return None
     mutated = node.args[0]
-    if not isinstance(mutated, torch.fx.Node) or mutated.op != "call_function":
+    if not isinstance(mutated, torch.fx.Node) or not _owns_storage(mutated):
         return None
-    if any(order[user] > order[node] for user in mutated.users if user is not node):
+    if list(mutated.users) != [node]:
         return None
     packet = getattr(aten, base.split("::")[1][:-1], None)
     return None if packet is None else getattr(packet, overload or "default", None)
@@ -69,7 +89,6 @@ def _functional_form(node, order):
 
 def rewrite_to_accepted_forms(gm):
     """Replaces unaccepted view and in-place operators by accepted forms and drops dead nodes."""
-    order = {node: i for i, node in enumerate(gm.graph.nodes)}
     for node in gm.graph.nodes:
         if node.op != "call_function":
             continue
@@ -78,12 +97,19 @@ def rewrite_to_accepted_forms(gm):
             target, arg_count = _VIEW_RENAMES[name]
             node.target, node.args = target, node.args[:arg_count]
             continue
-        replacement = _copy_form(node.target) or _functional_form(node, order)
+        replacement = _copy_form(node.target) or _functional_form(node)
         if replacement is not None:
             node.target = replacement
-    gm.graph.eliminate_dead_code()
+    _eliminate_dead_code(gm.graph)
     gm.recompile()
     return gm
+
+
+def _eliminate_dead_code(graph):
+    # torch.fx's own pass would also drop unused in-place operators, losing their writes.
+    for node in reversed(list(graph.nodes)):
+        if node.op == "call_function" and not node.users and not _writes_argument(node):
+            graph.erase_node(node)
 
 
 def unaccepted_nodes(gm):
