@@ -1,6 +1,6 @@
 // Reading a traced resnet50 graph module (every node, every parameter and buffer range)
 // against the time the tracing stand-in takes to produce it, in the same run. The read
-// benchmark reports its wall time as a fraction of the last trace's (counter `of_trace`).
+// benchmark reports its wall time as a fraction of the mean trace time (counter `of_trace`).
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 
@@ -42,12 +42,13 @@ double trace_seconds = 0;
 
 void BM_TraceResnet50(benchmark::State& state) {
   py::object trace = scope()["trace"];
+  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
     py::object gm = trace();
-    trace_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(gm.ptr());
   }
+  trace_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                  static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TraceResnet50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
