@@ -1,6 +1,7 @@
 // Sorting a Python argument value into an Argument: a fixed sequence of tests, the first that
 // accepts the value decides. Values of no recognised kind stay opaque references.
 
+#include <algorithm>
 #include <optional>
 
 #include "fx/argument.h"
@@ -84,6 +85,13 @@ std::optional<std::vector<T>> convert_all(py::handle list, F&& convert) {
   return values;
 }
 
+template <class P>
+bool all_items(py::handle list, P&& predicate) {
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(list.ptr());
+  PyObject** items = PySequence_Fast_ITEMS(list.ptr());
+  return std::all_of(items, items + size, predicate);
+}
+
 std::optional<std::vector<SymExpr>> try_all_sym_exprs(py::handle list) {
   std::vector<SymExpr> values;
   const Py_ssize_t size = PySequence_Fast_GET_SIZE(list.ptr());
@@ -115,11 +123,17 @@ Argument read_list(py::handle list) {
     }
     return {ArgOptionalNodeList{std::move(*entries)}};
   }
-  if (auto bools = convert_all<bool>(items, [](py::handle item) { return to_bool(item); })) {
-    return {ArgVecBool{std::move(*bools)}};
+  // Elements that cannot convert are seen before converting, so that the usual lists (of
+  // ints) do not raise an exception per discarded attempt.
+  if (all_items(items, [](PyObject* item) { return PyBool_Check(item); })) {
+    if (auto bools = convert_all<bool>(items, [](py::handle item) { return to_bool(item); })) {
+      return {ArgVecBool{std::move(*bools)}};
+    }
   }
-  if (auto ints = convert_all<std::int64_t>(items, [](py::handle item) { return to_i64(item); })) {
-    return {ArgVecInt{std::move(*ints)}};
+  if (all_items(items, [](PyObject* item) { return PyIndex_Check(item) != 0; })) {
+    if (auto ints = convert_all<std::int64_t>(items, [](py::handle item) { return to_i64(item); })) {
+      return {ArgVecInt{std::move(*ints)}};
+    }
   }
   auto to_f64 = [](py::handle item) {
     double value = PyFloat_AsDouble(item.ptr());
