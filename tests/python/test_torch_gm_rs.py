@@ -1,5 +1,8 @@
 """The torch_gm_rs module: its layout, and the FX reader's view of graph modules as printed."""
 import operator
+import os
+import subprocess
+import sys
 
 import pytest
 import sympy
@@ -132,3 +135,21 @@ def test_shape_propagated_metadata_and_parameters(capfd):
     assert ("TensorMeta { shape: [Const(2), Const(3)], dtype: Float32, requires_grad: true, "
             "stride: [Const(3), Const(1)], memory_format: Some(ContiguousFormat), "
             "is_quantized: false, qparams: {} }") in line
+
+
+def test_failed_write_to_standard_output_is_a_panic(tmp_path):
+    # In a child whose file descriptor 1 is closed, the write fails; the call must raise the
+    # runtime's PanicException (a BaseException), not crash the interpreter.
+    script = tmp_path / "closed_stdout.py"
+    script.write_text(
+        "import os, sys, torch, torch.fx, torch_gm_rs, native_compiler_runtime\n"
+        "gm = torch.fx.symbolic_trace(torch.nn.ReLU())\n"
+        "os.close(1)\n"
+        "try:\n"
+        "    torch_gm_rs.test.print_torch_gm(gm)\n"
+        "except native_compiler_runtime.PanicException as e:\n"
+        "    sys.stderr.write('panic: ' + str(e))\n")
+    result = subprocess.run([sys.executable, str(script)], capture_output=True, text=True,
+                            env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert result.returncode == 0, result.stderr
+    assert result.stderr.startswith("panic: failed printing to stdout: "), result.stderr
