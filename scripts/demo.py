@@ -7,7 +7,8 @@ import time
 import native_compiler
 
 print(native_compiler.full_version())
-print("built so far: the native_compiler module shell with its version attributes, and the FX reader")
+print("built so far: the native_compiler module shell with its version attributes, "
+      "and the FX reader")
 
 import torch
 import torchvision

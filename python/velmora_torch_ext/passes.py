@@ -76,7 +76,8 @@ def _functional_form(node):
     if name is None or name in ACCEPTED_OPS or not node.args:
         return None
     base, _, overload = name.partition(".")
-    if not base.endswith("_") or base[:-1] + ("." + overload if overload else "") not in ACCEPTED_OPS:
+    functional = base[:-1] + ("." + overload if overload else "")
+    if not base.endswith("_") or functional not in ACCEPTED_OPS:
         return None
     mutated = node.args[0]
     if not isinstance(mutated, torch.fx.Node) or not _owns_storage(mutated):

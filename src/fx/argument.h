@@ -51,7 +51,8 @@ struct ArgOptionalNodeList {
   bool operator==(const ArgOptionalNodeList&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
-    return tuple_record<ArgOptionalNodeList>("OptionalNodeList", field("0", &ArgOptionalNodeList::names));
+    return tuple_record<ArgOptionalNodeList>("OptionalNodeList",
+                                             field("0", &ArgOptionalNodeList::names));
   }
 };
 
@@ -60,7 +61,8 @@ struct ArgOptionalNodeTuple {
   bool operator==(const ArgOptionalNodeTuple&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
-    return tuple_record<ArgOptionalNodeTuple>("OptionalNodeTuple", field("0", &ArgOptionalNodeTuple::names));
+    return tuple_record<ArgOptionalNodeTuple>("OptionalNodeTuple",
+                                              field("0", &ArgOptionalNodeTuple::names));
   }
 };
 
@@ -211,7 +213,11 @@ struct ArgNone {
 
 // Variants in declaration order; the order of the classification's tests is separate.
 struct Argument {
-  std::variant<ArgNode, ArgNodeList, ArgNodeTuple, ArgOptionalNodeList, ArgOptionalNodeTuple, ArgNoneList, ArgNoneTuple, ArgBool, ArgInt, ArgFloat, ArgSymExpr, ArgVecBool, ArgVecInt, ArgVecFloat, ArgVecSymExpr, ArgDtype, ArgLayout, ArgDevice, ArgMemoryFormat, ArgValue, ArgEmptyList, ArgNone> value;
+  std::variant<ArgNode, ArgNodeList, ArgNodeTuple, ArgOptionalNodeList, ArgOptionalNodeTuple,
+               ArgNoneList, ArgNoneTuple, ArgBool, ArgInt, ArgFloat, ArgSymExpr, ArgVecBool,
+               ArgVecInt, ArgVecFloat, ArgVecSymExpr, ArgDtype, ArgLayout, ArgDevice,
+               ArgMemoryFormat, ArgValue, ArgEmptyList, ArgNone>
+      value;
   bool operator==(const Argument&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;

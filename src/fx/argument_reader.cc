@@ -39,8 +39,8 @@ std::optional<std::vector<std::optional<std::string>>> node_entries(py::handle s
 enum class Presence { AllPresent, AllAbsent, Mixed };
 
 Presence presence(const std::vector<std::optional<std::string>>& entries) {
-  const auto present = std::count_if(entries.begin(), entries.end(),
-                                     [](const auto& e) { return e.has_value(); });
+  const auto present =
+      std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.has_value(); });
   if (present == static_cast<std::ptrdiff_t>(entries.size())) return Presence::AllPresent;
   if (present == 0) return Presence::AllAbsent;
   return Presence::Mixed;
@@ -131,7 +131,8 @@ Argument read_list(py::handle list) {
     }
   }
   if (all_items(items, [](PyObject* item) { return PyIndex_Check(item) != 0; })) {
-    if (auto ints = convert_all<std::int64_t>(items, [](py::handle item) { return to_i64(item); })) {
+    if (auto ints =
+            convert_all<std::int64_t>(items, [](py::handle item) { return to_i64(item); })) {
       return {ArgVecInt{std::move(*ints)}};
     }
   }

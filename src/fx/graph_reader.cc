@@ -49,11 +49,13 @@ std::vector<std::string> Graph::output_names() const {
 namespace {
 
 std::vector<std::uint64_t> read_u64_list(py::handle sequence) {
-  py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(sequence.ptr(), "expected a sequence"));
+  py::object items =
+      py::reinterpret_steal<py::object>(PySequence_Fast(sequence.ptr(), "expected a sequence"));
   if (!items) throw_current();
   std::vector<std::uint64_t> values;
   const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
-  for (Py_ssize_t i = 0; i < size; ++i) values.push_back(to_u64(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+  for (Py_ssize_t i = 0; i < size; ++i)
+    values.push_back(to_u64(PySequence_Fast_GET_ITEM(items.ptr(), i)));
   return values;
 }
 

@@ -1,7 +1,6 @@
 // Reading graphs and graph modules: node order, name queries, and parameter byte ranges.
 #include "base/panic.h"
 #include "fx/graph_module.h"
-
 #include "fx_python.h"
 
 namespace npu::fx {
@@ -36,7 +35,8 @@ graph = Graph([x, w, relu, out1, out2])
 }
 
 TEST_F(GraphReaderTest, RepeatedNameKeepsFirstPositionAndLastNode) {
-  Graph graph = Graph::extract(eval("Graph([Node('a', args=(1,)), Node('b'), Node('a', args=(2,))])"));
+  Graph graph =
+      Graph::extract(eval("Graph([Node('a', args=(1,)), Node('b'), Node('a', args=(2,))])"));
   ASSERT_EQ(graph.named_nodes.size(), 2u);
   EXPECT_EQ(graph.named_nodes.begin()->first, "a");
   EXPECT_EQ(graph.named_nodes.begin()->second.args, std::vector<Argument>{{ArgInt{2}}});
@@ -69,18 +69,19 @@ module = Module([Node('x', op='placeholder')],
 
 TEST_F(GraphReaderTest, RangesPastTheStorageAreRefused) {
   const char* cases[] = {
-      "Tensor(nbytes=16, size=(5,))",                         // 20 bytes in a 16-byte storage
-      "Tensor(nbytes=64, offset=15, size=(2,))",              // starts inside, ends outside
-      "Tensor(nbytes=64, size=(2, 2), stride=(16, 1))",       // the strides reach past the end
-      "Tensor(nbytes=64, offset=2**62, size=(1,))",           // offset in bytes overflows
+      "Tensor(nbytes=16, size=(5,))",                    // 20 bytes in a 16-byte storage
+      "Tensor(nbytes=64, offset=15, size=(2,))",         // starts inside, ends outside
+      "Tensor(nbytes=64, size=(2, 2), stride=(16, 1))",  // the strides reach past the end
+      "Tensor(nbytes=64, offset=2**62, size=(1,))",      // offset in bytes overflows
       "Tensor(nbytes=64, size=(2**40, 2**40), stride=(2**40, 1))",  // extent overflows
       "Tensor(ptr=2**64 - 8, nbytes=64, offset=4, size=(1,))",      // address overflows
-      "Tensor(nbytes=64, offset=17, size=(0,))",              // empty, yet offset past the end
+      "Tensor(nbytes=64, offset=17, size=(0,))",  // empty, yet offset past the end
   };
   for (const char* tensor : cases) {
     SCOPED_TRACE(tensor);
-    expect_raises([&] { GraphModule::extract(eval(std::string("Module([], {'p': ") + tensor + "})")); },
-                  PyExc_ValueError, "tensor `p` lies outside its storage");
+    expect_raises(
+        [&] { GraphModule::extract(eval(std::string("Module([], {'p': ") + tensor + "})")); },
+        PyExc_ValueError, "tensor `p` lies outside its storage");
   }
   // An empty tensor at the end of its storage occupies nothing and is fine.
   EXPECT_EQ(read_tensor_dict(eval("{'e': Tensor(nbytes=64, offset=16, size=(0,))}")).at("e"),
@@ -89,8 +90,8 @@ TEST_F(GraphReaderTest, RangesPastTheStorageAreRefused) {
 
 TEST_F(GraphReaderTest, ModuleFailures) {
   expect_raises([] { GraphModule::extract(eval("object()")); }, PyExc_AttributeError, "");
-  expect_raises([] { GraphModule::extract(eval("Module([], {'p': None})")); },
-                PyExc_AttributeError, "");
+  expect_raises([] { GraphModule::extract(eval("Module([], {'p': None})")); }, PyExc_AttributeError,
+                "");
   exec("listed = Module([])\nlisted._buffers = []\n");
   expect_raises([] { GraphModule::extract(eval("listed")); }, PyExc_TypeError,
                 "'list' object cannot be converted to 'PyDict'");

@@ -77,7 +77,8 @@ def test_refusals_print_nothing(capfd):
         print_torch_gm(object())
     with pytest.raises(TypeError):
         print_torch_gm()
-    with pytest.raises(TypeError, match=r"^PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, \(2, 3\)$"):
+    tuple_message = r"^PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, \(2, 3\)$"
+    with pytest.raises(TypeError, match=tuple_message):
         print_torch_gm(module_calling((2, 3)))
     assert capfd.readouterr().out == ""
 
@@ -101,7 +102,8 @@ def test_refusals_print_nothing(capfd):
     (SymInt(s0 - 1), "Value(Py(0x"),
     (SymInt(s0 + 1), 'SymExpr(BinOp { op: Add, args: (Const(1), Var("s0")) })'),
     (SymInt(s0 ** 3),
-     'SymExpr(BinOp { op: Mul, args: (Var("s0"), BinOp { op: Mul, args: (Var("s0"), Var("s0")) }) })'),
+     'SymExpr(BinOp { op: Mul, args: (Var("s0"), '
+     'BinOp { op: Mul, args: (Var("s0"), Var("s0")) }) })'),
 ])
 def test_argument_forms(capfd, arg, text):
     line = printed(capfd, module_calling(arg))
@@ -120,7 +122,8 @@ def test_keyword_and_node_sequence_arguments(capfd):
     assert 'target: BuiltinFn("getitem", Py(0x' in line
     assert 'args: [OptionalNodeTuple([Some("x"), None]), Int(0)]' in line
     assert 'users: ["cat_default", "getitem"]' in line
-    assert 'op: Output, target: Str("output"), args: [NodeTuple(["cat_default", "getitem"])]' in line
+    assert ('op: Output, target: Str("output"), '
+            'args: [NodeTuple(["cat_default", "getitem"])]') in line
 
 
 def test_shape_propagated_metadata_and_parameters(capfd):
