@@ -116,8 +116,13 @@ AxisList convert_tagged_axes(std::vector<TagSize> axes, AnonymousAxisReason reas
   for (std::size_t i = 0; i < axes.size(); ++i) {
     MultiShapeAxis axis = from_tagged_axis(reason, start + i, axes[i]);
     if (power_of_two) {
-      std::uint64_t target = next_power_of_two(axis.valid_size());
-      axis = new_projected(nullptr, std::move(axis), 1, 0, target);
+      const std::uint64_t valid = axis.valid_size();
+      if (valid == 0) {
+        // An empty axis has no position to slice from; it is padded to its one position.
+        pad(axis, 0, 1);
+      } else {
+        axis = new_projected(nullptr, std::move(axis), 1, 0, next_power_of_two(valid));
+      }
     }
     converted.push_back(std::move(axis));
   }

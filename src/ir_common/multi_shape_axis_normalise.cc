@@ -56,17 +56,17 @@ const MultiShapeAxis& window_inner(const UnSlideWindow& window) {
   return window.axis;
 }
 
-// The first window whose inner axis, stepped by its stride, divides every window's stride (or
-// is the same axis as that window's inner axis).
+// The first window of stride 1 whose inner axis's extent divides every window's stride (or is
+// the same axis as that window's inner axis). A window with another stride is dilated: its
+// inner axis does not step by single positions and cannot become the axis's innermost part.
 std::optional<std::size_t> factorable_window(const std::vector<UnSlideWindow>& windows) {
   for (std::size_t j = 0; j < windows.size(); ++j) {
+    if (windows[j].stride != 1) continue;
     const MultiShapeAxis& inner = window_inner(windows[j]);
     const std::uint64_t extent = inner.valid_size();
     if (extent == 0) continue;
-    const std::uint64_t step = extent * windows[j].stride;
     bool all = std::all_of(windows.begin(), windows.end(), [&](const UnSlideWindow& other) {
-      bool divides = step != 0 ? other.stride % step == 0 : other.stride == 0;
-      return divides || window_inner(other) == inner;
+      return other.stride % extent == 0 || window_inner(other) == inner;
     });
     if (all) return j;
   }
