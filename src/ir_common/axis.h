@@ -112,6 +112,12 @@ struct AxisSizeMap {
   bool operator==(const AxisSizeMap& other) const;
   // Order-insensitive equality.
   bool same_entries(const AxisSizeMap& other) const;
+
+  // Debug form AxisSizeMap { inner: {Width: 8, Height: 4} }.
+  static constexpr auto describe() {
+    using namespace base::fields;
+    return record<AxisSizeMap>("AxisSizeMap", field("inner", &AxisSizeMap::inner));
+  }
 };
 
 // "[" sizes joined by "x" "] " short names joined by "x", as [1x3x224x224] NxCxHxW.

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+namespace npu::base {
+class DebugFormatter;
+}  // namespace npu::base
+
 namespace npu::ir_common {
 
 inline void display(std::string& out, std::uint64_t value) { fmt::format_to(std::back_inserter(out), "{}", value); }

@@ -188,6 +188,7 @@ struct MultiShapeAxis {
 };
 // The text form, also the debug form: <outer aliases>body<inner aliases>.
 void display(std::string& out, const MultiShapeAxis& axis);
+void debug_fmt(base::DebugFormatter& f, const MultiShapeAxis& value);
 
 // `lpad` padding positions, the block of `axes` (first outermost), `rpad` padding positions.
 struct PaddedAxes {
@@ -253,6 +254,7 @@ struct MultiShape {
 // The text form, also the debug form:
 // [Class: [axes] | ...] (tail_alignment)[, packing: [...]][, calc_buffer: TileAsStrideZero]
 void display(std::string& out, const MultiShape& shape);
+void debug_fmt(base::DebugFormatter& f, const MultiShape& value);
 
 }  // namespace npu::ir_common
 

@@ -28,6 +28,7 @@ struct TagSize {
 };
 // Display and debug form: tag "=" size, as W=4.
 void display(std::string& out, const TagSize& entry);
+void debug_fmt(base::DebugFormatter& f, const TagSize& value);
 
 struct TagSizeStride {
   AxisTag tag;
@@ -43,6 +44,7 @@ struct TagSizeStride {
 };
 // Display and debug form: tag "=(size: " size ", stride: " stride ")".
 void display(std::string& out, const TagSizeStride& entry);
+void debug_fmt(base::DebugFormatter& f, const TagSizeStride& value);
 
 // One strided part of a projection or buffer-strided shape; `base` is an element offset.
 struct AxesBase {
@@ -57,6 +59,7 @@ struct AxesBase {
 };
 // Display and debug form: base ":" then [tag=size:stride, ...], as 0:[W=4:1, H=2:4].
 void display(std::string& out, const AxesBase& part);
+void debug_fmt(base::DebugFormatter& f, const AxesBase& value);
 
 struct LabeledShape {
   AxisSizeMap axis_size_map;
@@ -84,6 +87,7 @@ struct UnlabeledShape {
 };
 // Display and debug form: the sizes as [1, 3, 224, 224].
 void display(std::string& out, const UnlabeledShape& shape);
+void debug_fmt(base::DebugFormatter& f, const UnlabeledShape& value);
 
 namespace dynamic_shape {
 // Only the number of axes is known.
@@ -126,6 +130,7 @@ struct TaggedShape {
 };
 // Display and debug form: the entries as [W=4, H=2].
 void display(std::string& out, const TaggedShape& shape);
+void debug_fmt(base::DebugFormatter& f, const TaggedShape& value);
 
 struct ProjectionShape {
   AxesBase cluster_shape;
@@ -146,6 +151,7 @@ struct ProjectionShape {
 };
 // Display and debug form: the four parts joined by " | ", then "(" alignment ")".
 void display(std::string& out, const ProjectionShape& shape);
+void debug_fmt(base::DebugFormatter& f, const ProjectionShape& value);
 
 struct BufferShape {
   TaggedShape cluster_shape;
@@ -167,6 +173,7 @@ struct BufferShape {
 // Display and debug form: the four parts joined by " | ", then "(" alignment ")", as
 // [] | [] | [] | [](0).
 void display(std::string& out, const BufferShape& shape);
+void debug_fmt(base::DebugFormatter& f, const BufferShape& value);
 
 // Stable reordering that puts first the tags whose label occurs among the labels of the
 // shape's four parts; unlabelled tags never count as occurring.
@@ -184,6 +191,7 @@ struct StridedShape {
 };
 // Display and debug form: "offset: " offset ", " then the entries.
 void display(std::string& out, const StridedShape& shape);
+void debug_fmt(base::DebugFormatter& f, const StridedShape& value);
 
 // The five fields of ProjectionShape; a distinct record with its own reader (cluster_shape is
 // required) and printed forms.
@@ -210,6 +218,7 @@ void display(std::string& out, const BufferStridedShape& shape);
 // Debug form: "BufferStridedShape\n" and a boxed table of one row whose four cells draw the
 // four parts as tables of tags, sizes and strides.
 std::string debug_text(const BufferStridedShape& shape);
+void debug_fmt(base::DebugFormatter& f, const BufferStridedShape& value);
 // The boxed table of one axis list: a column per axis, rows of tags, sizes and strides.
 std::string strided_axes_table(const std::vector<TagSizeStride>& axes);
 
@@ -227,6 +236,7 @@ struct SplitShape {
 // Display and debug form: the split part and the inner four parts joined by " | ", then
 // "(" inner alignment ")".
 void display(std::string& out, const SplitShape& shape);
+void debug_fmt(base::DebugFormatter& f, const SplitShape& value);
 
 // Where a tensor's buffer lives.
 enum class MemoryKind { Dram, Spm, Sram, Trf, Vrf, Acc, VAcc };
