@@ -67,6 +67,23 @@ TEST(MultiShapeAxisSlice, ErrorsLeaveAxisUnchanged) {
   }
 }
 
+TEST(MultiShapeAxisSlice, SubShapeAndBlockFormsLeaveInputUnchanged) {
+  PaddedAxes sub{1, {plain("A", 3), plain("B", 4)}, 1};
+  EXPECT_EQ(error_leaving_unchanged(sub, nullptr,
+                                    [](PaddedAxes& s, Packing* p) { return slice(s, p, 3, 8); }),
+            "packing.is_some() (false) != true (true)");
+  ASSERT_TRUE(slice(sub, nullptr, 0, 13).has_value());
+  EXPECT_EQ(sub, (PaddedAxes{1, {plain("A", 3), plain("B", 4)}, 0}));
+
+  AxisList axes{plain("A", 3), plain("B", 2)};
+  EXPECT_EQ(error_leaving_unchanged(axes, nullptr,
+                                    [](AxisList& a, Packing* p) { return stride(a, p, 3); }),
+            "packing.is_some() (false) != true (true)");
+  EXPECT_EQ(error_leaving_unchanged(axes, nullptr,
+                                    [](AxisList& a, Packing* p) { return stride(a, p, 0); }),
+            "cannot stride a block by 0");
+}
+
 TEST(MultiShapeAxisNoopSlice, CutsWholeInnerAxesOrPacksThemAway) {
   const AxisList axes{plain("A", 3), plain("B", 4)};
   EXPECT_EQ(text(*noop_slice(axes, {}, nullptr, 4, 8)), "[A_1=(1,2), B_1=4]");
