@@ -56,18 +56,17 @@ const MultiShapeAxis& window_inner(const UnSlideWindow& window) {
   return window.axis;
 }
 
-// The first window of stride 1 whose inner axis's extent divides every window's stride (or is
-// the same axis as that window's inner axis). A window with another stride is dilated: its
-// inner axis does not step by single positions and cannot become the axis's innermost part.
+// The first window of stride 1 whose inner axis's extent divides every other window's stride.
+// A window with another stride is dilated, and a window whose stride the extent does not divide
+// would lose positions: in both cases the inner axis cannot become the axis's innermost part.
 std::optional<std::size_t> factorable_window(const std::vector<UnSlideWindow>& windows) {
   for (std::size_t j = 0; j < windows.size(); ++j) {
     if (windows[j].stride != 1) continue;
-    const MultiShapeAxis& inner = window_inner(windows[j]);
-    const std::uint64_t extent = inner.valid_size();
+    const std::uint64_t extent = window_inner(windows[j]).valid_size();
     if (extent == 0) continue;
-    bool all = std::all_of(windows.begin(), windows.end(), [&](const UnSlideWindow& other) {
-      return other.stride % extent == 0 || window_inner(other) == inner;
-    });
+    bool all = true;
+    for (std::size_t i = 0; i < windows.size() && all; ++i)
+      all = i == j || windows[i].stride % extent == 0;
     if (all) return j;
   }
   return std::nullopt;

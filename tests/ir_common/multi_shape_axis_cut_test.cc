@@ -473,11 +473,14 @@ TEST(MultiShapeAxisPackAlias, WindowSimplification) {
   ASSERT_EQ(axis.valid_size(), 18u);
   resolve_pack_alias(axis, nullptr);
   EXPECT_EQ(to_string(axis), "[[$[(R_1=2:2)]=3, P_1=3]=9, Q_1=2]=18");
-  // A dilated window alone is left as it is.
-  const MultiShapeAxis dilated = unslid({{plain("R", 2), 2}});
-  axis = dilated;
-  resolve_pack_alias(axis, nullptr);
-  EXPECT_EQ(axis, dilated);
+  // A dilated window alone, and a twin window whose stride the extent does not divide, are
+  // left as they are: taking their inner axes out would lose positions.
+  for (const MultiShapeAxis& kept : {unslid({{plain("R", 2), 2}}),
+                                     unslid({{plain("X", 2), 1}, {plain("X", 2), 1}})}) {
+    axis = kept;
+    resolve_pack_alias(axis, nullptr);
+    EXPECT_EQ(axis, kept);
+  }
 
   // An inner alias keeps the windows as they are; so does a window without extent.
   const MultiShapeAxis named = unslid({{plain("X", 2), 1}, {plain("Y", 3), 4}}, {AxisAlias::inner("k")});
