@@ -4,10 +4,9 @@
 //   assertion `left == right` failed
 //     left: 3
 //    right: 2
-// With a message, ": <message>" follows "failed". Values print through fmt; types with a debug
-// form provide a fmt formatter.
+// With a message, ": <message>" follows "failed". Values print in their debug form.
 
-#include <fmt/format.h>
+#include "base/debug.h"
 
 #include <string>
 #include <string_view>
@@ -20,7 +19,7 @@ namespace npu::base {
 template <class L, class R>
 [[noreturn]] void assert_comparison_failed(std::string_view op, std::string_view message,
                                            const L& left, const R& right) {
-  panic_comparison(op, message, fmt::format("{}", left), fmt::format("{}", right));
+  panic_comparison(op, message, debug_string(left), debug_string(right));
 }
 
 }  // namespace npu::base

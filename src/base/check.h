@@ -1,13 +1,14 @@
 #pragma once
 // Checks that fail with an error report: a condition ("Condition failed: `<text>`") or an
 // equality ("<left text> (<left:?>) != <right text> (<right:?>)", optionally after a message
-// and ": "). Values print through fmt; types with a debug form provide a fmt formatter.
+// and ": "). Values print in their debug form.
 
 #include <fmt/format.h>
 
 #include <string>
 #include <string_view>
 
+#include "base/debug.h"
 #include "base/result.h"
 
 namespace npu::base {
@@ -21,7 +22,8 @@ template <class L, class R>
 ErrorReport equality_failed(std::string_view message, std::string_view left_text, const L& left,
                             std::string_view right_text, const R& right,
                             std::source_location location = std::source_location::current()) {
-  std::string text = fmt::format("{} ({}) != {} ({})", left_text, left, right_text, right);
+  std::string text = fmt::format("{} ({}) != {} ({})", left_text, debug_string(left), right_text,
+                                 debug_string(right));
   if (!message.empty()) text = fmt::format("{}: {}", message, text);
   return ErrorReport(std::move(text), location);
 }

@@ -9,7 +9,7 @@
 #include "alu/float_text.h"
 #include "base/checked.h"
 #include "base/panic.h"
-#include "config/assert_eq.h"
+#include "base/assert.h"
 
 namespace npu::ir_common {
 
@@ -212,7 +212,7 @@ std::vector<double> ElementType::scales() const {
 double ElementType::scale() const {
   const QuantizationInfo* info = quantization_info();
   if (info == nullptr) return 1.0;
-  config::assert_eq(info->quantization_parameters.size(), std::size_t{1});
+  NPU_ASSERT_EQ(info->quantization_parameters.size(), std::size_t{1});
   return quantization_scale(kind(), info->quantization_parameters.front());
 }
 
