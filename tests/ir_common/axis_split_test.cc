@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 AxisTag L(const char* label) { return AxisTag::labelled(label); }
 AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
@@ -49,7 +49,7 @@ TEST(SplitAxisBy, GivesThePiecesOutsideTheOther) {
 TEST(BitAxisTags, OneTagPerTrailingZeroBit) {
   EXPECT_EQ(bit_axis_tags({LS("C", 1), 8}), (std::vector{LS("C", 4), LS("C", 2), LS("C", 1)}));
   EXPECT_EQ(bit_axis_tags({L("W"), 12}), (std::vector{L("W"), L("W")}));
-  EXPECT_EQ(panic_message([] { bit_axis_tags({LS("C", 1), 3}); }),
+  EXPECT_EQ(panic_text_of([] { bit_axis_tags({LS("C", 1), 3}); }),
             "called `Option::unwrap()` on a `None` value");
 }
 
@@ -70,9 +70,9 @@ TEST(FuseAndMerge, FusesContinuingPieces) {
   std::vector<TagSize> gap{{LS("C", 1), 8}, {LS("C", 16), 4}};
   EXPECT_EQ(merge_label_group(gap), (std::vector<TagSize>{{LS("C", 16), 4}, {LS("C", 1), 8}}));
   std::vector<TagSize> mixed{{L("C"), 4}, {LS("C", 1), 8}};
-  EXPECT_EQ(panic_message([&] { merge_label_group(mixed); }),
+  EXPECT_EQ(panic_text_of([&] { merge_label_group(mixed); }),
             "called `Option::unwrap()` on a `None` value");
-  EXPECT_NE(panic_message([] { merge_label_group({}); }), "<no panic>");
+  EXPECT_NE(panic_text_of([] { merge_label_group({}); }), "no panic");
 }
 
 TEST(SortByTagStride, DescendingStableAndStrict) {
@@ -83,7 +83,7 @@ TEST(SortByTagStride, DescendingStableAndStrict) {
   std::vector<TagSize> one{{L("C"), 2}};
   sort_by_tag_stride_desc(one);
   std::vector<TagSize> two{{L("C"), 2}, {LS("C", 1), 2}};
-  EXPECT_EQ(panic_message([&] { sort_by_tag_stride_desc(two); }),
+  EXPECT_EQ(panic_text_of([&] { sort_by_tag_stride_desc(two); }),
             "called `Option::unwrap()` on a `None` value");
 }
 

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "config/global_config.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 AxisTag L(const char* label) { return AxisTag::labelled(label); }
 AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
@@ -83,10 +83,10 @@ TEST(SliceAxes, StridesAndSelection) {
   EXPECT_EQ(slice_axis_size_stride(b, AxisSelector::index(3)).error().message(), "invalid axis");
   EXPECT_EQ(slice_axis_size_stride(b, AxisSelector::tag(L("N"))).error().message(),
             "invalid axis");
-  EXPECT_NE(panic_message([&] { (void)slice_axis_size_stride(b, AxisSelector::end()); }),
-            "<no panic>");
+  EXPECT_NE(panic_text_of([&] { (void)slice_axis_size_stride(b, AxisSelector::end()); }),
+            "no panic");
   b.tail_shape_alignment = 0;
-  EXPECT_NE(panic_message([&] { slice_strided_axes(b); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { slice_strided_axes(b); }), "no panic");
   EXPECT_EQ(slice_major_axis_index(buffer({{L("N"), 2}}, {}, {{L("H"), 1}}, {{L("W"), 1}}, 0)), 3u);
   EXPECT_EQ(slice_major_axis_index(buffer({{L("N"), 2}}, {}, {{L("H"), 1}}, {{L("W"), 3}}, 0)), 2u);
 }
@@ -103,7 +103,7 @@ TEST(FlatAxes, LookUpByPositionAndTag) {
   EXPECT_EQ(axis_by_tag(b, LS("D", 1))->size, 5u);
   axis_at(b, 5)->size = 9;
   EXPECT_EQ(axis_or_stop(b, 5).size, 9u);
-  EXPECT_EQ(panic_message([&] { axis_or_stop(b, 6); }),
+  EXPECT_EQ(panic_text_of([&] { axis_or_stop(b, 6); }),
             "called `Option::unwrap()` on a `None` value");
   BufferShape empty;
   EXPECT_EQ(axis_at(empty, 0), nullptr);
@@ -163,7 +163,7 @@ TEST(TailRewrites, ScaleFlattenAndRealign) {
   BufferShape hcw = buffer({}, {}, {{L("H"), 2}, {L("C"), 4}}, {{L("W"), 8}}, 8);
   realign_tail(hcw, 16);
   EXPECT_EQ(hcw, buffer({}, {}, {{L("H"), 2}}, {{L("C"), 4}, {L("W"), 8}}, 16));
-  EXPECT_NE(panic_message([&] { realign_tail(hcw, 0); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { realign_tail(hcw, 0); }), "no panic");
 }
 
 TEST(Simplify, FusesContinuingAxesWithinAndAcrossParts) {
@@ -229,7 +229,7 @@ TEST(ProjectionLookups, FirstInSliceAndPartitioningAxes) {
   EXPECT_NE(find_partitioning_axis(p, LS("N", 1)).error().message().find(
                 "shape should have outer axis at partitioning position (shape: "),
             std::string::npos);
-  EXPECT_EQ(panic_message([&] { (void)find_partitioning_axis(p, L("W")); }),
+  EXPECT_EQ(panic_text_of([&] { (void)find_partitioning_axis(p, L("W")); }),
             "called `Option::unwrap()` on a `None` value");
   EXPECT_EQ(axis_at(p, 2)->tag, L("H"));
   EXPECT_EQ(axis_at(p, 3), nullptr);
@@ -252,10 +252,10 @@ TEST(BufferStridedShapes, OffsetAndVolume) {
   EXPECT_EQ(volume(s), 131u);
   EXPECT_EQ(axis_at(s, 3)->tag, L("W"));
   s.in_slice_shape.base = -1;
-  EXPECT_NE(panic_message([&] { offset(s); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { offset(s); }), "no panic");
   s.in_slice_shape.base = 0;
   s.tail_shape.base = 1;
-  EXPECT_NE(panic_message([&] { offset(s); }).find("left == right"), std::string::npos);
+  EXPECT_NE(panic_text_of([&] { offset(s); }).find("left == right"), std::string::npos);
 }
 
 }  // namespace

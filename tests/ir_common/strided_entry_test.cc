@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "ir_common/strided_axes.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 AxisTag L(const char* label) { return AxisTag::labelled(label); }
 AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
@@ -35,7 +35,7 @@ TEST(SplitOffOuter, SplitsDividingSizesAndRefusesOthers) {
   EXPECT_EQ(ten, E(L("C/i"), 1, 1));
 
   TagSizeStride empty = E(L("C"), 0, 1);
-  EXPECT_NE(panic_message([&] { split_off_outer(empty, 2); }).find("left != right"),
+  EXPECT_NE(panic_text_of([&] { split_off_outer(empty, 2); }).find("left != right"),
             std::string::npos);
   TagSizeStride big = E(L("C"), 8, 1);
   EXPECT_EQ(split_off_outer(big, 0x8000000000000000u), std::nullopt);
@@ -54,8 +54,8 @@ TEST(StepBy, ThinsOutAndStopsOnBadSteps) {
   TagSizeStride zero = E(L("C"), 0, 1);
   step_by(zero, 3);
   EXPECT_EQ(zero.size, 0u);
-  EXPECT_EQ(panic_message([&] { step_by(e, 0); }), "attempt to divide by zero");
-  EXPECT_EQ(panic_message([&] { step_by(e, 0x8000000000000000u); }),
+  EXPECT_EQ(panic_text_of([&] { step_by(e, 0); }), "attempt to divide by zero");
+  EXPECT_EQ(panic_text_of([&] { step_by(e, 0x8000000000000000u); }),
             "called `Result::unwrap()` on an `Err` value: TryFromIntError(())");
 }
 
@@ -67,7 +67,7 @@ TEST(SplitWindow, LeavesWindowStartsAndReturnsTheWindow) {
   TagSizeStride whole = E(L("C"), 4, 2);
   EXPECT_EQ(split_window(whole, 5, L("a"), L("b")), E(L("b"), 5, 2));
   EXPECT_EQ(whole.size, 0u);
-  EXPECT_NE(panic_message([&] { split_window(whole, 2, L("a"), L("b")); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { split_window(whole, 2, L("a"), L("b")); }), "no panic");
 }
 
 TEST(TryMerge, FusesDirectlyEnclosingEntriesWithinTheLimit) {
@@ -102,8 +102,8 @@ TEST(SplitAround, CutsTheRemaindersOutsideANestedEntry) {
   EXPECT_EQ(split_around(e, E(L("C"), 5, 2)), std::nullopt);  // extent 10 does not divide 24
   EXPECT_EQ(split_around(E(L("C"), 24, 2), E(L("C"), 3, 3)), std::nullopt);
   EXPECT_EQ(split_around(E(L("C"), 24, 1), E(L("C"), 3, -2)), std::nullopt);  // negative nesting
-  EXPECT_NE(panic_message([&] { split_around(E(L("C"), 24, 0), E(L("C"), 3, 2)); }),
-            "<no panic>");
+  EXPECT_NE(panic_text_of([&] { split_around(E(L("C"), 24, 0), E(L("C"), 3, 2)); }),
+            "no panic");
 }
 
 TEST(AxisSelector, ResolvesAgainstAList) {
@@ -125,7 +125,7 @@ TEST(AxisSelector, ResolvesAgainstAList) {
 TEST(ClearTagsExcept, KeepsOnlyTheFirstMatchingTag) {
   std::vector<TagSizeStride> empty;
   clear_tags_except(empty, std::nullopt);
-  EXPECT_EQ(panic_message([&] { clear_tags_except(empty, L("C")); }),
+  EXPECT_EQ(panic_text_of([&] { clear_tags_except(empty, L("C")); }),
             "called `Option::unwrap()` on a `None` value");
   std::vector<TagSizeStride> axes{E(L("C"), 2, 4), E(L("C"), 2, 2), E(L("W"), 2, 1)};
   clear_tags_except(axes, L("C"));
@@ -176,11 +176,11 @@ TEST(MergeContiguousAxes, MergesOuterToInnerWithinLimitsAndFences) {
 TEST(CoarsenAxis, StepsTheSelectedAxis) {
   StridedShape s{{U(10, 1)}, 0};
   EXPECT_EQ(coarsen_axis(s, AxisSelector::last(), 4).axes, (std::vector{U(3, 4)}));
-  EXPECT_EQ(panic_message([&] { coarsen_axis(s, AxisSelector::from_last(1), 4); }),
+  EXPECT_EQ(panic_text_of([&] { coarsen_axis(s, AxisSelector::from_last(1), 4); }),
             "called `Option::unwrap()` on a `None` value");
-  EXPECT_EQ(panic_message([&] { coarsen_axis(s, AxisSelector::end(), 4); }),
+  EXPECT_EQ(panic_text_of([&] { coarsen_axis(s, AxisSelector::end(), 4); }),
             "called `Option::unwrap()` on a `None` value");
-  EXPECT_EQ(panic_message([&] { coarsen_axis(s, AxisSelector::last(), 0); }),
+  EXPECT_EQ(panic_text_of([&] { coarsen_axis(s, AxisSelector::last(), 0); }),
             "attempt to divide by zero");
 }
 
@@ -192,7 +192,7 @@ TEST(AxisListRules, PairsTagsSizesAndStrides) {
 
   DmaBundle bundle{{10, 20}, {{L("W"), 4, {1, 2}}}};
   EXPECT_EQ(member_axes(bundle, 1), (AxesBase{{E(L("W"), 4, 2)}, 20}));
-  EXPECT_EQ(panic_message([&] { member_axes(bundle, 2); }),
+  EXPECT_EQ(panic_text_of([&] { member_axes(bundle, 2); }),
             "index out of bounds: the len is 2 but the index is 2");
 
   std::vector<std::optional<AxisTagLabel>> labels{AxisTagLabel("C"), std::nullopt,

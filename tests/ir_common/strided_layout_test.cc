@@ -8,12 +8,12 @@
 #include <random>
 
 #include "ir_common/buffer_rules.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 AxisTag L(const char* label) { return AxisTag::labelled(label); }
 AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
@@ -47,7 +47,7 @@ TEST(StridedExtent, SpansTheLastElement) {
   std::vector<TagSizeStride> axes{U(3, 10), U(4, 1)};
   EXPECT_EQ(strided_extent(axes), 24u);
   std::vector<TagSizeStride> negative{U(3, -1)};
-  EXPECT_EQ(panic_message([&] { strided_extent(negative); }), "stride shouldn't be negative");
+  EXPECT_EQ(panic_text_of([&] { strided_extent(negative); }), "stride shouldn't be negative");
 }
 
 // Every offset of a layout by nested loops, last axis fastest.
@@ -112,8 +112,8 @@ TEST(CopyStrided, PairsElementsInRowMajorOrder) {
   copy_strided<std::uint32_t>({{U(0, 1)}, 9}, s32, {{U(2, 1)}, 0}, d32);
 
   // Runs outside the data stop the call.
-  EXPECT_NE(panic_message([&] { copy_strided<std::uint32_t>({{U(4, 1)}, 1}, s32, {{U(4, 1)}, 0}, s32); }),
-            "<no panic>");
+  EXPECT_NE(panic_text_of([&] { copy_strided<std::uint32_t>({{U(4, 1)}, 1}, s32, {{U(4, 1)}, 0}, s32); }),
+            "no panic");
 }
 
 TEST(FillStrided, WritesEveryElementOfTheLayout) {
@@ -125,8 +125,8 @@ TEST(FillStrided, WritesEveryElementOfTheLayout) {
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 0, 9}));
   fill_strided<std::uint8_t>({{U(0, 3), U(4, 1)}, 0}, 5, bytes);  // no elements
   EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0, 0, 9}));
-  EXPECT_NE(panic_message([&] { fill_strided<std::uint8_t>({{U(4, 1)}, 0}, 1, bytes); }),
-            "<no panic>");
+  EXPECT_NE(panic_text_of([&] { fill_strided<std::uint8_t>({{U(4, 1)}, 0}, 1, bytes); }),
+            "no panic");
 }
 
 TEST(ByteLayouts, ScaleStridesByTheElementWidth) {
@@ -137,9 +137,9 @@ TEST(ByteLayouts, ScaleStridesByTheElementWidth) {
   to_byte_layout(words, ElementType(ElementKind::Float32));
   EXPECT_EQ(words, (StridedShape{{U(3, 32), U(8, 4), U(4, 1)}, 20}));
   StridedShape odd{{U(3, 1)}, 0};
-  EXPECT_NE(panic_message([&] { to_byte_layout(odd, 4); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { to_byte_layout(odd, 4); }), "no panic");
   StridedShape none;
-  EXPECT_NE(panic_message([&] { to_byte_layout(none, 4); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { to_byte_layout(none, 4); }), "no panic");
 
   std::vector<TagSizeStride> axes{U(2, 6), U(3, 1)};
   EXPECT_EQ(strides_to_bytes(axes, ElementType(ElementKind::Bfloat16)), 16u);
@@ -171,7 +171,7 @@ TEST(Contiguity, ChainsBlocksAndTails) {
   auto [all, none] = split_contiguous_tail(strided, 8);
   EXPECT_EQ(all, strided);
   EXPECT_TRUE(none.empty());
-  EXPECT_NE(panic_message([&] { split_contiguous_tail(chain, 0); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { split_contiguous_tail(chain, 0); }), "no panic");
 }
 
 TEST(ProjectStridedPart, TakesStridesFromTheOriginalLayout) {
