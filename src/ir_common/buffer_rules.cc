@@ -238,6 +238,41 @@ base::Result<std::pair<std::uint64_t, std::uint64_t>> slice_axis_size_stride(
   return std::pair{axis.size, static_cast<std::uint64_t>(axis.stride)};
 }
 
+namespace {
+SizesStrides flat_view(const std::vector<TagSizeStride>& axes, std::uint64_t offset) {
+  SizesStrides view;
+  view.offset = offset;
+  for (const TagSizeStride& axis : axes) {
+    view.sizes.push_back(axis.size);
+    view.strides.push_back(to_unsigned_or_stop(axis.stride));
+  }
+  return view;
+}
+std::vector<TagSizeStride> concatenated(const std::array<AxesBase, 4>& parts) {
+  std::vector<TagSizeStride> axes;
+  for (const AxesBase& part : parts) axes.insert(axes.end(), part.axes.begin(), part.axes.end());
+  return axes;
+}
+}  // namespace
+
+SizesStrides to_sizes_strides(const BufferShape& shape) {
+  return flat_view(concatenated(memory_layout(shape)), 0);
+}
+
+SizesStrides to_sizes_strides(const ProjectionShape& shape) {
+  return to_sizes_strides(to_buffer_shape(shape));
+}
+
+SizesStrides to_sizes_strides(const SplitShape& shape) { return flat_view(strided_axes(shape), 0); }
+
+SizesStrides to_sizes_strides(const BufferStridedShape& shape) {
+  std::vector<TagSizeStride> axes;
+  for (const AxesBase* part : four_parts(shape)) {
+    axes.insert(axes.end(), part->axes.begin(), part->axes.end());
+  }
+  return flat_view(axes, offset(shape));
+}
+
 void scale_tail_up(BufferShape& shape, std::uint64_t factor) {
   if (shape.tail_shape.inner.empty()) {
     shape.tail_shape.inner.push_back({AxisTag::label_stride("last", 1), factor});

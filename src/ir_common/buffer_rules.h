@@ -17,6 +17,7 @@
 
 #include "base/result.h"
 #include "ir_common/element_type.h"
+#include "ir_common/shape_kind_ops.h"
 #include "ir_common/shape_kinds.h"
 #include "ir_common/strided_axes.h"
 
@@ -77,6 +78,14 @@ std::vector<TagSizeStride> slice_strided_axes(const BufferShape& shape);
 // The selector End stops the call.
 base::Result<std::pair<std::uint64_t, std::uint64_t>> slice_axis_size_stride(
     const BufferShape& shape, const AxisSelector& selector);
+
+// Flat array views (sizes, unsigned strides, offset). Buffer and projection shapes take their
+// memory layout (a projection's own strides and bases are not used); a split shape its strided
+// axes; a buffer-strided shape its own parts and in-slice base. A negative stride stops the call.
+SizesStrides to_sizes_strides(const BufferShape& shape);
+SizesStrides to_sizes_strides(const ProjectionShape& shape);
+SizesStrides to_sizes_strides(const SplitShape& shape);
+SizesStrides to_sizes_strides(const BufferStridedShape& shape);
 
 // ---- Tail and part rewrites (in place) ----
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/global_config.h"
+#include "ir_common/shape_queries.h"
 #include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
@@ -256,6 +257,37 @@ TEST(BufferStridedShapes, OffsetAndVolume) {
   s.in_slice_shape.base = 0;
   s.tail_shape.base = 1;
   EXPECT_NE(panic_text_of([&] { offset(s); }).find("left == right"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace npu::ir_common
+
+namespace npu::ir_common {
+namespace {
+
+TEST(BufferLikeShapeQueries, LayoutsThroughTheShapeDispatch) {
+  BufferShape b = buffer({{L("N"), 3}}, {{L("P"), 3}}, {{L("C"), 4}}, {{L("W"), 5}}, 8);
+  // A projection's own strides and bases do not enter its layout: its buffer form's do.
+  ProjectionShape p = to_projection(b);
+  p.cluster_shape.axes[0].stride = -7;
+  p.in_slice_shape.base = 11;
+  const SizesStrides memory{{3, 3, 4, 5}, {128, 32, 8, 1}, 0};
+  EXPECT_EQ(*to_sizes_strides(TensorShape(p)), memory);
+  EXPECT_EQ(*strides(TensorShape(p)), memory.strides);
+  EXPECT_EQ(*to_sizes_strides(TensorShape(b)), memory);
+  EXPECT_EQ(*to_axes_base(TensorShape(p)), to_strided_part(b));
+  EXPECT_EQ(to_axes_base(TensorShape(b))->axes[0].stride, 96);
+
+  SplitShape s{T({{L("S"), 2}}), buffer({}, {}, {{L("C"), 4}}, {{L("W"), 3}}, 8)};
+  EXPECT_EQ(*to_sizes_strides(TensorShape(s)), (SizesStrides{{2, 4, 3}, {32, 8, 1}, 0}));
+  EXPECT_EQ(to_axes_base(TensorShape(s))->axes, strided_axes(s));
+
+  BufferStridedShape bs = to_buffer_strided(b);
+  bs.in_slice_shape.base = 2;
+  EXPECT_EQ(*to_sizes_strides(TensorShape(bs)), (SizesStrides{{3, 3, 4, 5}, {128, 32, 8, 1}, 2}));
+  bs.tail_shape.axes[0].stride = -1;
+  EXPECT_EQ(panic_text_of([&] { (void)to_sizes_strides(TensorShape(bs)); }),
+            "called `Result::unwrap()` on an `Err` value: TryFromIntError(())");
 }
 
 }  // namespace
