@@ -11,6 +11,7 @@
 #include "base/debug.h"
 #include "base/int_math.h"
 #include "base/panic.h"
+#include "ir_common/multi_shape_axis_ops.h"
 #include "ir_common/tensor_shape.h"
 
 namespace npu::ir_common {
@@ -394,6 +395,31 @@ base::Result<StridedShape> to_original_strided(const TensorShape& shape) {
   if (const auto* s = shape.get_if<StridedShape>()) return *s;
   std::vector<TagSize> axes = NPU_TRY(to_original_shape(shape));
   return StridedShape{labelled_strided_part(std::move(axes)).axes, 0};
+}
+
+TagSize to_tag_size(const MultiShapeAxis& axis, TagSizeSource source) {
+  const auto* plain = std::get_if<multi_shape_axis::Axis>(&axis.value);
+  auto kind_is = [&](auto kind) {
+    return plain != nullptr && std::holds_alternative<decltype(kind)>(plain->kind.value);
+  };
+  bool non_target_tile = kind_is(axis_kind::Tile{}) && std::get<axis_kind::Tile>(plain->kind.value).non_target;
+  bool empty_pack = std::holds_alternative<multi_shape_axis::Pack>(axis.value) && is_plain(axis);
+  AxisTag tag = non_target_tile ? AxisTag::broadcast()
+                : empty_pack    ? AxisTag::dummy()
+                                : label_stride_tag(axis).tag;
+  std::uint64_t n = 0;
+  switch (source) {
+    case TagSizeSource::ValidSize:
+      n = axis.valid_size();
+      break;
+    case TagSizeSource::Size:
+      n = size(axis);
+      break;
+    case TagSizeSource::Mixed:
+      n = (kind_is(axis_kind::Dummy{}) || empty_pack) ? axis.valid_size() : size(axis);
+      break;
+  }
+  return {std::move(tag), n};
 }
 
 }  // namespace npu::ir_common

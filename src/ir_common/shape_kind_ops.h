@@ -147,4 +147,13 @@ base::Result<std::vector<TagSize>> to_original_shape(const TensorShape& shape);
 // The same axes with row-major strides (a strided shape: a copy).
 base::Result<StridedShape> to_original_strided(const TensorShape& shape);
 
+// ---- Multi-shape axes ----
+
+enum class TagSizeSource { ValidSize, Size, Mixed };
+// The tagged axis that stands for a multi-shape axis: tag Broadcast for a non-target Tile axis,
+// Dummy for a pack of nothing but empty packs, else the axis's label-stride tag; size its valid
+// size, its data size, or (Mixed) the valid size for dummy axes and empty packs and the data size
+// otherwise.
+TagSize to_tag_size(const MultiShapeAxis& axis, TagSizeSource source);
+
 }  // namespace npu::ir_common

@@ -252,6 +252,21 @@ TEST(ShapeKindOps, UnlabeledAndDynamicStrided) {
   EXPECT_EQ(axes, (std::vector<TagSizeStride>{sax("B", 1, 8), sax("D", 1, 8), sax("C", 1, 4), sax("A", 1, 1)}));
 }
 
+TEST(ShapeKindOps, MultiShapeAxisAsTagSize) {
+  MultiShapeAxis tile = MultiShapeAxis::plain(AxisKind{axis_kind::Tile{true}}, AxisTag::labelled("W"), 0, 4);
+  EXPECT_EQ(to_tag_size(tile, TagSizeSource::ValidSize), (TagSize{AxisTag::broadcast(), 4}));
+  MultiShapeAxis dummy = MultiShapeAxis::plain(AxisKind{axis_kind::Dummy{}}, AxisTag::labelled("dummy0"), 0, 4);
+  // A dummy axis holds data only at its first position: data size 1, valid size 4.
+  EXPECT_EQ(to_tag_size(dummy, TagSizeSource::Size).size, 1u);
+  EXPECT_EQ(to_tag_size(dummy, TagSizeSource::Mixed).size, 4u);
+  MultiShapeAxis empty = MultiShapeAxis::pack(PaddedAxes{2, {}, 1});  // 2 + one empty block + 1
+  EXPECT_EQ(to_tag_size(empty, TagSizeSource::Mixed), (TagSize{AxisTag::dummy(), 4}));
+  MultiShapeAxis padded = MultiShapeAxis::pack(
+      PaddedAxes{1, {MultiShapeAxis::plain(AxisKind{axis_kind::Orig{}}, AxisTag::label_stride("C", 1), 0, 4)}, 2});
+  EXPECT_EQ(to_tag_size(padded, TagSizeSource::ValidSize).size, 7u);
+  EXPECT_EQ(to_tag_size(padded, TagSizeSource::Mixed).size, to_tag_size(padded, TagSizeSource::Size).size);
+}
+
 TEST(ShapeKindOps, ScaleTail) {
   BufferShape s = buffer({}, {}, {}, {ax("W", 5)}, 8);
   ASSERT_TRUE(scale_tail(s, 2, true).has_value());
