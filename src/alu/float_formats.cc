@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "alu/float_text.h"
+#include "base/float_format.h"
 
 namespace npu::alu {
 
@@ -109,7 +109,7 @@ float f8_e4::to_f32() const { return decode(kE4M3, bits_); }
 f8_e5 f8_e5::from_f32(float value) { return f8_e5(static_cast<std::uint8_t>(encode(kE5M2, value))); }
 float f8_e5::to_f32() const { return decode(kE5M2, bits_); }
 
-std::string to_display_string(f8_e4 value) { return plain_float_text(value.to_f32()); }
-std::string to_display_string(f8_e5 value) { return plain_float_text(value.to_f32()); }
+std::string to_display_string(f8_e4 value) { return base::display_f64(value.to_f32()); }
+std::string to_display_string(f8_e5 value) { return base::display_f64(value.to_f32()); }
 
 }  // namespace npu::alu

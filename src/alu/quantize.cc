@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "alu/float_text.h"
+#include "base/float_format.h"
 #include "base/checked.h"
 #include "base/panic.h"
 
@@ -12,7 +12,7 @@ namespace npu::alu {
 namespace {
 
 void check_scale(double scale) {
-  if (!std::isfinite(scale) || scale == 0) base::panic("abnormal scale: " + plain_float_text(scale));
+  if (!std::isfinite(scale) || scale == 0) base::panic("abnormal scale: " + base::display_f64(scale));
 }
 
 double scaled(std::int32_t code, std::int32_t zero_point, double scale) {

@@ -1,6 +1,8 @@
 #pragma once
 // Box<T>: an owning pointer with value semantics, for recursive and separately held members.
-// Never null; copying clones the pointee and equality compares pointees.
+// Copying clones the pointee and equality compares pointees. Moving hands the pointee over in
+// O(1), so deep trees move without being rebuilt; a moved-from box is empty and may only be
+// assigned to or destroyed.
 
 #include <compare>
 #include <memory>
@@ -15,13 +17,14 @@ class Box {
   Box(const T& value) : p_(std::make_unique<T>(value)) {}
   Box(T&& value) : p_(std::make_unique<T>(std::move(value))) {}
   Box(const Box& other) : p_(std::make_unique<T>(*other.p_)) {}
-  Box(Box&& other) noexcept : p_(std::make_unique<T>(std::move(*other.p_))) {}
+  Box(Box&& other) noexcept : p_(std::move(other.p_)) {}
   Box& operator=(const Box& other) {
-    if (this != &other) *p_ = *other.p_;
+    if (this != &other) p_ = std::make_unique<T>(*other.p_);
     return *this;
   }
+  // `other` may live inside the current pointee: the pointer is taken before the old one dies.
   Box& operator=(Box&& other) noexcept {
-    if (this != &other) *p_ = std::move(*other.p_);
+    if (this != &other) p_ = std::move(other.p_);
     return *this;
   }
 

@@ -90,7 +90,11 @@ Result<std::uint64_t, FromValueError> read_unsigned(const JsonValue& value, std:
     if (n > max) return FromValueError::out_of_bounds();
     return n;
   }
-  if (value.is_number_integer()) return FromValueError::out_of_bounds();  // negative
+  if (value.is_number_integer()) {
+    // Written with a minus sign; only "-0" is not below zero.
+    if (value.get<std::int64_t>() == 0) return std::uint64_t{0};
+    return FromValueError::out_of_bounds();
+  }
   if (value.is_number_float()) return FromValueError::unsupported_conversion();
   return FromValueError::invalid_value("unsigned integer");
 }

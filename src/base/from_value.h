@@ -101,34 +101,36 @@ concept PushableList = requires(T& l) {
 } && !std::is_same_v<T, std::string>;
 
 template <class T>
-void push_error(ErrorList<NamedFieldError>& errors, std::string_view field,
-                Result<T, FromValueError>&& result, T& target) {
-  if (result.is_error()) {
-    errors.push(NamedFieldError{std::string(field), std::move(result).error()});
-  } else {
-    target = std::move(result).value();
-  }
-}
+inline constexpr auto description_of = T::describe();
 
 // Rule for records: an object; every field looked up by name in declaration order, every
-// failure collected.
+// failure collected. A field marked skip_json is not read and keeps its default value.
 template <class T>
 Result<T, FromValueError> read_record(const JsonValue& value) {
   if (!value.is_object()) return FromValueError::invalid_value("object");
-  constexpr auto d = T::describe();
+  constexpr const auto& d = description_of<T>;
   T result{};
   ErrorList<NamedFieldError> errors;
-  auto read_field = [&](const auto& f) {
-    if (f.options.skip_json) return;
-    using Member = std::remove_cvref_t<decltype(f.get(result))>;
-    const JsonValue* member = find_member(value, f.name);
-    if (member == nullptr) {
-      errors.push(NamedFieldError{std::string(f.name), FromValueError::missing_field()});
-      return;
-    }
-    push_error<Member>(errors, f.name, from_value<Member>(*member), f.get(result));
-  };
-  std::apply([&](const auto&... f) { (read_field(f), ...); }, d.fields);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [[maybe_unused]] auto read_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+      constexpr const auto& f = std::get<N>(d.fields);
+      if constexpr (!f.options.skip_json) {
+        using Member = std::remove_cvref_t<decltype(f.get(result))>;
+        const JsonValue* member = find_member(value, f.name);
+        if (member == nullptr) {
+          errors.push(NamedFieldError{std::string(f.name), FromValueError::missing_field()});
+          return;
+        }
+        auto read = from_value<Member>(*member);
+        if (read.is_error()) {
+          errors.push(NamedFieldError{std::string(f.name), std::move(read).error()});
+        } else {
+          f.get(result) = std::move(read).value();
+        }
+      }
+    };
+    (read_field(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<d.size>{});
   if (!errors.empty()) return FromValueError::named_field_errors(std::move(errors));
   return result;
 }
@@ -137,7 +139,7 @@ Result<T, FromValueError> read_record(const JsonValue& value) {
 // failure collected with its position.
 template <class T>
 Result<T, FromValueError> read_tuple_fields(const JsonValue& value) {
-  constexpr auto d = T::describe();
+  constexpr const auto& d = description_of<T>;
   if (!value.is_array() || value.size() < d.size) {
     return FromValueError::invalid_value("array of length " + std::to_string(d.size));
   }
@@ -162,7 +164,7 @@ Result<T, FromValueError> read_tuple_fields(const JsonValue& value) {
 // A described value whose form is its one member.
 template <class T>
 Result<T, FromValueError> read_only_member(const JsonValue& value) {
-  constexpr auto d = T::describe();
+  constexpr const auto& d = description_of<T>;
   const auto& f = std::get<0>(d.fields);
   T result{};
   using Member = std::remove_cvref_t<decltype(f.get(result))>;
@@ -174,7 +176,7 @@ Result<T, FromValueError> read_only_member(const JsonValue& value) {
 
 template <class T>
 Result<T, FromValueError> read_described(const JsonValue& value) {
-  constexpr auto d = T::describe();
+  constexpr const auto& d = description_of<T>;
   if constexpr (d.shape == fields::Shape::Record) {
     return read_record<T>(value);
   } else if constexpr (d.shape == fields::Shape::Unit) {
@@ -189,7 +191,7 @@ Result<T, FromValueError> read_described(const JsonValue& value) {
 // The content of a union alternative that carries one.
 template <class T>
 Result<T, FromValueError> read_alternative_content(const JsonValue& content) {
-  constexpr auto d = T::describe();
+  constexpr const auto& d = description_of<T>;
   if constexpr (HasReadHook<T>) {
     return read_json(content, Tag<T>{});
   } else if constexpr (d.shape == fields::Shape::Record) {

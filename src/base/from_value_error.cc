@@ -1,6 +1,6 @@
 #include "base/from_value_error.h"
 
-#include <fmt/format.h>
+#include "base/debug.h"
 
 namespace npu::base {
 
@@ -21,28 +21,6 @@ constexpr const char* kKindNames[] = {
     "UnknownEnumVariant", "MissingEnumVariantContent", "InvalidValue",
     "NamedFieldErrors", "UnnamedFieldErrors",    "Custom",
 };
-
-// A text in double quotes with quotes, backslashes and control characters escaped.
-void append_quoted(std::string& out, const std::string& text) {
-  out.push_back('"');
-  for (char c : text) {
-    switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
-      case '\0': out.append("\\0"); break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          out.append(fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(c)));
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-}
 
 void append_display(std::string& out, const FromValueError& error);
 
@@ -89,60 +67,6 @@ void append_display(std::string& out, const FromValueError& error) {
   }
 }
 
-void append_debug(std::string& out, const FromValueError& error);
-
-void append_entry_debug(std::string& out, const NamedFieldError& entry) {
-  out.append("NamedFieldError { field: ");
-  append_quoted(out, entry.field);
-  out.append(", error: ");
-  append_debug(out, entry.error);
-  out.append(" }");
-}
-
-void append_entry_debug(std::string& out, const UnnamedFieldError& entry) {
-  out.append("UnnamedFieldError { index: ");
-  out.append(std::to_string(entry.index));
-  out.append(", error: ");
-  append_debug(out, entry.error);
-  out.append(" }");
-}
-
-template <class Entry>
-void append_list_debug(std::string& out, const ErrorList<Entry>& list) {
-  out.append("ErrorList { inner: [");
-  bool first = true;
-  for (const Entry& entry : list.inner) {
-    if (!first) out.append(", ");
-    first = false;
-    append_entry_debug(out, entry);
-  }
-  out.append("] }");
-}
-
-void append_debug(std::string& out, const FromValueError& error) {
-  using Kind = FromValueError::Kind;
-  out.append(kKindNames[static_cast<std::size_t>(error.kind())]);
-  switch (error.kind()) {
-    case Kind::InvalidValue:
-    case Kind::Custom:
-      out.push_back('(');
-      append_quoted(out, error.text());
-      out.push_back(')');
-      return;
-    case Kind::NamedFieldErrors:
-      out.push_back('(');
-      append_list_debug(out, error.named_errors());
-      out.push_back(')');
-      return;
-    case Kind::UnnamedFieldErrors:
-      out.push_back('(');
-      append_list_debug(out, error.unnamed_errors());
-      out.push_back(')');
-      return;
-    default: return;
-  }
-}
-
 }  // namespace
 
 FromValueError FromValueError::invalid_value(std::string expected) {
@@ -181,10 +105,20 @@ std::string FromValueError::to_string() const {
   return out;
 }
 
-std::string FromValueError::debug_string() const {
-  std::string out;
-  append_debug(out, *this);
-  return out;
+std::string FromValueError::debug_string() const { return base::debug_string(*this); }
+
+void debug_fmt(DebugFormatter& f, const FromValueError& error) {
+  using Kind = FromValueError::Kind;
+  std::string_view name = kKindNames[static_cast<std::size_t>(error.kind())];
+  switch (error.kind()) {
+    case Kind::InvalidValue:
+    case Kind::Custom: f.debug_tuple(name).field(error.text()).finish(); return;
+    case Kind::NamedFieldErrors: f.debug_tuple(name).field(error.named_errors()).finish(); return;
+    case Kind::UnnamedFieldErrors:
+      f.debug_tuple(name).field(error.unnamed_errors()).finish();
+      return;
+    default: f.write(name); return;
+  }
 }
 
 bool FromValueError::operator==(const FromValueError& other) const {

@@ -10,7 +10,11 @@
 #include <string>
 #include <utility>
 
+#include "base/describe.h"
+
 namespace npu::base {
+
+class DebugFormatter;
 
 // Failures in the order they were met; entries are appended at the tail.
 template <class Entry>
@@ -21,6 +25,10 @@ struct ErrorList {
   std::size_t len() const { return inner.size(); }
   bool empty() const { return inner.empty(); }
   bool operator==(const ErrorList&) const = default;
+  static constexpr auto describe() {
+    using namespace fields;
+    return record<ErrorList>("ErrorList", field("inner", &ErrorList::inner));
+  }
 };
 
 struct NamedFieldError;
@@ -67,6 +75,7 @@ class FromValueError {
   std::string to_string() const;
   // The debug form naming the kind: MissingField, InvalidValue("object"),
   // NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: "a", error: MissingField }] }).
+  // Also base::debug_string(error) and base::dbg(error), which offer the alternate form.
   std::string debug_string() const;
 
   bool operator==(const FromValueError& other) const;
@@ -80,16 +89,30 @@ class FromValueError {
   std::shared_ptr<const Payload> payload_;  // shared: errors are copied far more than built
 };
 
+void debug_fmt(DebugFormatter& f, const FromValueError& error);
+
 struct NamedFieldError {
   std::string field;  // the field's name as written in JSON
   FromValueError error;
   bool operator==(const NamedFieldError&) const = default;
+  static constexpr auto describe() {
+    // The member `field` hides the function of that name here.
+    return fields::record<NamedFieldError>(
+        "NamedFieldError", fields::field("field", &NamedFieldError::field),
+        fields::field("error", &NamedFieldError::error));
+  }
 };
 
 struct UnnamedFieldError {
   std::uint64_t index = 0;
   FromValueError error;
   bool operator==(const UnnamedFieldError&) const = default;
+  static constexpr auto describe() {
+    using namespace fields;
+    return record<UnnamedFieldError>("UnnamedFieldError",
+                                     field("index", &UnnamedFieldError::index),
+                                     field("error", &UnnamedFieldError::error));
+  }
 };
 
 }  // namespace npu::base

@@ -1,6 +1,7 @@
 #include "base/json_writer.h"
 
-#include <charconv>
+#include "base/float_format.h"
+
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -32,31 +33,6 @@ char* format_u64_backwards(std::uint64_t n, char* end) {
   return p;
 }
 
-// The shortest round-trip digits of a finite, non-zero, positive value and the position of the
-// decimal point: value = 0.d1d2...dn * 10^point.
-struct ShortestDigits {
-  char digits[24];
-  int count = 0;
-  int point = 0;
-};
-
-template <class F>
-ShortestDigits shortest_digits(F value) {
-  char text[48];
-  auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
-  (void)ec;  // 48 bytes hold any scientific form of a float or double
-  ShortestDigits result;
-  const char* p = text;
-  result.digits[result.count++] = *p++;
-  if (*p == '.') {
-    for (++p; *p != 'e'; ++p) result.digits[result.count++] = *p;
-  }
-  int exponent = 0;
-  std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
-  result.point = exponent + 1;
-  return result;
-}
-
 // Lays a value out as the JSON float form into `out` (room for 32 bytes) and returns the end:
 // positional up to `max_point` integer digits and down to `min_point` (exclusive) leading
 // fraction zeros, exponent form outside that; NaN and infinities as null.
@@ -66,17 +42,16 @@ char* format_json_float(char* out, F value, int max_point, int min_point) {
     std::memcpy(out, "null", 4);
     return out + 4;
   }
-  if (std::signbit(value)) {
-    *out++ = '-';
-    value = -value;
-  }
+  if (std::signbit(value)) *out++ = '-';
   if (value == 0) {
     std::memcpy(out, "0.0", 3);
     return out + 3;
   }
-  ShortestDigits d = shortest_digits(value);
-  const int n = d.count;
-  const int k = d.point;
+  // value = 0.d1...dn x 10^k
+  const ShortestDigits shortest = shortest_digits(value);
+  const char* digits = shortest.buffer.data();
+  const int n = shortest.length;
+  const int k = shortest.exponent + 1;
   auto copy = [&out](const char* from, int count) {
     std::memcpy(out, from, static_cast<std::size_t>(count));
     out += count;
@@ -86,22 +61,22 @@ char* format_json_float(char* out, F value, int max_point, int min_point) {
     out += count;
   };
   if (n <= k && k <= max_point) {
-    copy(d.digits, n);
+    copy(digits, n);
     zeros(k - n);
     copy(".0", 2);
   } else if (0 < k && k <= max_point) {
-    copy(d.digits, k);
+    copy(digits, k);
     *out++ = '.';
-    copy(d.digits + k, n - k);
+    copy(digits + k, n - k);
   } else if (min_point < k && k <= 0) {
     copy("0.", 2);
     zeros(-k);
-    copy(d.digits, n);
+    copy(digits, n);
   } else {
-    *out++ = d.digits[0];
+    *out++ = digits[0];
     if (n > 1) {
       *out++ = '.';
-      copy(d.digits + 1, n - 1);
+      copy(digits + 1, n - 1);
     }
     *out++ = 'e';
     int exponent = k - 1;

@@ -238,27 +238,28 @@ concept ListLike = requires(const T& l) {
   l.end();
 } && !StringLike<T> && !MapLike<T>;
 
-template <Described T>
-constexpr auto description_of() {
-  return T::describe();
-}
+template <class T>
+inline constexpr auto description_of = T::describe();
 
-// A described record's members as an object, honouring skip_json.
+// A described record's members as an object. A field marked skip_json is left out, and its
+// type needs no JSON form.
 template <class T>
 void write_record_members(JsonWriter& w, const T& value) {
-  constexpr auto d = description_of<T>();
+  constexpr const auto& d = description_of<T>;
   auto record = w.begin_record(d.size != 0);
-  std::apply(
-      [&](const auto&... f) {
-        ((f.options.skip_json ? void() : void(record.member(f.name, f.get(value)))), ...);
-      },
-      d.fields);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [[maybe_unused]] auto write_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+      constexpr const auto& f = std::get<N>(d.fields);
+      if constexpr (!f.options.skip_json) record.member(f.name, f.get(value));
+    };
+    (write_field(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<d.size>{});
   record.end();
 }
 
 template <class T>
 void write_tuple_members(JsonWriter& w, const T& value) {
-  constexpr auto d = description_of<T>();
+  constexpr const auto& d = description_of<T>;
   auto list = w.begin_list();
   std::apply([&](const auto&... f) { (list.item(f.get(value)), ...); }, d.fields);
   list.end();
@@ -267,7 +268,7 @@ void write_tuple_members(JsonWriter& w, const T& value) {
 // The form of a described value outside a tagged union.
 template <class T>
 void write_described(JsonWriter& w, const T& value) {
-  constexpr auto d = description_of<T>();
+  constexpr const auto& d = description_of<T>;
   if constexpr (d.shape == fields::Shape::Record) {
     write_record_members(w, value);
   } else if constexpr (d.shape == fields::Shape::Unit) {
@@ -282,7 +283,7 @@ void write_described(JsonWriter& w, const T& value) {
 // One alternative of a tagged union, by the alternative's own shape and name.
 template <class T>
 void write_alternative(JsonWriter& w, const T& value) {
-  constexpr auto d = description_of<T>();
+  constexpr const auto& d = description_of<T>;
   static_assert(d.shape != fields::Shape::Transparent,
                 "a union alternative needs a name: describe it as a record, tuple or unit");
   if constexpr (d.shape == fields::Shape::Unit) {

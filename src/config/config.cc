@@ -4,23 +4,16 @@
 
 #include <bit>
 
+#include "base/assert.h"
 #include "base/checked.h"
 #include "base/panic.h"
 #include "config/architecture.h"
-#include "config/assert_eq.h"
 
 namespace npu::config {
 
 using base::div;
 using base::mul;
 using base::rem;
-
-void equality_assertion_failed(std::string_view message, std::string_view left,
-                               std::string_view right) {
-  std::string text = "assertion `left == right` failed";
-  if (!message.empty()) text += fmt::format(": {}", message);
-  base::panic(fmt::format("{}\n  left: {}\n right: {}", text, left, right));
-}
 
 std::uint32_t Config::num_fused_pe() const { return div(num_slices, num_slices_per_pe); }
 
@@ -99,21 +92,21 @@ void Config::validate() const {
   NPU_ASSERT_TEXT(num_pe >= 1, "self.num_pe >= 1");
   NPU_ASSERT_TEXT(std::has_single_bit(num_slices), "self.num_slices.is_power_of_two()");
   NPU_ASSERT_TEXT(std::has_single_bit(num_operands), "self.num_operands.is_power_of_two()");
-  assert_eq(mac_width % 4, 0u);
+  NPU_ASSERT_EQ(mac_width % 4, 0u);
   NPU_ASSERT_TEXT(mac_width >= 1 && mac_width <= shift_register_width,
                   "self.mac_width >= 1 && self.mac_width <= self.shift_register_width");
   NPU_ASSERT_TEXT(sram_access_width >= 1 && sram_access_width <= mac_width,
                   "self.sram_access_width >= 1 && self.sram_access_width <= self.mac_width");
-  assert_eq(mac_width % sram_access_width, 0u);
+  NPU_ASSERT_EQ(mac_width % sram_access_width, 0u);
   NPU_ASSERT_TEXT(std::has_single_bit(mac_height), "self.mac_height.is_power_of_two()");
-  assert_eq(fetch_network_width % sram_access_width, 0u);
-  assert_eq(rem(mac_width / sram_access_width, fetch_network_width / sram_access_width), 0u);
-  assert_eq(rem(num_slices, num_data_memory_networks), 0u);
+  NPU_ASSERT_EQ(fetch_network_width % sram_access_width, 0u);
+  NPU_ASSERT_EQ(rem(mac_width / sram_access_width, fetch_network_width / sram_access_width), 0u);
+  NPU_ASSERT_EQ(rem(num_slices, num_data_memory_networks), 0u);
   architecture_of(architecture_id);
   std::uint64_t address_space =
       std::uint64_t{div(size_actual_sram_slice, physical_pages)} * virtual_pages;
-  assert_eq(std::uint64_t{size_sram_slice_address_space}, address_space);
-  assert_eq(rem(num_slices, num_slices_per_pe), 0u);
+  NPU_ASSERT_EQ(std::uint64_t{size_sram_slice_address_space}, address_space);
+  NPU_ASSERT_EQ(rem(num_slices, num_slices_per_pe), 0u);
   NPU_ASSERT_TEXT(size_dram_bulk <= max_dram_access_width,
                   "self.size_dram_bulk() <= self.max_dram_access_width()");
   if (num_clusters > 1) NPU_ASSERT_TEXT(num_fused_pe() % 4 == 0, "self.num_fused_pe() % 4 == 0");

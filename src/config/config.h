@@ -151,4 +151,7 @@ struct Config {
 
 static_assert(decltype(Config::describe())::size == 51);
 
+// The debug form (config_debug.cc), written by hand so that HexConfig can share it.
+void debug_fmt(base::DebugFormatter& f, const Config& config);
+
 }  // namespace npu::config

@@ -1,79 +1,75 @@
 #include "config/global_config.h"
 
+#include <fmt/format.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "base/debug.h"
+#include "base/once_cell.h"
+#include "base/panic.h"
+#include "base/trace.h"
+#include "config/builtin_targets.h"
+#include "config/load.h"
+#include "config/utf8.h"
 
 namespace npu::config {
 namespace {
 
+constexpr const char* kTraceTarget = "npu_config::config";
+
 std::atomic<const Config*> g_override{nullptr};
 
-// Temporary: the built-in corvane-s values until loading from the environment lands.
-Config default_config() {
-  Config c;
-  c.num_pe = 8;
-  c.num_registers = 64;
-  c.size_dram = 17112760320ull;
-  c.size_dram_bulk = 8;
-  c.size_actual_sram_slice = 524288;
-  c.size_sram_slice_address_space = 4194304;
-  c.size_instruction_memory = 1073741824;
-  c.num_operands = 8;
-  c.scalar_alignment = 4;
-  c.io_alignment = 64;
-  c.num_tasks = 64;
-  c.operand_queue_depth = 12;
-  c.hop_cycles = 2;
-  c.ctrl_delay = 2;
-  c.shift_register_width = 96;
-  c.gat_data_width = 8;
-  c.gat_hop_cycles = 3;
-  c.num_slices = 64;
-  c.mac_width = 64;
-  c.mac_height = 8;
-  c.num_table_ports = 16;
-  c.sram_access_width = 8;
-  c.register_file_size = 65536;
-  c.accumulator_size = 4;
-  c.ve_register_file_size = 2048;
-  c.ve_max_access_width = 8;
-  c.warmup_base = 20;
-  c.fetch_network_width = 32;
-  c.sfr_io_width = 8;
-  c.te_io_width = 8;
-  c.completion_tag_width = 5;
-  c.io_queue_depth = 32;
-  c.profiling_frequency_in_mhz = 1000;
-  c.num_control_networks = 2;
-  c.num_data_memory_networks = 2;
-  c.tu_wait_completion_cycles = 0;
-  c.architecture_id = 3;
-  c.dram_io_lsu_issue_cycles = 22;
-  c.dram_io_wait_state_transition_cycles = 3;
-  c.max_dram_bandwidth_per_pe = 256;
-  c.version = {1, 0, 3};
-  c.valid_length = 216;
-  c.int_acc_width = 32;
-  c.fp_acc_width = 32;
-  c.sub_fetch_network_width = 32;
-  c.ve_register_file_cache_size = 1024;
-  c.physical_pages = 16;
-  c.virtual_pages = 128;
-  c.max_dram_access_width = 256;
-  c.num_slices_per_pe = 64;
-  c.num_clusters = 1;
-  return c;
+// A variable counts as set when it holds valid UTF-8, even when empty.
+std::optional<std::string> read_variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  return std::string(value);
+}
+
+Config build_global_config() {
+  std::optional<std::string> source = read_variable("NPU_GLOBAL_CONFIG_PATH");
+  if (!source) source = read_variable("NVP_CONFIG_PATH");
+  Config config;
+  if (source) {
+    base::Result<Config> loaded = load(*source);
+    if (loaded.is_error())
+      base::panic(std::move(loaded)
+                      .error()
+                      .context(fmt::format("'{}' is specified, but failed to load config", *source))
+                      .to_string());
+    config = *loaded;
+  } else {
+    config = default_target_config();
+  }
+  NPU_TRACE(base::TraceLevel::Debug, kTraceTarget, fmt::format("num_slices: {}", config.num_slices),
+            {});
+  NPU_TRACE(base::TraceLevel::Debug, kTraceTarget,
+            "global config:\n" + base::debug_string(config, true), {});
+  config.validate();
+  return config;
 }
 
 }  // namespace
 
 const Config& global_config() {
   if (const Config* overridden = g_override.load(std::memory_order_acquire)) return *overridden;
-  static const Config config = [] {
-    Config c = default_config();
-    c.validate();
-    return c;
-  }();
-  return config;
+  // The first failure is kept: a build is never retried, and later calls stop as well.
+  static base::FailingOnceCell<Config, std::string> cell;
+  bool built_here = false;
+  const base::Result<Config, std::string>& built = cell.get_or_init([&] {
+    built_here = true;
+    try {
+      return base::Result<Config, std::string>(build_global_config());
+    } catch (const base::Panic& stop) {
+      return base::Result<Config, std::string>(stop.message());
+    }
+  });
+  if (built.has_value()) return *built;
+  if (built_here) base::panic(built.error());
+  base::panic("the global configuration failed to initialise earlier: " + built.error());
 }
 
 ScopedConfigOverride::ScopedConfigOverride(Config config)

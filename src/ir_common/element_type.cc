@@ -6,10 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "alu/float_text.h"
+#include "base/float_format.h"
 #include "base/checked.h"
 #include "base/panic.h"
-#include "config/assert_eq.h"
+#include "base/assert.h"
 
 namespace npu::ir_common {
 
@@ -58,7 +58,7 @@ std::int32_t saturating_round(double r) {
 }  // namespace
 
 std::string QuantizationParameter::to_string() const {
-  return fmt::format("(m:{}, M:{})", alu::plain_float_text(min), alu::plain_float_text(max));
+  return fmt::format("(m:{}, M:{})", base::display_f64(min), base::display_f64(max));
 }
 
 std::string QuantizationInfo::to_string() const {
@@ -212,7 +212,7 @@ std::vector<double> ElementType::scales() const {
 double ElementType::scale() const {
   const QuantizationInfo* info = quantization_info();
   if (info == nullptr) return 1.0;
-  config::assert_eq(info->quantization_parameters.size(), std::size_t{1});
+  NPU_ASSERT_EQ(info->quantization_parameters.size(), std::size_t{1});
   return quantization_scale(kind(), info->quantization_parameters.front());
 }
 
@@ -262,7 +262,7 @@ std::string ElementType::to_string() const {
   std::string zero_point_text = "none";
   if (!info->quantization_parameters.empty()) {
     const auto& first = info->quantization_parameters.front();
-    scale_text = alu::plain_float_text(quantization_scale(kind(), first));
+    scale_text = base::display_f64(quantization_scale(kind(), first));
     auto zero_point = quantization_zero_point(kind(), first);
     if (zero_point) zero_point_text = std::to_string(*zero_point);
   }

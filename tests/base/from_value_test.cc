@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/debug.h"
 #include "base/json_writer.h"
 #include "fx/sym_expr.h"
 #include "json_test_types.h"
@@ -64,6 +65,7 @@ TEST(FromValue, ChecksIntegerKindsAndRanges) {
            {"256", "value is out of bounds", "value is out of bounds"},
            {"-128", "value is out of bounds", ""},
            {"-129", "value is out of bounds", "value is out of bounds"},
+           {"-0", "", ""},
            {"1.5", "conversion not supported", "conversion not supported"},
            {"3.0", "conversion not supported", "conversion not supported"},
            {"1e2", "conversion not supported", "conversion not supported"},
@@ -90,7 +92,9 @@ TEST(FromValue, ReadsFloatsBooleansAndStrings) {
   EXPECT_EQ(from_value<float>(parse("0.1")).value(), 0.1f);
   EXPECT_EQ(from_value<float>(parse("1e39")).value(), std::numeric_limits<float>::infinity());
   EXPECT_EQ(from_value<float>(parse("-1e39")).value(), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(read_error<double>("null").to_string(), "invalid value (number expected)");
+  // A non-finite float is written as null and does not read back as a number.
+  EXPECT_EQ(read_error<double>(to_json_string(std::nan(""))).to_string(),
+            "invalid value (number expected)");
   EXPECT_EQ(read_error<bool>("1").to_string(), "invalid value (bool expected)");
   EXPECT_EQ(read_error<std::string>("1").to_string(), "invalid value (string expected)");
   EXPECT_EQ(from_value<std::string>(parse(R"("a\"\u00e9")")).value(), "a\"\xc3\xa9");
@@ -146,6 +150,26 @@ TEST(FromValue, NestedFieldErrorsNameThePath) {
             R"(NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: "graph", error: )"
             R"(NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: "tensors", error: )"
             R"(MissingField }] }) }] }))");
+  EXPECT_EQ(debug_string(error, /*alternate=*/true),
+            "NamedFieldErrors(\n"
+            "    ErrorList {\n"
+            "        inner: [\n"
+            "            NamedFieldError {\n"
+            "                field: \"graph\",\n"
+            "                error: NamedFieldErrors(\n"
+            "                    ErrorList {\n"
+            "                        inner: [\n"
+            "                            NamedFieldError {\n"
+            "                                field: \"tensors\",\n"
+            "                                error: MissingField,\n"
+            "                            },\n"
+            "                        ],\n"
+            "                    },\n"
+            "                ),\n"
+            "            },\n"
+            "        ],\n"
+            "    },\n"
+            ")");
   auto report = from_json_text<Dfg>(R"({"graph":{}})");
   EXPECT_EQ(report.error().message(), error.to_string());
 }
@@ -255,8 +279,8 @@ TEST(FromValue, RoundTripsEveryShape) {
   EXPECT_EQ(to_json_string(read), to_json_string(e));
 
   // A field marked skip_json is neither written nor read.
-  e.cached = 5;
-  EXPECT_EQ(from_json_text<Everything>(to_json_string(e)).value().cached, 0u);
+  e.cached.hits = 5;
+  EXPECT_EQ(from_json_text<Everything>(to_json_string(e)).value().cached.hits, 0u);
 
   using namespace fx;
   SymExpr expr{SymBinOp{SymExprOp::Add,
@@ -280,6 +304,8 @@ TEST(ParseJsonText, RefusesBadTextAndDeepNesting) {
   EXPECT_TRUE(parse_json_text("[1] x").is_error());
   EXPECT_TRUE(parse_json_text(R"({"a":)").is_error());
   EXPECT_TRUE(parse_json_text("\"\xff\"").is_error());
+  EXPECT_TRUE(parse_json_text("1e400").is_error());
+  EXPECT_TRUE(parse_json_text("NaN").is_error());
   EXPECT_EQ(parse_json_text("").error().message().rfind("invalid JSON text: ", 0), 0u);
 
   std::string deepest = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');

@@ -107,6 +107,12 @@ struct TensorIndex {
   }
 };
 
+// Derived state with no JSON form of its own.
+struct Cache {
+  std::uint64_t hits = 0;
+  bool operator==(const Cache&) const = default;
+};
+
 // One field of every shape the engines know.
 struct Everything {
   bool flag = false;
@@ -127,7 +133,7 @@ struct Everything {
   std::pair<TensorIndex, std::pair<std::uint64_t, std::uint64_t>> nested_pair;
   Range<std::uint64_t> slices;
   std::vector<std::uint8_t> bytes;
-  std::uint64_t cached = 0;  // derived; never written
+  Cache cached;  // derived; never written
   bool operator==(const Everything&) const = default;
   static constexpr auto describe() {
     using namespace fields;

@@ -134,7 +134,7 @@ TEST(JsonWriter, WritesEveryMemberInDeclarationOrder) {
   e.nested_pair = {TensorIndex{9}, {3, 5}};
   e.slices = {2, 5};
   e.bytes = {0, 255};
-  e.cached = 99;
+  e.cached.hits = 99;
   EXPECT_EQ(to_json_string(e),
             R"({"flag":true,"small":-5,"big":12,"signed_big":-12,"ratio":0.25,"narrow":0.1,)"
             R"("name":"x","memory":"Vrf","group":null,"maybe_tag":"None",)"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/box.h"
 #include "base/once_cell.h"
 #include "base/ordered_map.h"
@@ -44,6 +46,28 @@ TEST(Box, CopiesDeeplyAndComparesPointees) {
   copy.children[0]->value = 3;
   EXPECT_EQ(tree.children[0]->value, 2);
   EXPECT_NE(copy, tree);
+}
+
+struct Chain {
+  int value = 0;
+  std::optional<Box<Chain>> next;
+  bool operator==(const Chain&) const = default;
+};
+
+TEST(Box, MovesHandThePointeeOver) {
+  Box<Node> a(Node{1, {Box<Node>(Node{2, {}})}});
+  const Node* pointee = &*a;
+  Box<Node> b(std::move(a));
+  EXPECT_EQ(&*b, pointee);
+  Box<Node> c(Node{});
+  c = std::move(b);
+  EXPECT_EQ(&*c, pointee);
+  // Assigning a box its own child (by move and by copy) keeps the child's value.
+  c = std::move(c->children[0]);
+  EXPECT_EQ(c->value, 2);
+  Box<Chain> chain(Chain{1, Box<Chain>(Chain{2, std::nullopt})});
+  chain = *chain->next;
+  EXPECT_EQ(*chain, (Chain{2, std::nullopt}));
 }
 
 TEST(OrderedMap, IteratesInInsertionOrder) {

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "fx/sym_expr.h"
@@ -108,11 +109,11 @@ TEST(SymExpr, ExpandsIntoSumOfProducts) {
   const SymExpr product = mul(c(2), mul(v("x"), add(v("y"), c(3))));
   EXPECT_EQ(product.expand()->to_string(), "((6 Mul x) Add (y Mul (2 Mul x)))");
   EXPECT_EQ(mul(v("x"), v("y")).expand()->to_string(), "(x Mul y)");
-  // (a + b)^11 has 2^11 products before collection: beyond the bound.
+  // (a + b)^9 has 2^9 products before collection: beyond the bound.
   SymExpr power = add(v("a"), v("b"));
-  for (int i = 0; i < 10; ++i) power = SymExpr::raw_binop(Op::Mul, power, add(v("a"), v("b")));
+  for (int i = 0; i < 8; ++i) power = SymExpr::raw_binop(Op::Mul, power, add(v("a"), v("b")));
   EXPECT_EQ(power.expand().error().message(),
-            "expanding the symbolic size needs 2048 terms, more than the 1024 allowed");
+            "expanding the symbolic size needs 512 terms, more than the 256 allowed");
 }
 
 TEST(SymExpr, MultipliesTermListsPairwise) {
@@ -139,6 +140,22 @@ TEST(SymExpr, DividesExactly) {
   EXPECT_EQ(*SymExpr::div(raw(Op::Add, c(3), c(3)), raw(Op::Mul, c(1), c(2))), Opt(c(3)));
   EXPECT_EQ(*SymExpr::div(raw(Op::Mul, raw(Op::Mul, c(2), v("s0")), raw(Op::Mul, c(3), v("s1"))), c(6)),
             Opt(mul(v("s0"), v("s1"))));
+}
+
+TEST(SymExpr, DividesProductsOfLongSumsExactly) {
+  SymExpr a = c(1);
+  SymExpr b = c(1);
+  for (int i = 0; i < 7; ++i) {
+    a = raw(Op::Add, a, v(fmt::format("a{}", i)));
+    b = raw(Op::Add, b, v(fmt::format("b{}", i)));
+  }
+  const SymExpr product = raw(Op::Mul, a, b);
+  SymExpr expected = b;
+  expected.normalize();
+  const auto quotient = SymExpr::div(product, a);
+  ASSERT_TRUE(quotient.has_value() && quotient->has_value());
+  EXPECT_EQ(SymExpr::div(**quotient, expected)->value(), c(1));
+  EXPECT_EQ(*SymExpr::div(product, add(a, c(1))), std::nullopt);
 }
 
 TEST(SymExpr, DivisionFailuresAreReported) {

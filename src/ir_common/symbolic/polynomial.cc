@@ -6,7 +6,7 @@
 
 #include "base/checked.h"
 #include "base/panic.h"
-#include "config/assert_eq.h"
+#include "base/assert.h"
 
 namespace npu::ir_common {
 
@@ -53,7 +53,7 @@ Polynomial trimmed(Polynomial p) {
   return p;
 }
 
-void check_same_level(const Polynomial& x, const Polynomial& y) { config::assert_eq(x.level, y.level); }
+void check_same_level(const Polynomial& x, const Polynomial& y) { NPU_ASSERT_EQ(x.level, y.level); }
 
 // Adds a term's coefficient at its exponents, lengthening lists as needed.
 void add_term(PolyNode& top, const std::vector<std::size_t>& exponents, std::int64_t coefficient) {
@@ -124,7 +124,7 @@ base::Result<Polynomial> Polynomial::from_sym_expr(const SymExpr& expr,
                                                    const std::vector<std::string>& names) {
   std::vector<std::string> runs = names;
   runs.erase(std::unique(runs.begin(), runs.end()), runs.end());
-  config::assert_eq(runs.size(), names.size(), "variables should be list of unique strings");
+  NPU_ASSERT_EQ_MSG("variables should be list of unique strings", runs.size(), names.size());
 
   const auto n = static_cast<std::int64_t>(names.size());
   Polynomial result = zero(n - 1);

@@ -144,14 +144,107 @@ std::vector<SymExpr> SymExpr::flatten(SymExprBinOp op) const {
   return out;
 }
 
-void SymExpr::normalize() {
-  SymBinOp* b = get_binop();
-  if (b == nullptr) return;
-  b->args.first->normalize();
-  b->args.second->normalize();
-  fold_constants();
-  apply_identities();
+// Normalisation visits each node bottom-up: operands first, then the node's constant folding and
+// identities. Done literally, every node of a long chain would flatten and rebuild the chain
+// below it. Instead a chain is carried upward as a state: a node whose chain holds no constant
+// stays as built; once a constant is present the chain is only a multiset (the folded constant
+// and the other operands), because each rebuild sorts its operands and ancestors only flatten it.
+// The tree is built once at the top of the chain. The results are those of the literal walk.
+namespace {
+
+// The tree lives in the expression's own slot unless `folded`, in which case the slot's operands
+// have been taken and the state stands for fold_sorted(op, [constant] + others).
+struct ChainState {
+  bool has_const = false;  // a constant, or a chain of the state's operator holding one
+  bool folded = false;
+  std::int64_t constant = 0;
+  std::vector<SymExpr> others;
+};
+
+ChainState plain(bool has_const) {
+  ChainState s;
+  s.has_const = has_const;
+  return s;
 }
+
+void normalize_in_place(SymExpr& e);
+
+void flatten_moving(SymExpr& e, SymExprBinOp op, std::vector<SymExpr>& out) {
+  if (SymBinOp* b = e.get_binop(); b != nullptr && b->op == op) {
+    flatten_moving(*b->args.first, op, out);
+    flatten_moving(*b->args.second, op, out);
+  } else {
+    out.push_back(std::move(e));
+  }
+}
+
+std::int64_t combine(SymExprBinOp op, std::int64_t a, std::int64_t b) {
+  return op == SymExprBinOp::Add ? base::wrapping_add(a, b) : base::wrapping_mul(a, b);
+}
+
+void absorb(ChainState& s, SymExpr& slot, SymExprBinOp op, ChainState& into) {
+  if (s.folded) {
+    into.constant = combine(op, into.constant, s.constant);
+    for (SymExpr& x : s.others) into.others.push_back(std::move(x));
+    return;
+  }
+  std::vector<SymExpr> operands;
+  flatten_moving(slot, op, operands);
+  for (SymExpr& x : operands) {
+    if (const SymConst* c = x.get_const()) {
+      into.constant = combine(op, into.constant, c->value);
+    } else {
+      into.others.push_back(std::move(x));
+    }
+  }
+}
+
+ChainState normalize_in_chain(SymExpr& e, SymExprBinOp op) {
+  SymBinOp* b = e.get_binop();
+  if (b == nullptr || b->op != op) {
+    normalize_in_place(e);
+    return plain(chain_has_const(e, op));
+  }
+  ChainState left = normalize_in_chain(*b->args.first, op);
+  ChainState right = normalize_in_chain(*b->args.second, op);
+  if (!left.has_const && !right.has_const) return {};  // nothing to fold: the node stays
+  ChainState result = plain(true);
+  result.constant = identity_of(op);
+  absorb(left, *b->args.first, op, result);
+  absorb(right, *b->args.second, op, result);
+  if (result.others.empty()) {
+    e = SymExpr::constant(result.constant);
+    return plain(true);
+  }
+  if (result.others.size() == 1) {
+    // The rebuilt node is (constant op operand): its identities apply.
+    if (op == SymExprBinOp::Mul && result.constant == 0) {
+      e = SymExpr::constant(0);
+      return plain(true);
+    }
+    if (result.constant == identity_of(op)) {
+      SymExpr operand = std::move(result.others.front());
+      e = std::move(operand);
+      return plain(false);  // not a constant, and not a chain of this operator
+    }
+  }
+  result.folded = true;
+  return result;
+}
+
+void normalize_in_place(SymExpr& e) {
+  const SymBinOp* b = e.get_binop();
+  if (b == nullptr) return;
+  const SymExprBinOp op = b->op;
+  ChainState s = normalize_in_chain(e, op);
+  if (!s.folded) return;
+  s.others.insert(s.others.begin(), SymExpr::constant(s.constant));
+  e = SymExpr::fold_sorted(op, std::move(s.others), false);
+}
+
+}  // namespace
+
+void SymExpr::normalize() { normalize_in_place(*this); }
 
 void SymExpr::fold_constants() {
   const SymBinOp* b = get_binop();

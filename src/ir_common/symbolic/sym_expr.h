@@ -34,7 +34,7 @@ using SymOp = SymExprBinOp;
 // Deepest nesting accepted from outside (JSON, the FX reader); deeper expressions are refused.
 inline constexpr std::size_t kMaxSymExprDepth = 256;
 // Most terms an expansion into a sum of products may reach before it is refused.
-inline constexpr std::size_t kMaxExpandedTerms = 1024;
+inline constexpr std::size_t kMaxExpandedTerms = 256;
 
 struct SymExpr;
 

@@ -1,0 +1,41 @@
+#pragma once
+// UTF-8 decoding for texts from outside (environment values, file contents, target names).
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace npu::config {
+
+// Calls f(code_point, encoded_bytes) for each code point of `text`; false when `text` is not
+// valid UTF-8 (bad sequences, overlong forms, surrogates, values above U+10FFFF).
+template <class F>
+bool for_each_code_point(std::string_view text, F&& f) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    std::size_t length = byte < 0x80            ? 1
+                         : (byte >> 5) == 0x6   ? 2
+                         : (byte >> 4) == 0xE   ? 3
+                         : (byte >> 3) == 0x1E  ? 4
+                                                : 0;
+    if (length == 0 || length > text.size() - i) return false;
+    std::uint32_t code = length == 1 ? byte : byte & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    static constexpr std::uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    f(code, text.substr(i, length));
+    i += length;
+  }
+  return true;
+}
+
+inline bool is_valid_utf8(std::string_view text) {
+  return for_each_code_point(text, [](std::uint32_t, std::string_view) {});
+}
+
+}  // namespace npu::config
