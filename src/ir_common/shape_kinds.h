@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/json_value.h"
 #include "ir_common/axis.h"
 #include "ir_common/axis_tag.h"
 #include "ir_common/display.h"
@@ -152,6 +153,9 @@ struct ProjectionShape {
 // Display and debug form: the four parts joined by " | ", then "(" alignment ")".
 void display(std::string& out, const ProjectionShape& shape);
 void debug_fmt(base::DebugFormatter& f, const ProjectionShape& value);
+// Reader: an absent cluster_shape reads as an empty part.
+base::Result<ProjectionShape, base::FromValueError> read_json(const base::JsonValue& value,
+                                                              base::Tag<ProjectionShape>);
 
 struct BufferShape {
   TaggedShape cluster_shape;
@@ -174,6 +178,9 @@ struct BufferShape {
 // [] | [] | [] | [](0).
 void display(std::string& out, const BufferShape& shape);
 void debug_fmt(base::DebugFormatter& f, const BufferShape& value);
+// Reader: an absent cluster_shape reads as an empty part.
+base::Result<BufferShape, base::FromValueError> read_json(const base::JsonValue& value,
+                                                          base::Tag<BufferShape>);
 
 // Stable reordering that puts first the tags whose label occurs among the labels of the
 // shape's four parts; unlabelled tags never count as occurring.
