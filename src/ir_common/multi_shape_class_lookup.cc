@@ -351,7 +351,11 @@ AxisSet axis_set_from_tags(std::span<const TagSizeStride> entries) {
     } else if (entry.tag.is<axis_tag::Dummy>()) {
       text = "D";
     }
-    set.insert(axis_from_label(text).value());
+    auto axis = axis_from_label(text);
+    if (axis.is_error()) {
+      base::panic("called `Result::unwrap()` on an `Err` value: " + axis.error().message());
+    }
+    set.insert(*axis);
   }
   return set;
 }
