@@ -2,10 +2,16 @@
 // Builders for multi-shape class tests.
 
 #include <initializer_list>
+#include <ostream>
 #include <utility>
 
 #include "ir_common/multi_shape_class_ops.h"
 #include "multi_shape_axis_fixtures.h"
+
+namespace npu::ir_common {
+// Failed comparisons show the text form.
+inline void PrintTo(const MultiShape& shape, std::ostream* os) { *os << to_string(shape); }
+}  // namespace npu::ir_common
 
 namespace npu::ir_common::testing {
 
