@@ -35,7 +35,8 @@ MultiShapeAxis with_marker(MultiShapeAxis axis, bool outer, bool flag) {
   bool present = std::any_of(aliases.begin(), aliases.end(),
                              [&](const AxisAlias& alias) { return is_marker(alias, outer); });
   if (flag) {
-    if (!present) return with_alias(std::move(axis), outer ? AxisAlias::outer("") : AxisAlias::inner(""));
+    if (!present)
+      return with_alias(std::move(axis), outer ? AxisAlias::outer("") : AxisAlias::inner(""));
   } else {
     std::erase_if(aliases, [&](const AxisAlias& alias) { return is_marker(alias, outer); });
   }

@@ -40,8 +40,8 @@ base::Result<AxisList> noop_slice(AxisList axes, AxisList accumulated, Packing* 
                                   std::uint64_t offset, std::uint64_t size);
 base::Result<AxisList> stride(MultiShapeAxis& axis, Packing* packing, std::uint64_t factor);
 base::Result<AxisList> stride(AxisList& axes, Packing* packing, std::uint64_t factor);
-base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size,
-                                   Packing* packing, const std::vector<AxisTagLabel>& forget,
+base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size, Packing* packing,
+                                   const std::vector<AxisTagLabel>& forget,
                                    const std::optional<AxisTagLabel>& outer_label,
                                    const std::optional<AxisTagLabel>& inner_label);
 

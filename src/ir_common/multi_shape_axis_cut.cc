@@ -35,7 +35,8 @@ AxisList reversed(AxisList axes) {
 
 // Removes every alias of one side, named or marker.
 void drop_side_aliases(MultiShapeAxis& axis, bool outer) {
-  std::erase_if(aliases_mut(axis), [&](const AxisAlias& alias) { return alias.is_outer() == outer; });
+  std::erase_if(aliases_mut(axis),
+                [&](const AxisAlias& alias) { return alias.is_outer() == outer; });
 }
 
 // An axis-less Pack without pads: one position.
@@ -51,15 +52,15 @@ base::Status slice(MultiShapeAxis& axis, Packing* packing, std::uint64_t offset_
   const std::uint64_t end = saturating_add(offset_diff, new_size);
   const std::uint64_t right = valid >= end ? valid - end : 0;
   if (!(valid > saturating_add(offset_diff, right))) {
-    NPU_BAIL("valid_size({}) > offset_diff({}) + right_offset_diff({})", valid, offset_diff,
-             right);
+    NPU_BAIL("valid_size({}) > offset_diff({}) + right_offset_diff({})", valid, offset_diff, right);
   }
   if (auto* plain = as_plain(axis)) {
     plain->axis.offset += offset_diff;
     plain->axis.size -= offset_diff + right;
     return {};
   }
-  if (auto* pack = as_pack(axis)) return axis_core::slice(*pack->sub_shape, packing, offset_diff, new_size);
+  if (auto* pack = as_pack(axis))
+    return axis_core::slice(*pack->sub_shape, packing, offset_diff, new_size);
   NPU_BAIL("do not slice unslide");
 }
 
@@ -70,18 +71,18 @@ base::Status slice(PaddedAxes& sub_shape, Packing* packing, std::uint64_t offset
   const std::uint64_t end = saturating_add(offset_diff, new_size);
   const std::uint64_t over = end > whole ? end - whole : 0;
   const std::uint64_t rest = whole > end ? whole - end : 0;
-  const std::uint64_t block_offset = offset_diff > sub_shape.lpad ? offset_diff - sub_shape.lpad : 0;
+  const std::uint64_t block_offset =
+      offset_diff > sub_shape.lpad ? offset_diff - sub_shape.lpad : 0;
   const std::uint64_t block_cut = rest > sub_shape.rpad ? rest - sub_shape.rpad : 0;
   // A cut that keeps no position of the block keeps padding only: there is no block to slice.
   if (saturating_add(block_offset, block_cut) > volume) {
-    NPU_BAIL("block_size({}) >= block_offset({}) + block_cut({})", volume, block_offset,
-             block_cut);
+    NPU_BAIL("block_size({}) >= block_offset({}) + block_cut({})", volume, block_offset, block_cut);
   }
   const std::uint64_t lpad = sub_shape.lpad > offset_diff ? sub_shape.lpad - offset_diff : 0;
   const std::uint64_t grown = saturating_add(sub_shape.rpad, over);
   const std::uint64_t rpad = grown > rest ? grown - rest : 0;
-  sub_shape.axes = NPU_TRY(axis_core::noop_slice(std::move(sub_shape.axes), {}, packing, block_offset,
-                                      volume - block_offset - block_cut));
+  sub_shape.axes = NPU_TRY(axis_core::noop_slice(std::move(sub_shape.axes), {}, packing,
+                                                 block_offset, volume - block_offset - block_cut));
   sub_shape.lpad = lpad;
   sub_shape.rpad = rpad;
   return {};
@@ -99,7 +100,8 @@ base::Result<AxisList> noop_slice(AxisList axes, AxisList accumulated, Packing* 
     MultiShapeAxis inner = std::move(axes.back());
     axes.pop_back();
     const std::uint64_t extent = inner.valid_size();
-    if (extent == 0) NPU_BAIL("cannot slice ({}, {}) across the empty axis {}", offset, size, inner);
+    if (extent == 0)
+      NPU_BAIL("cannot slice ({}, {}) across the empty axis {}", offset, size, inner);
     if (offset % extent == 0 && size % extent == 0) {
       accumulated.push_back(std::move(inner));
       offset /= extent;
@@ -173,10 +175,10 @@ base::Result<AxisList> stride(MultiShapeAxis& axis, Packing* packing, std::uint6
   axis = MultiShapeAxis::plain({axis_kind::PackAlias{packed_stride}},
                                AxisTag::label_stride(key.label(), packed_stride * remaining), 0,
                                outer_size);
-  inner_axes.insert(inner_axes.begin(),
-                    MultiShapeAxis::plain({axis_kind::PackAlias{packed_stride}},
-                                          AxisTag::label_stride(key.label(), packed_stride), 0,
-                                          remaining));
+  inner_axes.insert(
+      inner_axes.begin(),
+      MultiShapeAxis::plain({axis_kind::PackAlias{packed_stride}},
+                            AxisTag::label_stride(key.label(), packed_stride), 0, remaining));
   return inner_axes;
 }
 
@@ -216,8 +218,8 @@ base::Result<AxisList> stride(AxisList& axes, Packing* packing, std::uint64_t fa
   return inner_axes;
 }
 
-base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size,
-                                   Packing* packing, const std::vector<AxisTagLabel>& forget,
+base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size, Packing* packing,
+                                   const std::vector<AxisTagLabel>& forget,
                                    const std::optional<AxisTagLabel>& outer_label,
                                    const std::optional<AxisTagLabel>& inner_label) {
   if (as_unslide(axis) != nullptr) NPU_BAIL("cannot split unslide");
@@ -247,8 +249,8 @@ base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_siz
       outer = with_outer_marker(copy_outer_aliases(std::move(outer), axis), outer_marker);
       resolve_pack_alias(outer, packing);
       if (!inner_axes.empty()) {
-        inner_axes.back() = with_inner_marker(
-            copy_inner_aliases(std::move(inner_axes.back()), axis), inner_marker);
+        inner_axes.back() =
+            with_inner_marker(copy_inner_aliases(std::move(inner_axes.back()), axis), inner_marker);
       }
       MultiShapeAxis inner = pack_axes(std::move(inner_axes));
       resolve_pack_alias(inner, packing);
@@ -312,8 +314,8 @@ base::Result<AxisList> stride(AxisList& axes, Packing* packing, std::uint64_t fa
   });
 }
 
-base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size,
-                                   Packing* packing, const std::vector<AxisTagLabel>& forget,
+base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size, Packing* packing,
+                                   const std::vector<AxisTagLabel>& forget,
                                    const std::optional<AxisTagLabel>& outer_label,
                                    const std::optional<AxisTagLabel>& inner_label) {
   return axis_core::transact(axis, packing, [&](MultiShapeAxis& work, Packing* work_packing) {

@@ -56,18 +56,23 @@ const MultiShapeAxis& window_inner(const UnSlideWindow& window) {
   return window.axis;
 }
 
-// The first window of stride 1 whose inner axis's extent divides every window's stride (or is
-// the same axis as that window's inner axis). A window with another stride is dilated: its
-// inner axis does not step by single positions and cannot become the axis's innermost part.
+// The first window of stride 1 whose inner axis's extent divides every other window's stride
+// (and the pads of its own packed axis).
+// A window with another stride is dilated, and a window whose stride the extent does not divide
+// would lose positions: in both cases the inner axis cannot become the axis's innermost part.
 std::optional<std::size_t> factorable_window(const std::vector<UnSlideWindow>& windows) {
   for (std::size_t j = 0; j < windows.size(); ++j) {
     if (windows[j].stride != 1) continue;
-    const MultiShapeAxis& inner = window_inner(windows[j]);
-    const std::uint64_t extent = inner.valid_size();
+    const std::uint64_t extent = window_inner(windows[j]).valid_size();
     if (extent == 0) continue;
-    bool all = std::all_of(windows.begin(), windows.end(), [&](const UnSlideWindow& other) {
-      return other.stride % extent == 0 || window_inner(other) == inner;
-    });
+    // The pads of a packed window shrink with the extent and must divide by it.
+    const auto* pack = as_pack(windows[j].axis);
+    if (pack != nullptr &&
+        (pack->sub_shape->lpad % extent != 0 || pack->sub_shape->rpad % extent != 0))
+      continue;
+    bool all = true;
+    for (std::size_t i = 0; i < windows.size() && all; ++i)
+      all = i == j || windows[i].stride % extent == 0;
     if (all) return j;
   }
   return std::nullopt;
@@ -82,9 +87,12 @@ void simplify_windows(MultiShapeAxis& axis, Packing* packing) {
   MultiShapeAxis inner;
   auto* window_pack = as_pack(windows[*j].axis);
   if (window_pack != nullptr && !window_pack->sub_shape->axes.empty()) {
-    inner = std::move(window_pack->sub_shape->axes.back());
-    window_pack->sub_shape->axes.pop_back();
+    PaddedAxes& window_shape = *window_pack->sub_shape;
+    inner = std::move(window_shape.axes.back());
+    window_shape.axes.pop_back();
     const std::uint64_t extent = inner.valid_size();
+    window_shape.lpad /= extent;
+    window_shape.rpad /= extent;
     for (std::size_t i = 0; i < windows.size(); ++i) {
       if (i != *j) windows[i].stride /= extent;
     }
@@ -112,8 +120,7 @@ bool is_plain_pack_alias(const MultiShapeAxis& axis) {
 
 std::optional<MultiShapeAxis> merge(MultiShapeAxis& outer, MultiShapeAxis inner) {
   // An alias on the boundary names the cut between them.
-  if (has_side_alias(outer, /*outer=*/false) || has_side_alias(inner, /*outer=*/true))
-    return inner;
+  if (has_side_alias(outer, /*outer=*/false) || has_side_alias(inner, /*outer=*/true)) return inner;
   if (inner.valid_size() == 1 && tagged_offset(inner) == 0) {
     append_aliases(outer, inner.aliases());
     return std::nullopt;
@@ -229,7 +236,8 @@ AxisList pack_range(std::span<const MultiShapeAxis> axes, Packing* packing) {
 AxisList merge_axis_list(AxisList axes, AxisList accumulated, Packing* packing) {
   if (accumulated.empty()) base::panic(std::string(base::panic_text::kUnwrapNone));
   for (MultiShapeAxis& axis : axes) {
-    for (MultiShapeAxis& part : unpack(std::move(axis))) absorb(accumulated, std::move(part), packing);
+    for (MultiShapeAxis& part : unpack(std::move(axis)))
+      absorb(accumulated, std::move(part), packing);
   }
   return accumulated;
 }
@@ -264,7 +272,8 @@ void resolve_pack_alias(MultiShapeAxis& axis, Packing* packing) {
   } else if (auto* pack = as_pack(axis)) {
     normalise(*pack->sub_shape, packing);
   } else {
-    for (UnSlideWindow& window : *as_unslide(axis)->windows) resolve_pack_alias(window.axis, packing);
+    for (UnSlideWindow& window : *as_unslide(axis)->windows)
+      resolve_pack_alias(window.axis, packing);
     if (!has_side_alias(axis, /*outer=*/false)) simplify_windows(axis, packing);
   }
   collapse(axis);
@@ -327,7 +336,8 @@ void mark_pack_aliases(MultiShapeAxis& axis, const Packing& packing) {
   } else if (auto* pack = as_pack(axis)) {
     for (MultiShapeAxis& inner : pack->sub_shape->axes) mark_pack_aliases(inner, packing);
   } else {
-    for (UnSlideWindow& window : *as_unslide(axis)->windows) mark_pack_aliases(window.axis, packing);
+    for (UnSlideWindow& window : *as_unslide(axis)->windows)
+      mark_pack_aliases(window.axis, packing);
   }
 }
 

@@ -141,8 +141,8 @@ base::Result<AxisList> stride(MultiShapeAxis& axis, Packing* packing, std::uint6
 base::Result<AxisList> stride(AxisList& axes, Packing* packing, std::uint64_t factor);
 // Cuts the axis into an outer part (returned) and an inner part of `inner_size` positions
 // (left in `axis`), handing the aliases on and naming the cut.
-base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size,
-                                   Packing* packing, const std::vector<AxisTagLabel>& forget,
+base::Result<MultiShapeAxis> split(MultiShapeAxis& axis, std::uint64_t inner_size, Packing* packing,
+                                   const std::vector<AxisTagLabel>& forget,
                                    const std::optional<AxisTagLabel>& outer_label,
                                    const std::optional<AxisTagLabel>& inner_label);
 // [outer, inner] when a padded Pack repeats its data width evenly into its padding, else [axis].

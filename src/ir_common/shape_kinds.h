@@ -5,6 +5,7 @@
 // their four parts in the order cluster, partitioning, in-slice, tail.
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -22,6 +23,8 @@ struct TagSize {
   AxisTag tag;
   std::uint64_t size = 0;
   bool operator==(const TagSize&) const = default;
+  // By tag, then size: the order in which tagged-axis lists are compared regardless of order.
+  std::strong_ordering operator<=>(const TagSize&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<TagSize>("TagSize", field("tag", &TagSize::tag), field("size", &TagSize::size));

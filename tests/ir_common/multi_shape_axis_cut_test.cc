@@ -67,6 +67,23 @@ TEST(MultiShapeAxisSlice, ErrorsLeaveAxisUnchanged) {
   }
 }
 
+TEST(MultiShapeAxisSlice, SubShapeAndBlockFormsLeaveInputUnchanged) {
+  PaddedAxes sub{1, {plain("A", 3), plain("B", 4)}, 1};
+  EXPECT_EQ(error_leaving_unchanged(sub, nullptr,
+                                    [](PaddedAxes& s, Packing* p) { return slice(s, p, 3, 8); }),
+            "packing.is_some() (false) != true (true)");
+  ASSERT_TRUE(slice(sub, nullptr, 0, 13).has_value());
+  EXPECT_EQ(sub, (PaddedAxes{1, {plain("A", 3), plain("B", 4)}, 0}));
+
+  AxisList axes{plain("A", 3), plain("B", 2)};
+  EXPECT_EQ(error_leaving_unchanged(axes, nullptr,
+                                    [](AxisList& a, Packing* p) { return stride(a, p, 3); }),
+            "packing.is_some() (false) != true (true)");
+  EXPECT_EQ(error_leaving_unchanged(axes, nullptr,
+                                    [](AxisList& a, Packing* p) { return stride(a, p, 0); }),
+            "cannot stride a block by 0");
+}
+
 TEST(MultiShapeAxisNoopSlice, CutsWholeInnerAxesOrPacksThemAway) {
   const AxisList axes{plain("A", 3), plain("B", 4)};
   EXPECT_EQ(text(*noop_slice(axes, {}, nullptr, 4, 8)), "[A_1=(1,2), B_1=4]");
@@ -168,9 +185,10 @@ TEST(MultiShapeAxisStride, ErrorsLeaveAxisUnchanged) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MultiShapeAxis axis = c.axis;
-    EXPECT_EQ(error_leaving_unchanged(
-                  axis, nullptr, [&](MultiShapeAxis& a, Packing* p) { return stride(a, p, c.factor); }),
-              c.expected);
+    EXPECT_EQ(
+        error_leaving_unchanged(
+            axis, nullptr, [&](MultiShapeAxis& a, Packing* p) { return stride(a, p, c.factor); }),
+        c.expected);
   }
   // A failing registration leaves the register and the axis as they were.
   MultiShapeAxis axis = plain("W", 10);
@@ -194,14 +212,15 @@ TEST(MultiShapeAxisSplit, Table) {
       {"general", plain("W", 12), 4, "W_4=3", "W_1=4"},
       {"inner size 1", plain("W", 12, 1, 0, {AxisAlias::outer("o"), AxisAlias::inner("i")}), 1,
        "<o>W_1=12", "[]=1<i>"},
-      {"inner size whole", plain("W", 12, 1, 0, {AxisAlias::outer("o"), AxisAlias::inner("i")}),
-       12, "<o>[]=1", "W_1=12<i>"},
+      {"inner size whole", plain("W", 12, 1, 0, {AxisAlias::outer("o"), AxisAlias::inner("i")}), 12,
+       "<o>[]=1", "W_1=12<i>"},
       {"data inside the pack", packed(0, {plain("C", 4)}, 12), 4, "[]C_4=4", "C_1=4"},
       {"dummy", dummy("D", 8), 2, "[]D_2=4", "[]D_1=2"},
       {"padding-only pack", packed(0, {}, 7), 4, "[[]+1]=2", "[[]+3]=4"},
-      {"aliases travel", plain("W", 12, 1, 0,
-                               {AxisAlias::outer(""), AxisAlias::outer("a"), AxisAlias::inner(""),
-                                AxisAlias::inner("b")}),
+      {"aliases travel",
+       plain("W", 12, 1, 0,
+             {AxisAlias::outer(""), AxisAlias::outer("a"), AxisAlias::inner(""),
+              AxisAlias::inner("b")}),
        4, "<, a>W_4=3", "W_1=4<, b>"},
       {"padded data keeps markers apart",
        packed(0, {plain("C", 4)}, 12, {AxisAlias::outer(""), AxisAlias::outer("n")}), 4,
@@ -219,10 +238,10 @@ TEST(MultiShapeAxisSplit, Table) {
 }
 
 TEST(MultiShapeAxisSplit, NamesTheCutAndForgetsLabels) {
-  MultiShapeAxis axis = plain("W", 12, 1, 0, {AxisAlias::outer("a"), AxisAlias::inner("b"),
-                                              AxisAlias::outer("gone")});
-  auto outer = split(axis, 4, nullptr, {AxisTagLabel("gone")}, AxisTagLabel("o"),
-                     AxisTagLabel("i"));
+  MultiShapeAxis axis = plain(
+      "W", 12, 1, 0, {AxisAlias::outer("a"), AxisAlias::inner("b"), AxisAlias::outer("gone")});
+  auto outer =
+      split(axis, 4, nullptr, {AxisTagLabel("gone")}, AxisTagLabel("o"), AxisTagLabel("i"));
   ASSERT_TRUE(outer.has_value());
   EXPECT_EQ(to_string(*outer), "<a>W_4=3<o>");
   EXPECT_EQ(to_string(axis), "<i>W_1=4<b>");
@@ -321,7 +340,8 @@ TEST(MultiShapeAxisMerge, PlainNeighbours) {
       {"labels differ", plain("H", 3, 8), plain("W", 8)},
       {"kinds differ", plain("H", 3, 8), dummy("H", 8)},
       {"inner has an offset", plain("H", 3, 8), plain("H", 8, 1, 1)},
-      {"pack with aliases", packed(0, {plain("H", 3, 8)}, 0, {AxisAlias::outer("p")}), plain("H", 8)},
+      {"pack with aliases", packed(0, {plain("H", 3, 8)}, 0, {AxisAlias::outer("p")}),
+       plain("H", 8)},
       {"unslide", unslid({{plain("H", 3), 1}}), plain("H", 8)},
   };
   for (const auto& c : refused) {
@@ -371,15 +391,15 @@ TEST(MultiShapeAxisNormalise, NormaliseAndMergeAxisList) {
   PaddedAxes sub{2, {plain("U", 1), plain("X", 5, 1, 0, {AxisAlias::outer("x")})}, 1};
   normalise(sub, nullptr);
   EXPECT_EQ(sub, (PaddedAxes{2, {plain("X", 5, 1, 0, {AxisAlias::outer("x")})}, 1}));
-  EXPECT_EQ(text(pack_range(AxisList{plain("H", 3, 4), packed(0, {plain("H", 4)}, 0), plain("U", 1)},
-                            nullptr)),
+  EXPECT_EQ(text(pack_range(
+                AxisList{plain("H", 3, 4), packed(0, {plain("H", 4)}, 0), plain("U", 1)}, nullptr)),
             "[H_1=12]");
   EXPECT_EQ(text(pack_range(AxisList{packed(0, {plain("A", 2), plain("B", 3)}, 0)}, nullptr)),
             "[A_1=2, B_1=3]");
   EXPECT_TRUE(pack_range(AxisList{packed(0, {}, 0)}, nullptr).empty());
 
-  EXPECT_EQ(text(merge_axis_list({packed(0, {plain("H", 4)}, 0), plain("U", 1)},
-                                 {plain("H", 3, 4)}, nullptr)),
+  EXPECT_EQ(text(merge_axis_list({packed(0, {plain("H", 4)}, 0), plain("U", 1)}, {plain("H", 3, 4)},
+                                 nullptr)),
             "[H_1=12]");
   EXPECT_EQ(panic_text([] { merge_axis_list({plain("H", 4)}, {}, nullptr); }),
             "called `Option::unwrap()` on a `None` value");
@@ -392,8 +412,8 @@ TEST(MultiShapeAxisNormalise, Collapse) {
   axis = packed(1, {packed(0, {plain("X", 4)}, 0)}, 2, {AxisAlias::inner("p")});
   collapse(axis);
   EXPECT_EQ(to_string(axis), "[1+[X_1=4]+2]=7<p>");
-  const MultiShapeAxis both = packed(0, {plain("X", 4, 1, 0, {AxisAlias::inner("x")})}, 0,
-                                     {AxisAlias::outer("p")});
+  const MultiShapeAxis both =
+      packed(0, {plain("X", 4, 1, 0, {AxisAlias::inner("x")})}, 0, {AxisAlias::outer("p")});
   axis = both;
   collapse(axis);
   EXPECT_EQ(axis, both);
@@ -406,8 +426,10 @@ TEST(MultiShapeAxisPackAlias, Queries) {
   EXPECT_EQ(pack_alias_key(packed(0, {covering}, 0)), AxisTag::label_stride("C", 2));
   EXPECT_FALSE(pack_alias_key(plain("C", 2)).has_value());
   EXPECT_TRUE(covers_packed_data(covering, &packing));
-  EXPECT_FALSE(covers_packed_data(new_pack_alias(AxisTag::label_stride("C", 2), 1, 0, 6), &packing));
-  EXPECT_FALSE(covers_packed_data(new_pack_alias(AxisTag::label_stride("C", 2), 2, 0, 8), &packing));
+  EXPECT_FALSE(
+      covers_packed_data(new_pack_alias(AxisTag::label_stride("C", 2), 1, 0, 6), &packing));
+  EXPECT_FALSE(
+      covers_packed_data(new_pack_alias(AxisTag::label_stride("C", 2), 2, 0, 8), &packing));
   EXPECT_FALSE(covers_packed_data(covering, nullptr));
 
   const MultiShapeAxis nested = unslid({{packed(0, {plain("A", 2), covering}, 0), 1}});
@@ -417,9 +439,8 @@ TEST(MultiShapeAxisPackAlias, Queries) {
   Packing keys;
   keys.map.emplace(AxisTag::label_stride("C", 2), plain("C", 1));
   keys.map.emplace(AxisTag::label_stride("C", 8), plain("C", 1));
-  MultiShapeAxis marked = packed(0, {plain("C", 2, 4), plain("C", 2, 8), plain("C", 2, 1),
-                                     plain("H", 2, 8)},
-                                 0);
+  MultiShapeAxis marked =
+      packed(0, {plain("C", 2, 4), plain("C", 2, 8), plain("C", 2, 1), plain("H", 2, 8)}, 0);
   mark_pack_aliases(marked, keys);
   EXPECT_EQ(to_string(marked), "[*{_2}C_4=2, *{_8}C_8=2, C_1=2, H_8=2]=16");
 }
@@ -456,14 +477,26 @@ TEST(MultiShapeAxisPackAlias, WindowSimplification) {
   ASSERT_EQ(axis.valid_size(), 18u);
   resolve_pack_alias(axis, nullptr);
   EXPECT_EQ(to_string(axis), "[[$[(R_1=2:2)]=3, P_1=3]=9, Q_1=2]=18");
-  // A dilated window alone is left as it is.
-  const MultiShapeAxis dilated = unslid({{plain("R", 2), 2}});
-  axis = dilated;
+  // The pads of a packed window shrink with the extent taken out.
+  axis = unslid({{packed(2, {plain("P", 3), plain("Q", 2)}, 2), 1}, {plain("R", 2), 4}});
+  ASSERT_EQ(axis.valid_size(), 14u);
   resolve_pack_alias(axis, nullptr);
-  EXPECT_EQ(axis, dilated);
+  EXPECT_EQ(to_string(axis), "[$[([1+[P_1=3]+1]=5:1)+(R_1=2:2)]=7, Q_1=2]=14");
+
+  // A dilated window alone, a twin window whose stride the extent does not divide, and a packed
+  // window whose pad the extent does not divide are left as they are: taking their inner axes
+  // out would lose positions.
+  for (const MultiShapeAxis& kept :
+       {unslid({{plain("R", 2), 2}}), unslid({{plain("X", 2), 1}, {plain("X", 2), 1}}),
+        unslid({{packed(1, {plain("P", 3), plain("Q", 2)}, 0), 1}, {plain("R", 2), 4}})}) {
+    axis = kept;
+    resolve_pack_alias(axis, nullptr);
+    EXPECT_EQ(axis, kept);
+  }
 
   // An inner alias keeps the windows as they are; so does a window without extent.
-  const MultiShapeAxis named = unslid({{plain("X", 2), 1}, {plain("Y", 3), 4}}, {AxisAlias::inner("k")});
+  const MultiShapeAxis named =
+      unslid({{plain("X", 2), 1}, {plain("Y", 3), 4}}, {AxisAlias::inner("k")});
   axis = named;
   resolve_pack_alias(axis, nullptr);
   EXPECT_EQ(axis, named);

@@ -18,8 +18,7 @@ inline MultiShapeAxis plain(const char* label, std::uint64_t size, std::uint64_t
 }
 
 inline MultiShapeAxis dummy(const char* label, std::uint64_t size, std::uint64_t stride = 1) {
-  return MultiShapeAxis::plain({axis_kind::Dummy{}}, AxisTag::label_stride(label, stride), 0,
-                               size);
+  return MultiShapeAxis::plain({axis_kind::Dummy{}}, AxisTag::label_stride(label, stride), 0, size);
 }
 
 inline MultiShapeAxis packed(std::uint64_t lpad, AxisList axes, std::uint64_t rpad,

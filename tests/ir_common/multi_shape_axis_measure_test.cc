@@ -45,7 +45,8 @@ TEST(MultiShapeAxisMeasures, PaddedAxesQuantities) {
   EXPECT_EQ(leading_pad(nested), 1u);
   EXPECT_EQ(trailing_pad(nested), 2u);
   EXPECT_EQ(size(nested), 21u);
-  EXPECT_EQ(leading_pad_and_volume(nested.axes, 4), std::make_pair(std::uint64_t{5}, std::uint64_t{24}));
+  EXPECT_EQ(leading_pad_and_volume(nested.axes, 4),
+            std::make_pair(std::uint64_t{5}, std::uint64_t{24}));
   EXPECT_EQ(unpadded_size(packed(1, {plain("W", 4)}, 2)), 4u);
   EXPECT_EQ(unpadded_size(dummy("D", 4)), 1u);
 }
@@ -67,9 +68,11 @@ TEST(MultiShapeAxisTags, TaggedViewAndCombinedTag) {
   MultiShapeAxis pair = packed(0, {plain("H", 2), dummy("D", 3), plain("W", 4)}, 1);
   EXPECT_EQ(label_stride_tag(pair), (TaggedAxis{AxisTag::label_stride("[H_1,W_1]", 1), 0, 25}));
   EXPECT_EQ(combined_tag(AxisList{}), AxisTag::label_stride("dummy", 1));
-  EXPECT_EQ(combined_tag(AxisList{dummy("D", 2), packed(0, {}, 3)}), AxisTag::label_stride("dummy", 1));
-  EXPECT_EQ(combined_tag(AxisList{MultiShapeAxis::plain({axis_kind::Orig{}}, AxisTag::labelled("H"), 0, 2),
-                                  MultiShapeAxis::plain({axis_kind::Orig{}}, AxisTag::labelled("W"), 0, 2)}),
+  EXPECT_EQ(combined_tag(AxisList{dummy("D", 2), packed(0, {}, 3)}),
+            AxisTag::label_stride("dummy", 1));
+  EXPECT_EQ(combined_tag(
+                AxisList{MultiShapeAxis::plain({axis_kind::Orig{}}, AxisTag::labelled("H"), 0, 2),
+                         MultiShapeAxis::plain({axis_kind::Orig{}}, AxisTag::labelled("W"), 0, 2)}),
             AxisTag::label_stride("[H,W]", 1));
   // Window tags merge to the smallest stride of the label.
   MultiShapeAxis windows = unslid({{plain("H", 4, 2), 2}, {plain("H", 3, 1), 1}});
@@ -78,33 +81,34 @@ TEST(MultiShapeAxisTags, TaggedViewAndCombinedTag) {
   EXPECT_EQ(stride_of_tag(plain("C", 4, 8)), 8u);
   EXPECT_EQ(tagged_offset(packed(0, {plain("C", 4, 1, 5)}, 0)), 5u);
   MultiShapeAxis mixed = unslid({{plain("H", 2), 1}, {plain("W", 2), 1}});
-  EXPECT_EQ(panic_text([&] { combined_tag(mixed); }), "called `Option::unwrap()` on a `None` value");
+  EXPECT_EQ(panic_text([&] { combined_tag(mixed); }),
+            "called `Option::unwrap()` on a `None` value");
 }
 
 TEST(MultiShapeAxisTags, PackComponentsFollowPackAliases) {
   Packing packing;
   packing.map.emplace(AxisTag::label_stride("[B_1,C_1]", 1),
                       packed(0, {plain("B", 2), plain("C", 5)}, 0));
-  MultiShapeAxis axis =
-      packed(0, {plain("A", 3), new_pack_alias(AxisTag::label_stride("[B_1,C_1]", 1), 1, 0, 10)}, 0);
+  MultiShapeAxis axis = packed(
+      0, {plain("A", 3), new_pack_alias(AxisTag::label_stride("[B_1,C_1]", 1), 1, 0, 10)}, 0);
   PackComponents components = pack_components(axis, &packing);
-  EXPECT_EQ(components.tags, (std::vector<AxisTag>{AxisTag::label_stride("A", 1),
-                                                   AxisTag::label_stride("B", 1),
-                                                   AxisTag::label_stride("C", 1)}));
+  EXPECT_EQ(components.tags,
+            (std::vector<AxisTag>{AxisTag::label_stride("A", 1), AxisTag::label_stride("B", 1),
+                                  AxisTag::label_stride("C", 1)}));
   EXPECT_EQ(components.size, 30u);
   // Without the register the alias is a component of its own.
   EXPECT_EQ(pack_components(axis, nullptr).tags.size(), 2u);
   // Entries that refer to each other stop instead of recursing without end.
   Packing looped;
-  looped.map.emplace(AxisTag::label_stride("L", 1), new_pack_alias(AxisTag::label_stride("L", 1), 1, 0, 2));
+  looped.map.emplace(AxisTag::label_stride("L", 1),
+                     new_pack_alias(AxisTag::label_stride("L", 1), 1, 0, 2));
   EXPECT_EQ(panic_text([&] { pack_components(looped.map.begin()->second, &looped); }),
             "packing entries refer to each other");
 }
 
 TEST(MultiShapeAxisTags, PlainPartsAndPredicates) {
-  MultiShapeAxis axis = packed(1, {MultiShapeAxis::plain({axis_kind::Tile{true}},
-                                                         AxisTag::label_stride("T", 1), 0, 3)},
-                               0);
+  MultiShapeAxis axis = packed(
+      1, {MultiShapeAxis::plain({axis_kind::Tile{true}}, AxisTag::label_stride("T", 1), 0, 3)}, 0);
   ASSERT_TRUE(plain_parts(axis).has_value());
   EXPECT_EQ(plain_tagged_axis(axis)->size, 3u);
   EXPECT_EQ(sparse_info(axis), (AxisKind{axis_kind::Tile{true}}));
@@ -118,8 +122,8 @@ TEST(MultiShapeAxisTags, PlainPartsAndPredicates) {
   EXPECT_TRUE(pack_state(dummy("D", 2)));
   EXPECT_FALSE(pack_state(unslid({})));
 
-  MultiShapeAxis named = packed(0, {plain("A", 2, 1, 0, {AxisAlias::inner("deep")})}, 0,
-                                {AxisAlias::outer("top")});
+  MultiShapeAxis named =
+      packed(0, {plain("A", 2, 1, 0, {AxisAlias::inner("deep")})}, 0, {AxisAlias::outer("top")});
   EXPECT_TRUE(has_alias(named, "top", false));
   EXPECT_FALSE(has_alias(named, "deep", false));
   EXPECT_TRUE(has_alias(named, "deep", true));
@@ -167,8 +171,10 @@ TEST(MultiShapeAxisBuild, ProjectedAndPadded) {
 }
 
 TEST(MultiShapeAxisBuild, ConvertTaggedAxes) {
-  std::vector<TagSize> cluster{{AxisTag::none(), 3}, {AxisTag::labelled("N"), 8},
-                               {AxisTag::labelled("C"), 0}, {AxisTag::labelled("H"), 1}};
+  std::vector<TagSize> cluster{{AxisTag::none(), 3},
+                               {AxisTag::labelled("N"), 8},
+                               {AxisTag::labelled("C"), 0},
+                               {AxisTag::labelled("H"), 1}};
   EXPECT_EQ(text(convert_tagged_axes(cluster, AnonymousAxisReason::C, 0, true)),
             "[[[anonymC(0)_1=3]+1]=4, N_1=8, [[C_1=0]+1]=1, H_1=1]");
   std::vector<TagSize> flat{{AxisTag::none(), 2},
@@ -177,27 +183,27 @@ TEST(MultiShapeAxisBuild, ConvertTaggedAxes) {
                             {AxisTag::label_stride("dummyX", 2), 5},
                             {AxisTag::label_stride("dumm", 1), 6},
                             {AxisTag::dummy(), 3}};
-  AxisList converted =
-      convert_tagged_axes(flat, AnonymousAxisReason::FromTaggedShape, 3, false);
+  AxisList converted = convert_tagged_axes(flat, AnonymousAxisReason::FromTaggedShape, 3, false);
   EXPECT_EQ(text(converted),
             "[anonymfrom_tagged_shape(3)_1=2, L_1=3, #!anonymfrom_tagged_shape(5)_1=4, "
             "[]dummyX_2=5, dumm_1=6, [[]+2]=3]");
-  EXPECT_EQ(panic_text([] {
-              convert_tagged_axes({{AxisTag::label_stride("W", 0), 2}}, AnonymousAxisReason::H, 0,
-                                  false);
-            }),
-            "assertion `left != right` failed\n  left: 0\n right: 0");
+  EXPECT_EQ(
+      panic_text([] {
+        convert_tagged_axes({{AxisTag::label_stride("W", 0), 2}}, AnonymousAxisReason::H, 0, false);
+      }),
+      "assertion `left != right` failed\n  left: 0\n right: 0");
 }
 
 TEST(MultiShapeAxisAliases, DedupSortAndReset) {
-  std::vector<AxisAlias> aliases{AxisAlias::inner("b"), AxisAlias::outer("z"), AxisAlias::inner("b"),
-                                 AxisAlias::outer("a")};
+  std::vector<AxisAlias> aliases{AxisAlias::inner("b"), AxisAlias::outer("z"),
+                                 AxisAlias::inner("b"), AxisAlias::outer("a")};
   dedup_sort_aliases(aliases);
   EXPECT_EQ(aliases, (std::vector<AxisAlias>{AxisAlias::outer("a"), AxisAlias::outer("z"),
                                              AxisAlias::inner("b")}));
-  MultiShapeAxis axis = plain("C", 4, 1, 0,
-                              {AxisAlias::inner("b"), AxisAlias::outer("z"), AxisAlias::outer(""),
-                               AxisAlias::inner("b"), AxisAlias::outer("a"), AxisAlias::outer("ab")});
+  MultiShapeAxis axis =
+      plain("C", 4, 1, 0,
+            {AxisAlias::inner("b"), AxisAlias::outer("z"), AxisAlias::outer(""),
+             AxisAlias::inner("b"), AxisAlias::outer("a"), AxisAlias::outer("ab")});
   reset_aliases(axis);
   EXPECT_EQ(axis.aliases(), (std::vector<AxisAlias>{AxisAlias::outer(""), AxisAlias::outer("a"),
                                                     AxisAlias::outer("ab"), AxisAlias::outer("z"),
@@ -205,9 +211,9 @@ TEST(MultiShapeAxisAliases, DedupSortAndReset) {
 }
 
 TEST(MultiShapeAxisAliases, EditsAndMarkers) {
-  MultiShapeAxis source = plain("S", 2, 1, 0,
-                                {AxisAlias::outer(""), AxisAlias::outer("o"), AxisAlias::inner(""),
-                                 AxisAlias::inner("i")});
+  MultiShapeAxis source = plain(
+      "S", 2, 1, 0,
+      {AxisAlias::outer(""), AxisAlias::outer("o"), AxisAlias::inner(""), AxisAlias::inner("i")});
   EXPECT_EQ(to_string(copy_outer_aliases(plain("C", 4), source)), "<o>C_1=4");
   EXPECT_EQ(to_string(copy_inner_aliases(plain("C", 4), source)), "C_1=4<i>");
   EXPECT_EQ(to_string(with_both_aliases(with_outer_alias(plain("C", 4), "x"), "c")),
