@@ -72,6 +72,15 @@ TEST(MultiShapePack, MarkersAndOtherClassesAreLeftClean) {
             "[Cluster: [<__base_inner__>N_1=2] | InSlice: [A_2=2, <x>[A_1=2, B_2=3]=6<x>, B_1=2]] (0)");
 }
 
+TEST(MultiShapePack, EmptyRangeOutsideInSliceTakesTheTagOfTheCutAxis) {
+  // Only an InSlice class keeps its base marker as the boundary; elsewhere the axis at the cut
+  // gives the new axis its label and stride.
+  MultiShape shape = shape_of({{C::Partitioning, {plain("A", 4), plain("B", 8)}}});
+  const AxisAt at = *pack(shape, C::Partitioning, 32, 32, "x", false);
+  EXPECT_EQ(at, (AxisAt{C::Partitioning, 0}));
+  EXPECT_EQ(to_string(shape), "[Partitioning: [<x>[]A_4=1<x>, A_1=4, B_1=8]] (0)");
+}
+
 TEST(MultiShapePack, FailuresLeaveTheShapeUnchanged) {
   struct Case {
     const char* name;
