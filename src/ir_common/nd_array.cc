@@ -47,15 +47,50 @@ std::string to_string(const ArrayShapeError& error) {
   return fmt::format("array shape error ({}): {}", kind, error.detail);
 }
 
+namespace {
+
+// Refuses a shape whose elements, at up to 8 bytes each, do not fit a signed machine word, so an
+// allocation of the result cannot wrap.
+base::Result<std::vector<std::uint64_t>, ArrayShapeError> within_limits(std::vector<std::uint64_t> shape) {
+  std::uint64_t count = 1;
+  for (std::uint64_t size : shape) {
+    auto next = base::try_mul(count, size);
+    if (!next || *next > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 8) {
+      return ArrayShapeError{ArrayShapeError::Kind::Overflow,
+                             fmt::format("[{}] holds too many elements", fmt::join(shape, ", "))};
+    }
+    count = *next;
+  }
+  return shape;
+}
+
+base::Result<void, ArrayShapeError> check_axis(std::size_t ndim, std::size_t axis) {
+  if (axis >= ndim) {
+    return ArrayShapeError{ArrayShapeError::Kind::OutOfBounds,
+                           fmt::format("axis {} of a {}-dimensional array", axis, ndim)};
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Result<std::vector<std::uint64_t>, ArrayShapeError> repeated_shape(std::span<const std::uint64_t> shape,
+                                                                         std::size_t axis, std::uint64_t count) {
+  if (count == 0) return ArrayShapeError{ArrayShapeError::Kind::Unsupported, "no arrays to join"};
+  if (auto axis_ok = check_axis(shape.size(), axis); axis_ok.is_error()) return std::move(axis_ok).error();
+  std::vector<std::uint64_t> result(shape.begin(), shape.end());
+  auto joined = base::try_mul(result[axis], count);
+  if (!joined) return ArrayShapeError{ArrayShapeError::Kind::Overflow, "the joined axis size overflows"};
+  result[axis] = *joined;
+  return within_limits(std::move(result));
+}
+
 base::Result<std::vector<std::uint64_t>, ArrayShapeError> concatenated_shape(
     std::span<const std::vector<std::uint64_t>> shapes, std::size_t axis) {
   using Kind = ArrayShapeError::Kind;
   if (shapes.empty()) return ArrayShapeError{Kind::Unsupported, "no arrays to join"};
   const std::vector<std::uint64_t>& first = shapes.front();
-  if (axis >= first.size()) {
-    return ArrayShapeError{Kind::OutOfBounds,
-                           fmt::format("axis {} of a {}-dimensional array", axis, first.size())};
-  }
+  if (auto axis_ok = check_axis(first.size(), axis); axis_ok.is_error()) return std::move(axis_ok).error();
   std::vector<std::uint64_t> result = first;
   result[axis] = 0;
   for (const std::vector<std::uint64_t>& shape : shapes) {
@@ -70,17 +105,7 @@ base::Result<std::vector<std::uint64_t>, ArrayShapeError> concatenated_shape(
     if (!joined) return ArrayShapeError{Kind::Overflow, "the joined axis size overflows"};
     result[axis] = *joined;
   }
-  // Counted in bytes of the widest element as well, so an allocation of the result cannot wrap.
-  std::uint64_t count = 1;
-  for (std::uint64_t size : result) {
-    auto next = base::try_mul(count, size);
-    if (!next || *next > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) / 8) {
-      return ArrayShapeError{Kind::Overflow,
-                             fmt::format("[{}] holds too many elements", fmt::join(result, ", "))};
-    }
-    count = *next;
-  }
-  return result;
+  return within_limits(std::move(result));
 }
 
 }  // namespace npu::ir_common

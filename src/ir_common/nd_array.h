@@ -114,9 +114,29 @@ std::string to_string(const ArrayShapeError& error);
 // The shape of the views joined along `axis`, or why they cannot be joined.
 base::Result<std::vector<std::uint64_t>, ArrayShapeError> concatenated_shape(
     std::span<const std::vector<std::uint64_t>> shapes, std::size_t axis);
+// The shape of `count` copies of one shape joined along `axis` (checked without listing them).
+base::Result<std::vector<std::uint64_t>, ArrayShapeError> repeated_shape(std::span<const std::uint64_t> shape,
+                                                                         std::size_t axis, std::uint64_t count);
 
 // The views joined along `axis` in order: the result is allocated once at its final size and
 // filled view after view.
+namespace nd_array_detail {
+// Fills `result` with n views, view_at(0) to view_at(n - 1), one after the other along `axis`.
+template <class T, class ViewAt>
+void append_along(NdArray<T>& result, std::size_t axis, std::uint64_t n, ViewAt&& view_at) {
+  NdViewMut<T> whole = result.view_mut();
+  std::uint64_t start = 0;
+  for (std::uint64_t i = 0; i < n; ++i) {
+    const NdView<T>& view = view_at(i);
+    std::vector<std::uint64_t> part_shape = whole.shape();
+    part_shape[axis] = view.shape()[axis];
+    std::byte* origin = whole.origin() + start * static_cast<std::uint64_t>(whole.strides()[axis]) * sizeof(T);
+    assign(NdViewMut<T>(origin, std::move(part_shape), whole.strides()), view);
+    start += view.shape()[axis];
+  }
+}
+}  // namespace nd_array_detail
+
 template <class T>
 base::Result<NdArray<T>, ArrayShapeError> concatenate(std::size_t axis, std::span<const NdView<T>> views) {
   std::vector<std::vector<std::uint64_t>> shapes;
@@ -125,14 +145,21 @@ base::Result<NdArray<T>, ArrayShapeError> concatenate(std::size_t axis, std::spa
   auto shape = concatenated_shape(shapes, axis);
   if (shape.is_error()) return std::move(shape).error();
   NdArray<T> result(std::move(shape).value());
-  NdViewMut<T> whole = result.view_mut();
-  std::uint64_t start = 0;
-  for (const NdView<T>& view : views) {
-    std::vector<std::uint64_t> part_shape = whole.shape();
-    part_shape[axis] = view.shape()[axis];
-    std::byte* origin = whole.origin() + start * static_cast<std::uint64_t>(whole.strides()[axis]) * sizeof(T);
-    assign(NdViewMut<T>(origin, std::move(part_shape), whole.strides()), view);
-    start += view.shape()[axis];
+  nd_array_detail::append_along(result, axis, views.size(),
+                                [&](std::uint64_t i) -> const NdView<T>& { return views[i]; });
+  return result;
+}
+
+// `count` copies of the view joined along `axis`: the concatenation of count equal views, whose
+// size is checked before any copy is made.
+template <class T>
+base::Result<NdArray<T>, ArrayShapeError> repeat(const NdView<T>& view, std::size_t axis, std::uint64_t count) {
+  auto shape = repeated_shape(view.shape(), axis, count);
+  if (shape.is_error()) return std::move(shape).error();
+  NdArray<T> result(std::move(shape).value());
+  // An empty result has nothing to fill, however many copies were asked for.
+  if (result.len() != 0) {
+    nd_array_detail::append_along(result, axis, count, [&](std::uint64_t) -> const NdView<T>& { return view; });
   }
   return result;
 }

@@ -120,8 +120,7 @@ base::Status set_array(TensorLike& tensor, const NdView<T>& array) {
 base::Status repeat_along_axis(TensorLike& tensor, std::uint8_t axis, std::size_t count) {
   return with_value_type(tensor.element_type.kind(), [&]<class T>(std::type_identity<T>) -> base::Status {
     NdArray<T> array = NPU_TRY(to_array<T>(tensor));
-    std::vector<NdView<T>> copies(count, array.view());
-    auto repeated = concatenate<T>(axis, copies);
+    auto repeated = repeat(array.view(), axis, count);
     if (repeated.is_error()) return base::make_error(to_string(repeated.error()));
     return set_array<T>(tensor, repeated->view());
   });
