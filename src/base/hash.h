@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/box.h"
+#include "base/shape_traits.h"
 #include "base/describe.h"
 
 namespace npu::base {
@@ -87,32 +88,7 @@ void hash_append(H& h, const T& value);
 
 namespace hash_detail {
 
-template <class T>
-struct IsVector : std::false_type {};
-template <class T, class A>
-struct IsVector<std::vector<T, A>> : std::true_type {};
-template <class T>
-struct IsArray : std::false_type {};
-template <class T, std::size_t N>
-struct IsArray<std::array<T, N>> : std::true_type {};
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsVariant : std::false_type {};
-template <class... Ts>
-struct IsVariant<std::variant<Ts...>> : std::true_type {};
-template <class T>
-struct IsTupleLike : std::false_type {};
-template <class A, class B>
-struct IsTupleLike<std::pair<A, B>> : std::true_type {};
-template <class... Ts>
-struct IsTupleLike<std::tuple<Ts...>> : std::true_type {};
-template <class T>
-struct IsBox : std::false_type {};
-template <class T>
-struct IsBox<Box<T>> : std::true_type {};
+using namespace shape_traits;
 
 template <class H, class T>
 concept HasHashFeed = requires(H& h, const T& v) { hash_feed(h, v); };
@@ -154,7 +130,7 @@ void hash_append(H& h, const T& value) {
     h.write_u64(static_cast<std::uint64_t>(value));
   } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
     feed_text(h, std::string_view(value));
-  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+  } else if constexpr (IsVector<T>::value || IsStdArray<T>::value) {
     h.write_u64(value.size());
     for (const auto& item : value) hash_append(h, item);
   } else if constexpr (IsOptional<T>::value) {

@@ -1,5 +1,5 @@
 #pragma once
-// Recognisers for the standard shapes that the form engines (JSON writer and reader) treat
+// Recognisers for the standard shapes that the form engines (JSON writer and reader, hashing) treat
 // alike: optionals, unions, owning pointers, fixed-length sequences and plain integers.
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/box.h"
 
@@ -33,6 +34,23 @@ template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class T, class A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsStdArray : std::false_type {};
+template <class T, std::size_t N>
+struct IsStdArray<std::array<T, N>> : std::true_type {};
+
+template <class T>
+struct IsTupleLike : std::false_type {};
+template <class A, class B>
+struct IsTupleLike<std::pair<A, B>> : std::true_type {};
+template <class... Ts>
+struct IsTupleLike<std::tuple<Ts...>> : std::true_type {};
 
 // Sequences whose length is part of the type: std::array, std::pair, std::tuple.
 template <class T>

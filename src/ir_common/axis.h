@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/json_value.h"
 #include "base/ordered_map.h"
 #include "base/result.h"
 #include "ir_common/display.h"
@@ -122,6 +123,9 @@ struct AxisSizeMap {
 
 // "[" sizes joined by "x" "] " short names joined by "x", as [1x3x224x224] NxCxHxW.
 void display(std::string& out, const AxisSizeMap& map);
+// Reader: {"inner":{...}} keyed by long axis names; a key naming no axis is InvalidValue "key".
+base::Result<AxisSizeMap, base::FromValueError> read_json(const base::JsonValue& value,
+                                                          base::Tag<AxisSizeMap>);
 
 }  // namespace npu::ir_common
 

@@ -180,6 +180,9 @@ struct AxisTag {
   }
 };
 
+// Equal tags, or both Label, or both label-stride (in any mix), with equal label texts.
+inline bool tags_match(const AxisTag& a, const AxisTag& b) { return AxisTag::label_eq(a, b); }
+
 // None, Broadcast, Dummy; the label text; label_stride (C_4); sparse$label_stride (s$C_2).
 void display(std::string& out, const AxisTag& tag);
 

@@ -13,6 +13,7 @@
 
 namespace npu::base {
 class DebugFormatter;
+class JsonWriter;
 }  // namespace npu::base
 
 namespace npu::ir_common {

@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "base/describe.h"
+#include "base/json_value.h"
 #include "base/result.h"
+#include "ir_common/display.h"
 
 namespace npu::ir_common {
 
@@ -32,5 +34,11 @@ struct Float32 {
     return tuple_record<Float32>("Float32", field("0", &Float32::value));
   }
 };
+
+// JSON: the text of to_text(); a text that does not parse is a Custom error with the parse
+// message, any other value the Custom error "Invalid type for Float32".
+void write_json(base::JsonWriter& w, const Float32& value);
+base::Result<Float32, base::FromValueError> read_json(const base::JsonValue& value,
+                                                      base::Tag<Float32>);
 
 }  // namespace npu::ir_common

@@ -14,6 +14,7 @@
 
 #include "base/box.h"
 #include "base/describe.h"
+#include "base/json_value.h"
 #include "base/ordered_map.h"
 #include "ir_common/axis_tag.h"
 #include "ir_common/display.h"
@@ -232,6 +233,10 @@ struct Packing {
 };
 // "[" entries joined by ", " "]", each "*" label "{_" stride "} -> " axis.
 void display(std::string& out, const Packing& packing);
+// JSON: {"map":[{"key":tag,"value":axis},...]} in key order.
+void write_json(base::JsonWriter& w, const Packing& packing);
+base::Result<Packing, base::FromValueError> read_json(const base::JsonValue& value,
+                                                      base::Tag<Packing>);
 
 struct MultiShape {
   base::OrderedMap<AxisClass, std::vector<MultiShapeAxis>> shape;
@@ -255,6 +260,10 @@ struct MultiShape {
 // [Class: [axes] | ...] (tail_alignment)[, packing: [...]][, calc_buffer: TileAsStrideZero]
 void display(std::string& out, const MultiShape& shape);
 void debug_fmt(base::DebugFormatter& f, const MultiShape& value);
+// JSON: "shape" is an array of [class name, axes] pairs in map order.
+void write_json(base::JsonWriter& w, const MultiShape& shape);
+base::Result<MultiShape, base::FromValueError> read_json(const base::JsonValue& value,
+                                                         base::Tag<MultiShape>);
 
 }  // namespace npu::ir_common
 

@@ -5,12 +5,14 @@
 // their four parts in the order cluster, partitioning, in-slice, tail.
 
 #include <array>
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "base/describe.h"
+#include "base/json_value.h"
 #include "ir_common/axis.h"
 #include "ir_common/axis_tag.h"
 #include "ir_common/display.h"
@@ -21,6 +23,8 @@ struct TagSize {
   AxisTag tag;
   std::uint64_t size = 0;
   bool operator==(const TagSize&) const = default;
+  // By tag, then size: the order in which tagged-axis lists are compared regardless of order.
+  std::strong_ordering operator<=>(const TagSize&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<TagSize>("TagSize", field("tag", &TagSize::tag), field("size", &TagSize::size));
@@ -152,6 +156,9 @@ struct ProjectionShape {
 // Display and debug form: the four parts joined by " | ", then "(" alignment ")".
 void display(std::string& out, const ProjectionShape& shape);
 void debug_fmt(base::DebugFormatter& f, const ProjectionShape& value);
+// Reader: an absent cluster_shape reads as an empty part.
+base::Result<ProjectionShape, base::FromValueError> read_json(const base::JsonValue& value,
+                                                              base::Tag<ProjectionShape>);
 
 struct BufferShape {
   TaggedShape cluster_shape;
@@ -174,6 +181,9 @@ struct BufferShape {
 // [] | [] | [] | [](0).
 void display(std::string& out, const BufferShape& shape);
 void debug_fmt(base::DebugFormatter& f, const BufferShape& value);
+// Reader: an absent cluster_shape reads as an empty part.
+base::Result<BufferShape, base::FromValueError> read_json(const base::JsonValue& value,
+                                                          base::Tag<BufferShape>);
 
 // Stable reordering that puts first the tags whose label occurs among the labels of the
 // shape's four parts; unlabelled tags never count as occurring.

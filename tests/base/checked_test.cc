@@ -5,19 +5,12 @@
 #include <vector>
 
 #include "base/checked.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::base {
 namespace {
 
-template <class F>
-std::string panic_text_of(F&& f) {
-  try {
-    f();
-  } catch (const Panic& p) {
-    return p.what();
-  }
-  return "no panic";
-}
+using npu::testing::panic_text_of;
 
 TEST(Checked, TryFormsReportOverflow) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();

@@ -6,19 +6,12 @@
 #include <optional>
 
 #include "base/int_math.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::base {
 namespace {
 
-template <class F>
-std::string panic_text_of(F&& f) {
-  try {
-    f();
-  } catch (const Panic& p) {
-    return p.what();
-  }
-  return "no panic";
-}
+using npu::testing::panic_text_of;
 
 TEST(IntMath, GcdLcmAndCeilingDivision) {
   EXPECT_EQ(gcd(12, 18), 6u);

@@ -73,6 +73,11 @@ TEST(MultiShapeTest, PackingText) {
   shape.packing.map.insert({AxisTag::label_stride("A", 4), orig("A", 2)});
   EXPECT_EQ(to_string(shape),
             "[InSlice: [W_1=4]] (1), packing: [*A{_4} -> A_1=2, *P{_1} -> [[C_1=4, W_1=8]+2]=34]");
+  // A key without label and stride (only a JSON file brings one in) prints as the tag itself.
+  Packing odd;
+  odd.map.insert({AxisTag::labelled("Q"), orig("Q", 2)});
+  odd.map.insert({AxisTag::broadcast(), orig("B", 1)});
+  EXPECT_EQ(to_string(odd), "[*Q -> Q_1=2, *Broadcast -> B_1=1]");
 }
 
 TEST(MultiShapeTest, EqualityIgnoresAlignmentAndCalcConfig) {

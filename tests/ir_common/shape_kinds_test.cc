@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace npu::ir_common {
 namespace {
 
@@ -80,6 +82,15 @@ TEST(ShapeKindsTest, OrderTagsByPresence) {
                                 AxisTag::none(),        AxisTag::labelled("C"),
                                 AxisTag::broadcast(),   AxisTag::labelled("N")};
   EXPECT_EQ(tags, expected);
+}
+
+TEST(ShapeKindsTest, TagSizeOrder) {
+  std::vector<TagSize> a{ts("W", 4), ts("H", 2), {AxisTag::none(), 9}, ts("H", 1)};
+  std::vector<TagSize> b{ts("H", 1), {AxisTag::none(), 9}, ts("W", 4), ts("H", 2)};
+  std::stable_sort(a.begin(), a.end());
+  std::stable_sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(to_string(TaggedShape{a}), "[None=9, H=1, H=2, W=4]");
 }
 
 TEST(ShapeKindsTest, DmaBundleSides) {

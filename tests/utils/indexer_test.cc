@@ -8,6 +8,7 @@
 
 #include "utils/indexer.h"
 #include "utils/offset_iterator.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::utils {
 namespace {
@@ -19,14 +20,7 @@ std::vector<std::int64_t> drain(Walk& walk) {
   return out;
 }
 
-std::string panic_text_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Panic& p) {
-    return p.what();
-  }
-  return "no panic";
-}
+using npu::testing::panic_text_of;
 
 // Nested loops over the axes, outermost first, as a reference for the walks.
 void nested_loops(const std::vector<std::uint64_t>& sizes, const std::vector<std::int64_t>& strides,
