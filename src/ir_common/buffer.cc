@@ -12,6 +12,7 @@
 #include "base/checked.h"
 #include "base/debug.h"
 #include "base/from_value.h"
+#include "base/json_writer.h"
 #include "base/panic.h"
 
 namespace npu::ir_common {
@@ -174,6 +175,15 @@ void debug_fmt(base::DebugFormatter& f, const Buffer& buffer) {
   std::string text;
   display(text, buffer);
   f.write(text);
+}
+
+void write_json(base::JsonWriter& w, const Buffer& buffer) {
+  base::JsonListWriter list = w.begin_list();
+  for (std::byte b : buffer.as_bytes()) {
+    list.next();
+    w.write_u64(static_cast<std::uint8_t>(b));
+  }
+  list.end();
 }
 
 base::Result<Buffer, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Buffer>) {

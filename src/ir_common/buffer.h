@@ -21,6 +21,7 @@
 
 namespace npu::base {
 class DebugFormatter;
+class JsonWriter;
 }
 
 namespace npu::ir_common {
@@ -123,7 +124,9 @@ class Buffer {
 // "......\n" when bytes were left out.
 void display(std::string& out, const Buffer& buffer);
 void debug_fmt(base::DebugFormatter& f, const Buffer& buffer);
-// A buffer from its JSON form: an array of byte values 0..255, taken over without a copy.
+// The JSON form: the bytes in use as an array of numbers 0..255.
+void write_json(base::JsonWriter& w, const Buffer& buffer);
+// A buffer from its JSON form, taken over without a copy.
 base::Result<Buffer, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Buffer>);
 
 template <class T>

@@ -32,13 +32,6 @@ std::uint64_t product(std::span<const std::uint64_t> sizes) {
   return n;
 }
 
-std::vector<std::uint64_t> map_sizes(const AxisSizeMap& map) {
-  std::vector<std::uint64_t> sizes;
-  sizes.reserve(map.size());
-  for (const auto& [axis, size] : map.inner) sizes.push_back(size);
-  return sizes;
-}
-
 bool has_axes_exactly(const LabeledShape& shape, std::initializer_list<Axis> axes) {
   if (shape.axis_size_map.size() != axes.size()) return false;
   auto it = axes.begin();

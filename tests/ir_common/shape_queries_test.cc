@@ -227,6 +227,31 @@ TEST(ShapeKindOps, OriginalForms) {
   EXPECT_EQ(check_strides(StridedShape{{sax("W", 2, -1)}, 0}).error().message(), "Negative strides are not supported.");
 }
 
+TEST(ShapeKindOps, UnlabeledAndDynamicStrided) {
+  UnlabeledShape nchw_sizes{{1, 3, 8, 8}};
+  const std::uint64_t kernel[] = {3, 3};
+  const std::uint64_t ones[] = {1, 1};
+  const std::pair<std::uint64_t, std::uint64_t> pads[] = {{1, 1}, {0, 0}};
+  EXPECT_EQ(conv_output_shape(nchw_sizes, kernel, 16, ones, pads, ones), (std::vector<std::uint64_t>{1, 16, 8, 6}));
+  const std::pair<std::uint64_t, std::uint64_t> one_pad[] = {{1, 1}};
+  EXPECT_NE(panic_message([&] { (void)conv_output_shape(nchw_sizes, kernel, 16, ones, one_pad, ones); }), "<no panic>");
+
+  DynamicStridedShape dynamic{{{AxisTag::none(), SymExpr::var("s0"), SymExpr::constant(1)},
+                               {AxisTag::none(), SymExpr::constant(0), SymExpr::constant(4)}},
+                              3};
+  EXPECT_EQ(sym_volume(dynamic), SymExpr::constant(0));
+  EXPECT_EQ(panic_message([&] { (void)volume(dynamic); }), "DynamicStridedShape::volume() is called with non-static axes");
+  DynamicStridedShape fixed{{{AxisTag::none(), SymExpr::constant(4), SymExpr::constant(2)}}, 1};
+  EXPECT_EQ(volume(fixed), 8u);
+  EXPECT_EQ(sym_volume(fixed), SymExpr::constant(8));
+  EXPECT_EQ(to_sym_sizes(TensorShape(fixed))->at(0), SymExpr::constant(4));
+  EXPECT_EQ(to_sym_sizes(TensorShape(UnlabeledShape{})).error().message(), "it should be DynamicStridedShape for to_sym_sizes");
+
+  std::vector<TagSizeStride> axes = {sax("A", 1, 1), sax("B", 1, 8), sax("C", 1, 4), sax("D", 1, 8)};
+  sort_axes_by_stride(axes);
+  EXPECT_EQ(axes, (std::vector<TagSizeStride>{sax("B", 1, 8), sax("D", 1, 8), sax("C", 1, 4), sax("A", 1, 1)}));
+}
+
 TEST(ShapeKindOps, ScaleTail) {
   BufferShape s = buffer({}, {}, {}, {ax("W", 5)}, 8);
   ASSERT_TRUE(scale_tail(s, 2, true).has_value());

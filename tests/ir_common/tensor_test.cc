@@ -6,6 +6,7 @@
 
 #include "base/debug.h"
 #include "base/from_value.h"
+#include "base/json_writer.h"
 #include "panic_message.h"
 
 namespace npu::ir_common {
@@ -141,6 +142,10 @@ TEST(BufferReader, ByteArrays) {
   EXPECT_EQ(read("[1.5]").error().kind(), base::FromValueError::Kind::UnsupportedConversion);
   EXPECT_EQ(read("[\"a\"]").error(), base::FromValueError::invalid_value("unsigned integer"));
   EXPECT_EQ(read("{}").error(), base::FromValueError::invalid_value("array"));
+  Buffer written = Buffer::from_vec(std::vector<std::uint8_t>{0, 7, 255, 9});
+  written.set_size(3);
+  EXPECT_EQ(base::to_json_string(written), "[0,7,255]");
+  EXPECT_EQ(base::to_json_string(Buffer()), "[]");
 }
 
 TEST(TensorDebugForm, EmbedsTheBufferDump) {
@@ -150,6 +155,8 @@ TEST(TensorDebugForm, EmbedsTheBufferDump) {
             "TensorLike { shape: UnlabeledShape { inner: [2] }, element_type: RawUint8, buffer: [7, 9]\n, "
             "name: \"x\", source: None, buffer_type: Dram }");
   EXPECT_EQ(base::debug_string(TensorIndex{5}), "TensorIndex(5)");
+  EXPECT_EQ(base::debug_string(TensorSource{tensor_source::Some{{pytorch("n", 2)}}}),
+            "Some { tensor_uids: {PyTorch { node: \"n\", index: 2 }} }");
   EXPECT_EQ(fmt::format("{}", TensorIndex{5}), "5");
 }
 
