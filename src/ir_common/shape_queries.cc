@@ -12,6 +12,7 @@
 #include "base/debug.h"
 #include "base/int_math.h"
 #include "base/panic.h"
+#include "ir_common/buffer_rules.h"
 
 namespace npu::ir_common {
 namespace {
@@ -524,7 +525,9 @@ std::uint64_t memory_size_in_bytes(const TensorShape& shape, const ElementType& 
 }
 
 base::Result<std::vector<std::uint64_t>> strides(const TensorShape& shape) {
-  if (shape.get_if<ProjectionShape>()) return missing_conversion("BufferShape::to_buffer_strided", shape);
+  if (const auto* s = shape.get_if<ProjectionShape>()) {
+    return non_negative_strides(to_strided(to_projection(to_buffer_shape(*s))).axes);
+  }
   if (const auto* s = shape.get_if<StridedShape>()) return non_negative_strides(s->axes);
   return contiguous_of_padded(shape);
 }
@@ -536,15 +539,12 @@ base::Result<std::optional<std::uint64_t>> stride(const TensorShape& shape, std:
 }
 
 base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
-  if (shape.get_if<ProjectionShape>()) return missing_conversion("BufferShape::to_buffer_strided", shape);
-  if (shape.get_if<BufferShape>()) return missing_conversion("BufferShape::to_sizes_strides", shape);
-  if (shape.get_if<SplitShape>()) return missing_conversion("SplitShape::to_sizes_strides", shape);
+  if (const auto* s = shape.get_if<ProjectionShape>()) return to_sizes_strides(*s);
+  if (const auto* s = shape.get_if<BufferShape>()) return to_sizes_strides(*s);
+  if (const auto* s = shape.get_if<SplitShape>()) return to_sizes_strides(*s);
   if (shape.get_if<MultiShape>()) return missing_conversion("MultiShape::to_sizes_strides", shape);
   if (const auto* s = shape.get_if<StridedShape>()) return to_sizes_strides(*s);
-  if (const auto* s = shape.get_if<BufferStridedShape>()) {
-    return SizesStrides{four_part_sizes(parts_of(*s)), unsigned_layout_strides(parts_of(*s)),
-                        buffer_strided_offset(*s)};
-  }
+  if (const auto* s = shape.get_if<BufferStridedShape>()) return to_sizes_strides(*s);
   return SizesStrides{sizes(shape), contiguous_of_padded(shape), 0};
 }
 
@@ -555,12 +555,11 @@ base::Result<AxesBase> to_axes_base(const TensorShape& shape) {
     for (std::uint64_t st : contiguous_strides(s->sizes)) signed_strides.push_back(static_cast<std::int64_t>(st));
     return AxesBase{untagged_strided_axes(s->sizes, signed_strides), 0};
   }
-  if (shape.get_if<ProjectionShape>() || shape.get_if<BufferShape>()) {
-    return missing_conversion("BufferShape::strided_axes", shape);
-  }
+  if (const auto* s = shape.get_if<ProjectionShape>()) return to_strided_part(to_buffer_shape(*s));
+  if (const auto* s = shape.get_if<BufferShape>()) return to_strided_part(*s);
   if (const auto* s = shape.get_if<TaggedShape>()) return to_strided_part(*s);
   if (const auto* s = shape.get_if<StridedShape>()) return AxesBase{s->axes, base::narrow<std::int64_t>(s->offset)};
-  if (shape.get_if<SplitShape>()) return missing_conversion("SplitShape::strided_axes", shape);
+  if (const auto* s = shape.get_if<SplitShape>()) return AxesBase{strided_axes(*s), 0};
   base::panic(fmt::format("not implemented: shape: {}", shape));
 }
 

@@ -6,8 +6,10 @@
 // form, one value a byte, and packed again, the tensor keeping its element type and quantisation.
 //
 // The written buffer is first made the tensor's own (copy on write). A region with an axis of
-// size 0 writes nothing; a region reaching outside the buffer stops the call before anything is
-// written (strided_region.h).
+// size 0 writes nothing. The reach of a region is computed exactly (overflow-checked) before
+// anything is written: a fill region reaching outside the buffer, or the shorter of two copy
+// regions, stops the call with the buffer untouched; every run is checked again as it is written
+// (strided_layout.h).
 
 #include "base/result.h"
 #include "ir_common/pad_value.h"

@@ -97,7 +97,7 @@ TEST(ShapeQueries, BufferShapeSizesAndSliceVolume) {
   EXPECT_EQ(in_slice_volume(buffer({}, {}, {ax("H", 8)}, {}, 32)), 256u);
   EXPECT_EQ(in_slice_volume(nchw()), std::nullopt);
   EXPECT_EQ(*strides(s), (std::vector<std::uint64_t>{512, 256, 32, 1}));
-  EXPECT_NE(to_sizes_strides(s).error().message().find("BufferShape::to_sizes_strides"), std::string::npos);
+  EXPECT_EQ(*to_sizes_strides(s), (SizesStrides{{3, 2, 8, 30}, {512, 256, 32, 1}, 0}));
 
   EXPECT_EQ(*slice_major_axis_index(buffer({ax("N", 2)}, {ax("P", 2)}, {ax("A", 1), ax("B", 1), ax("C", 4)}, {ax("W", 8)}, 1)), 4u);
   EXPECT_EQ(*slice_major_axis_index(buffer({ax("N", 2)}, {ax("P", 2)}, {ax("A", 1)}, {ax("W", 1)}, 1)), 4u);
