@@ -225,6 +225,12 @@ inline bool multi_shape_axis::UnSlide::operator==(const UnSlide& other) const {
 // Axes packed away, keyed by their label-stride tag in tag order.
 struct Packing {
   std::map<AxisTag, MultiShapeAxis> map;
+
+  // Reads the "map" field: an array of {"key": tag, "value": axis}; a repeated key keeps the
+  // later value.
+  static base::Result<std::map<AxisTag, MultiShapeAxis>, base::FromValueError> map_from_value(
+      const base::JsonValue& value);
+
   bool operator==(const Packing&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;

@@ -70,23 +70,6 @@ read_classes(const JsonValue& value) {
   return classes;
 }
 
-base::Result<std::map<AxisTag, MultiShapeAxis>, FromValueError> read_packing_map(
-    const JsonValue& value) {
-  if (!value.is_array()) return FromValueError::invalid_value("array");
-  std::map<AxisTag, MultiShapeAxis> map;
-  for (const JsonValue& element : value) {
-    if (!element.is_object()) return FromValueError::invalid_value("key value pair");
-    const JsonValue* key = find_member(element, "key");
-    const JsonValue* axis = find_member(element, "value");
-    if (key == nullptr || axis == nullptr) return FromValueError::missing_field();
-    auto tag = base::from_value<AxisTag>(*key);
-    if (tag.is_error()) return std::move(tag).error();
-    auto packed = base::from_value<MultiShapeAxis>(*axis);
-    if (packed.is_error()) return std::move(packed).error();
-    map.insert_or_assign(std::move(tag).value(), std::move(packed).value());
-  }
-  return map;
-}
 
 // Collects the failure of one field into `errors`, or stores its value.
 template <class T>
@@ -129,6 +112,24 @@ base::Result<BufferShape, FromValueError> read_json(const JsonValue& value,
   return read_with_optional_cluster<BufferShape, TaggedShape>(value);
 }
 
+base::Result<std::map<AxisTag, MultiShapeAxis>, FromValueError> Packing::map_from_value(
+    const JsonValue& value) {
+  if (!value.is_array()) return FromValueError::invalid_value("array");
+  std::map<AxisTag, MultiShapeAxis> map;
+  for (const JsonValue& element : value) {
+    if (!element.is_object()) return FromValueError::invalid_value("key value pair");
+    const JsonValue* key = find_member(element, "key");
+    const JsonValue* axis = find_member(element, "value");
+    if (key == nullptr || axis == nullptr) return FromValueError::missing_field();
+    auto tag = base::from_value<AxisTag>(*key);
+    if (tag.is_error()) return std::move(tag).error();
+    auto packed = base::from_value<MultiShapeAxis>(*axis);
+    if (packed.is_error()) return std::move(packed).error();
+    map.insert_or_assign(std::move(tag).value(), std::move(packed).value());
+  }
+  return map;
+}
+
 void write_json(base::JsonWriter& w, const Packing& packing) {
   auto record = w.begin_record();
   record.key("map");
@@ -144,7 +145,7 @@ void write_json(base::JsonWriter& w, const Packing& packing) {
 
 base::Result<Packing, FromValueError> read_json(const JsonValue& value, base::Tag<Packing>) {
   if (!value.is_object()) return FromValueError::invalid_value("object");
-  auto map = missing_or<std::map<AxisTag, MultiShapeAxis>>(value, "map", read_packing_map);
+  auto map = missing_or<std::map<AxisTag, MultiShapeAxis>>(value, "map", Packing::map_from_value);
   if (map.is_error()) return field_error("map", std::move(map).error());
   return Packing{std::move(map).value()};
 }
