@@ -2,24 +2,24 @@
 #include <gtest/gtest.h>
 
 #include "alu/narrow_int.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::alu {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 TEST(NarrowInt, ConstructorsAcceptTheirRangeAndStopOutsideIt) {
   EXPECT_EQ(i4(-8).value(), -8);
   EXPECT_EQ(i4(7).value(), 7);
-  EXPECT_EQ(panic_message([] { i4(8); }),
+  EXPECT_EQ(panic_text_of([] { i4(8); }),
             "assertion failed: &[0b11111000, 0b00000000].contains(&(n & 0b11111000))");
-  EXPECT_EQ(panic_message([] { i4(-9); }),
+  EXPECT_EQ(panic_text_of([] { i4(-9); }),
             "assertion failed: &[0b11111000, 0b00000000].contains(&(n & 0b11111000))");
   EXPECT_EQ(i5(-16).value(), -16);
-  EXPECT_EQ(panic_message([] { i5(16); }), "assertion failed: &[0xf0, 0x00].contains(&(n & 0xf0))");
+  EXPECT_EQ(panic_text_of([] { i5(16); }), "assertion failed: &[0xf0, 0x00].contains(&(n & 0xf0))");
   EXPECT_EQ(i9(255).value(), 255);
-  EXPECT_EQ(panic_message([] { i9(-257); }),
+  EXPECT_EQ(panic_text_of([] { i9(-257); }),
             "assertion failed: &[0xff00, 0x0000].contains(&(n & 0xff00))");
 }
 

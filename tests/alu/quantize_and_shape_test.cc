@@ -7,12 +7,12 @@
 #include "alu/quantize.h"
 #include "alu/shape_rules.h"
 #include "config/global_config.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::alu {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 TEST(Dequantize, ScalesTheDifferenceFromTheZeroPoint) {
   EXPECT_EQ(dequantize(i4(-8), 3, 0.5), -5.5);
@@ -25,14 +25,14 @@ TEST(Dequantize, ScalesTheDifferenceFromTheZeroPoint) {
   EXPECT_EQ(dequantize(std::int32_t{2}, 0, subnormal), 2 * subnormal);
   // The 32-bit difference wraps for signed codes and stops for unsigned bytes.
   EXPECT_EQ(dequantize(std::int32_t{-2147483647 - 1}, 1, 1.0), 2147483647.0);
-  EXPECT_EQ(panic_message([] { dequantize(std::uint8_t{1}, -2147483647, 1.0); }),
+  EXPECT_EQ(panic_text_of([] { dequantize(std::uint8_t{1}, -2147483647, 1.0); }),
             "attempt to subtract with overflow");
 }
 
 TEST(Dequantize, AbnormalScalesStop) {
-  EXPECT_EQ(panic_message([] { dequantize(i4(1), 0, 0.0); }), "abnormal scale: 0");
-  EXPECT_EQ(panic_message([] { dequantize(i4(1), 0, INFINITY); }), "abnormal scale: inf");
-  EXPECT_EQ(panic_message([] { dequantize(std::uint8_t{1}, 0, NAN); }), "abnormal scale: NaN");
+  EXPECT_EQ(panic_text_of([] { dequantize(i4(1), 0, 0.0); }), "abnormal scale: 0");
+  EXPECT_EQ(panic_text_of([] { dequantize(i4(1), 0, INFINITY); }), "abnormal scale: inf");
+  EXPECT_EQ(panic_text_of([] { dequantize(std::uint8_t{1}, 0, NAN); }), "abnormal scale: NaN");
 }
 
 TEST(SlidingWindow, CountsPositionsAndLeftover) {
@@ -41,10 +41,10 @@ TEST(SlidingWindow, CountsPositionsAndLeftover) {
   EXPECT_EQ(sliding_window_output_size(8, 3, 2, 1), (P{3, 1}));
   EXPECT_EQ(sliding_window_output_size(5, 3, 1, 2), (P{1, 0}));
   EXPECT_EQ(dilated_kernel_size(3, 2), 5u);
-  EXPECT_EQ(panic_message([] { sliding_window_output_size(4, 3, 1, 2); }), "input(4) >= kernel(5)");
-  EXPECT_EQ(panic_message([] { sliding_window_output_size(4, 0, 1, 1); }), "kernel(0) > 0");
-  EXPECT_EQ(panic_message([] { dilated_kernel_size(0, 1); }), "kernel(0) > 0");
-  EXPECT_EQ(panic_message([] { sliding_window_output_size(4, 1, 0, 1); }), "attempt to divide by zero");
+  EXPECT_EQ(panic_text_of([] { sliding_window_output_size(4, 3, 1, 2); }), "input(4) >= kernel(5)");
+  EXPECT_EQ(panic_text_of([] { sliding_window_output_size(4, 0, 1, 1); }), "kernel(0) > 0");
+  EXPECT_EQ(panic_text_of([] { dilated_kernel_size(0, 1); }), "kernel(0) > 0");
+  EXPECT_EQ(panic_text_of([] { sliding_window_output_size(4, 1, 0, 1); }), "attempt to divide by zero");
 }
 
 TEST(Broadcast, AlignsShapesAtTheirLastDimension) {
@@ -77,7 +77,7 @@ TEST(HardwareShortcuts, ReadTheProcessWideConfiguration) {
   config::Config cfg = config::global_config();
   cfg.sram_access_width = 0;
   config::ScopedConfigOverride scoped(cfg);
-  EXPECT_EQ(panic_message([] { aligned_fetch_network_width(); }), "attempt to divide by zero");
+  EXPECT_EQ(panic_text_of([] { aligned_fetch_network_width(); }), "attempt to divide by zero");
 }
 
 TEST(HardwareShortcuts, CheckedU30RefusesThirtyBitsAndMore) {

@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/panic_text.h"
+#include "strided_fixtures.h"
 
 namespace npu::ir_common {
 namespace {
 
 using testing::panic_text_of;
 
-AxisTag L(const char* label) { return AxisTag::labelled(label); }
-AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
-TagSizeStride E(AxisTag tag, std::uint64_t size, std::int64_t stride) {
-  return {std::move(tag), size, stride};
-}
+using namespace strided_fixtures;
 constexpr const char* kPointsCondition =
     "Condition failed: `points.iter().tuple_windows().all(|(a, b)| b % a == 0)`";
 

@@ -6,17 +6,14 @@
 #include "config/global_config.h"
 #include "ir_common/shape_queries.h"
 #include "tests/support/panic_text.h"
+#include "strided_fixtures.h"
 
 namespace npu::ir_common {
 namespace {
 
 using testing::panic_text_of;
 
-AxisTag L(const char* label) { return AxisTag::labelled(label); }
-AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
-TagSizeStride E(AxisTag tag, std::uint64_t size, std::int64_t stride) {
-  return {std::move(tag), size, stride};
-}
+using namespace strided_fixtures;
 TaggedShape T(std::vector<TagSize> axes) { return TaggedShape{std::move(axes)}; }
 
 BufferShape buffer(std::vector<TagSize> cluster, std::vector<TagSize> partitioning,

@@ -8,12 +8,12 @@
 #include <string>
 #include <thread>
 
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 std::vector<std::uint8_t> iota_bytes(std::size_t n) {
   std::vector<std::uint8_t> bytes(n);
@@ -68,7 +68,7 @@ TEST(Buffer, VectorSpareCapacityIsCapacityAndZero) {
   buffer.set_size(buffer.capacity());
   EXPECT_EQ(buffer.as_bytes()[2], std::byte{3});
   EXPECT_EQ(buffer.as_bytes()[40], std::byte{0});
-  EXPECT_EQ(panic_message([&] { buffer.set_size(buffer.capacity() + 1); }),
+  EXPECT_EQ(panic_text_of([&] { buffer.set_size(buffer.capacity() + 1); }),
             "assertion failed: size <= self.capacity()");
 }
 
@@ -133,11 +133,11 @@ TEST(Buffer, TypedSlicesCheckTheWidth) {
   EXPECT_EQ(buffer.as_slice<std::int16_t>().size(), 4u);
 
   Buffer six = Buffer::from_slice(iota_bytes(6));
-  EXPECT_EQ(panic_message([&] { (void)six.as_slice<float>(); }),
+  EXPECT_EQ(panic_text_of([&] { (void)six.as_slice<float>(); }),
             "assertion `left == right` failed\n  left: 2\n right: 0");
-  EXPECT_EQ(panic_message([&] { (void)six.as_slice<std::int32_t>()[1]; }),
+  EXPECT_EQ(panic_text_of([&] { (void)six.as_slice<std::int32_t>()[1]; }),
             "assertion `left == right` failed\n  left: 2\n right: 0");
-  EXPECT_EQ(panic_message([&] { (void)six.as_slice<std::int16_t>()[3]; }),
+  EXPECT_EQ(panic_text_of([&] { (void)six.as_slice<std::int16_t>()[3]; }),
             "index out of bounds: the len is 3 but the index is 3");
 }
 
@@ -148,7 +148,7 @@ TEST(Buffer, FloatViewReadsTheLeadingValues) {
   buffer.set_size(0);
   EXPECT_TRUE(buffer.as_slice<double>().empty());
   buffer.set_size(12);
-  EXPECT_NE(panic_message([&] { (void)buffer.as_slice<double>(); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { (void)buffer.as_slice<double>(); }), "no panic");
 }
 
 TEST(RangeView, ExtentIsCheckedAgainstTheBytesInUse) {
@@ -197,7 +197,7 @@ TEST(RangeView, OverflowIsARangeErrorNotAWrap) {
   EXPECT_EQ(wraps.error().message().rfind("shape range(overflow) exceeds the buffer(64):\n", 0), 0u);
   EXPECT_TRUE(buffer.range_view<std::uint8_t>({{3, 2}, {1ull << 62, 1}}, 0).is_error());
   EXPECT_TRUE(buffer.range_view<std::uint8_t>({{1}, {}}, SIZE_MAX).is_error());
-  EXPECT_EQ(panic_message([&] { (void)buffer.range_view<std::uint8_t>({{1, 2}, {1}}, 0); }),
+  EXPECT_EQ(panic_text_of([&] { (void)buffer.range_view<std::uint8_t>({{1, 2}, {1}}, 0); }),
             "assertion `left == right` failed\n  left: 2\n right: 1");
 }
 

@@ -4,13 +4,13 @@
 
 #include <limits>
 
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 #include "tensor_test_support.h"
 
 namespace npu::ir_common {
 namespace {
 
-using npu::testing::panic_message;
+using npu::testing::panic_text_of;
 using testing::quantized;
 using K = ElementKind;
 
@@ -24,33 +24,33 @@ TEST(PadBits, OneByteTypes) {
   EXPECT_EQ(pad_bits_u8(raw8, PadValue::zero()), 0x00);
   EXPECT_EQ(pad_bits_u8(raw8, PadValue::custom(200)), 0xC8);
   EXPECT_EQ(pad_bits_u8(raw8, PadValue::custom(UINT64_MAX)), 0xFF);
-  EXPECT_EQ(panic_message([&] { pad_bits_u8(raw8, PadValue::custom(256)); }), kShared);
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u8(raw8, PadValue::custom(256)); }), kShared);
 
   const ElementType raw4(K::RawInt4);
   EXPECT_EQ(pad_bits_u8(raw4, PadValue::min()), 0xF8);
   EXPECT_EQ(pad_bits_u8(raw4, PadValue::custom(UINT64_MAX - 7)), 0xF8);
   EXPECT_EQ(pad_bits_u8(raw4, PadValue::custom(7)), 0x07);
-  EXPECT_NE(panic_message([&] { pad_bits_u8(raw4, PadValue::custom(9)); }), kShared);  // the i4 constructor
-  EXPECT_NE(panic_message([&] { pad_bits_u8(raw4, PadValue::custom(9)); }), "<no panic>");
-  EXPECT_EQ(panic_message([&] { pad_bits_u8(raw4, PadValue::custom(16)); }), kShared);
+  EXPECT_NE(panic_text_of([&] { pad_bits_u8(raw4, PadValue::custom(9)); }), kShared);  // the i4 constructor
+  EXPECT_NE(panic_text_of([&] { pad_bits_u8(raw4, PadValue::custom(9)); }), "no panic");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u8(raw4, PadValue::custom(16)); }), kShared);
   EXPECT_EQ(pad_bits_u8(quantized(K::Int4, 1, {}, {-7, 8}), PadValue::zero()), 0xFF);  // zero point -1
 
   const ElementType raw5(K::RawInt5);
   EXPECT_EQ(pad_bits_u8(raw5, PadValue::min()), 0xF0);
   EXPECT_EQ(pad_bits_u8(raw5, PadValue::custom(UINT64_MAX)), 0xFF);
-  EXPECT_NE(panic_message([&] { pad_bits_u8(raw5, PadValue::custom(16)); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { pad_bits_u8(raw5, PadValue::custom(16)); }), "no panic");
 
   const ElementType double4 = quantized(K::DoubleInt4);
   EXPECT_EQ(pad_bits_u8(double4, PadValue::custom(0x7A)), 0x7A);
   EXPECT_EQ(pad_bits_u8(double4, PadValue::min()), 0x88);
-  EXPECT_EQ(panic_message([&] { pad_bits_u8(double4, PadValue::custom(0x100)); }), "assertion failed: bits >> 8 == 0");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u8(double4, PadValue::custom(0x100)); }), "assertion failed: bits >> 8 == 0");
 
   EXPECT_EQ(pad_bits_u8(ElementType(K::Float8e4m3), PadValue::min()), 0xFE);
   EXPECT_EQ(pad_bits_u8(ElementType(K::Float8e5m2), PadValue::min()), 0xFC);
   EXPECT_EQ(pad_bits_u8(ElementType(K::Bool), PadValue::custom(1)), 1);
-  EXPECT_EQ(panic_message([&] { pad_bits_u8(ElementType(K::Bool), PadValue::custom(2)); }), "assertion failed: bits >> 1 == 0");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u8(ElementType(K::Bool), PadValue::custom(2)); }), "assertion failed: bits >> 1 == 0");
   EXPECT_EQ(pad_bits_u8(quantized(K::Uint8, 1, {}, {-1, 1}), PadValue::zero()), 128);
-  EXPECT_EQ(panic_message([&] { pad_bits_u8(ElementType(K::Float32), PadValue::zero()); }), "element type(f32) should be 1B");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u8(ElementType(K::Float32), PadValue::zero()); }), "element type(f32) should be 1B");
 }
 
 TEST(PadBits, WiderTypes) {
@@ -59,33 +59,33 @@ TEST(PadBits, WiderTypes) {
   const ElementType raw9(K::RawInt9);
   EXPECT_EQ(pad_bits_u16(raw9, PadValue::custom(0xFF00)), 0xFF00);
   EXPECT_EQ(pad_bits_u16(raw9, PadValue::min()), 0xFF00);
-  EXPECT_NE(panic_message([&] { pad_bits_u16(raw9, PadValue::custom(0x0100)); }), "<no panic>");
-  EXPECT_EQ(panic_message([&] { pad_bits_u16(raw9, PadValue::custom(0x10000)); }), "assertion failed: bits >> 16 == 0");
+  EXPECT_NE(panic_text_of([&] { pad_bits_u16(raw9, PadValue::custom(0x0100)); }), "no panic");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u16(raw9, PadValue::custom(0x10000)); }), "assertion failed: bits >> 16 == 0");
   EXPECT_EQ(pad_bits_u16(ElementType(K::RawInt16), PadValue::custom(UINT64_MAX)), 0xFFFF);
   EXPECT_EQ(pad_bits_u16(ElementType(K::RawInt16), PadValue::min()), 0x8000);
-  EXPECT_EQ(panic_message([&] { pad_bits_u16(ElementType(K::Float32), PadValue::zero()); }), "element type(f32) should be 2B");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u16(ElementType(K::Float32), PadValue::zero()); }), "element type(f32) should be 2B");
 
   EXPECT_EQ(pad_bits_u32(ElementType(K::Float32), PadValue::min()), 0xFF800000u);
-  EXPECT_EQ(panic_message([&] { pad_bits_u32(ElementType(K::Float32), PadValue::custom(std::uint64_t{1} << 32)); }),
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u32(ElementType(K::Float32), PadValue::custom(std::uint64_t{1} << 32)); }),
             "assertion failed: bits >> 32 == 0");
   EXPECT_EQ(pad_bits_u32(ElementType(K::RawInt32), PadValue::custom(UINT64_MAX)), 0xFFFFFFFFu);
   EXPECT_EQ(pad_bits_u32(quantized(K::Int32, 1, {}, {-1, 3}), PadValue::zero()), 0xC0000000u);  // -2^30
-  EXPECT_EQ(panic_message([&] { pad_bits_u32(ElementType(K::RawInt64), PadValue::zero()); }), "element type(raw_i64) should be 4B");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u32(ElementType(K::RawInt64), PadValue::zero()); }), "element type(raw_i64) should be 4B");
 
   EXPECT_EQ(pad_bits_u64(ElementType(K::Float64), PadValue::min()), 0xFFF0000000000000u);
   EXPECT_EQ(pad_bits_u64(ElementType(K::RawInt64), PadValue::min()), 0x8000000000000000u);
   EXPECT_EQ(pad_bits_u64(ElementType(K::RawInt64), PadValue::custom(UINT64_MAX)), UINT64_MAX);
-  EXPECT_EQ(panic_message([&] { pad_bits_u64(ElementType(K::Float32), PadValue::zero()); }), "element type(f32) should be 8B");
+  EXPECT_EQ(panic_text_of([&] { pad_bits_u64(ElementType(K::Float32), PadValue::zero()); }), "element type(f32) should be 8B");
 }
 
 TEST(ZeroPoints, NarrowCastsStopWhenTheyDoNotFit) {
   EXPECT_EQ(zero_point_u8(ElementType(K::RawUint8)), 0);
   EXPECT_EQ(zero_point_di4(quantized(K::DoubleInt4, 1, {}, {-7, 8})).bits(), 0xFF);
-  EXPECT_EQ(panic_message([] { zero_point_u8(quantized(K::Uint8, 1, {}, {1, 2})); }), "-255 does not fit for u8");
-  EXPECT_EQ(panic_message([] { zero_point_i4(quantized(K::Int4, 1, {}, {1, 2})); })
+  EXPECT_EQ(panic_text_of([] { zero_point_u8(quantized(K::Uint8, 1, {}, {1, 2})); }), "-255 does not fit for u8");
+  EXPECT_EQ(panic_text_of([] { zero_point_i4(quantized(K::Int4, 1, {}, {1, 2})); })
                 .rfind("called `Result::unwrap()` on an `Err` value: -23 does not fit for i4", 0),
             0u);
-  EXPECT_NE(panic_message([] { zero_point_i8(quantized(K::Int8, 0)); }), "<no panic>");  // no parameter
+  EXPECT_NE(panic_text_of([] { zero_point_i8(quantized(K::Int8, 0)); }), "no panic");  // no parameter
 }
 
 TEST(NewInt4, FromScaleAndZeroPoint) {

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "ir_common/element_type.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 using K = ElementKind;
 
 ElementType quantized(K kind, std::vector<QuantizationParameter> parameters,
@@ -46,16 +46,16 @@ TEST(ElementType, SizeQueries) {
 }
 
 TEST(ElementType, SizeQueriesStopWhereNoByteSizeExists) {
-  EXPECT_EQ(panic_message([] { (void)ElementType(K::Int4).size_in_bytes(); }),
+  EXPECT_EQ(panic_text_of([] { (void)ElementType(K::Int4).size_in_bytes(); }),
             "size_in_bytes of i4 should not be used");
-  EXPECT_EQ(panic_message([] { (void)ElementType(K::RawInt5).size_in_bits(); }),
+  EXPECT_EQ(panic_text_of([] { (void)ElementType(K::RawInt5).size_in_bits(); }),
             "size_in_bytes of i5 should not be used");
-  EXPECT_EQ(panic_message([] { (void)ElementType(K::RawInt9).size_in_bytes(); }),
+  EXPECT_EQ(panic_text_of([] { (void)ElementType(K::RawInt9).size_in_bytes(); }),
             "i9 has two types of size_in_bytes. 1 == codegen size(10 bits is considered as 1 "
             "byte). 2 == calcluation size backed by i16 buffer.");
-  EXPECT_EQ(panic_message([] { (void)ElementType(K::Float32).length_from_bytes(6); }),
+  EXPECT_EQ(panic_text_of([] { (void)ElementType(K::Float32).length_from_bytes(6); }),
             "assertion failed: bytes * 8 % self.size_in_bits() == 0");
-  EXPECT_EQ(panic_message([] { (void)ElementType(K::RawInt8).length_from_bytes(SIZE_MAX); }),
+  EXPECT_EQ(panic_text_of([] { (void)ElementType(K::RawInt8).length_from_bytes(SIZE_MAX); }),
             "attempt to multiply with overflow");
 }
 
@@ -109,7 +109,7 @@ TEST(ElementType, ScaleNeedsExactlyOneParameter) {
   const ElementType two = quantized(K::Int8, {{-1, 1}, {-2, 2}}, {0});
   EXPECT_EQ(two.scales(), (std::vector<double>{2.0 / 255, 4.0 / 255}));
   EXPECT_EQ(*two.zero_points(), (std::vector<std::int32_t>{0, 0}));
-  EXPECT_EQ(panic_message([&] { (void)two.scale(); }),
+  EXPECT_EQ(panic_text_of([&] { (void)two.scale(); }),
             "assertion `left == right` failed\n  left: 2\n right: 1");
   EXPECT_EQ(two.value_range().error().message(), "length of quantization parameter (2) should match 1");
   EXPECT_EQ(ElementType(K::Bool).scales(), std::vector<double>{1.0});
@@ -150,7 +150,7 @@ TEST(ElementType, EqualityComparesQuantisation) {
   const ElementType copy = with_nan;
   EXPECT_NE(with_nan, copy);
   EXPECT_EQ(ElementType(K::RawInt8), ElementType(K::RawInt8));
-  EXPECT_EQ(panic_message([] { (void)ElementType::quantized(K::Float32, {}); }),
+  EXPECT_EQ(panic_text_of([] { (void)ElementType::quantized(K::Float32, {}); }),
             "assertion failed: is_quantized_kind(kind)");
 }
 

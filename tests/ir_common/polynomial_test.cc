@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "ir_common/symbolic/polynomial.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 using Op = SymExprBinOp;
 using L = std::vector<PolyNode>;
 
@@ -20,7 +20,7 @@ const std::vector<std::string> kS0S1{"s0", "s1"};
 TEST(Polynomial, ZeroHasOneEntryPerLevel) {
   EXPECT_EQ(Polynomial::zero(-1), (Polynomial{PolyNode(0), -1}));
   EXPECT_EQ(Polynomial::zero(1), (Polynomial{L{L{0}}, 1}));
-  EXPECT_EQ(panic_message([] { Polynomial::zero(-2); }),
+  EXPECT_EQ(panic_text_of([] { Polynomial::zero(-2); }),
             "level should be larger than or equal to -1, but got -2");
 }
 
@@ -41,9 +41,9 @@ TEST(Polynomial, FromAndToSymbolicSizes) {
   const Polynomial ps = *Polynomial::from_sym_expr(s, {"s0"});
   EXPECT_EQ(ps.node, (PolyNode(L{0, 1, 0})));
   EXPECT_EQ(ps.degree(), 1);
-  EXPECT_EQ(panic_message([] { (void)Polynomial::from_sym_expr(v("a"), {"a", "a"}); }),
+  EXPECT_EQ(panic_text_of([] { (void)Polynomial::from_sym_expr(v("a"), {"a", "a"}); }),
             "assertion `left == right` failed: variables should be list of unique strings\n  left: 1\n right: 2");
-  EXPECT_EQ(panic_message([] { (void)Polynomial::from_sym_expr(v("b"), {"a"}); }),
+  EXPECT_EQ(panic_text_of([] { (void)Polynomial::from_sym_expr(v("b"), {"a"}); }),
             "assertion failed: variables.contains(&var)");
 }
 
@@ -58,11 +58,11 @@ TEST(Polynomial, Arithmetic) {
   EXPECT_EQ(subtract_coefficient_lists(L{5}, L{1, 2}, -1), (L{4, -2}));
   // A missing left coefficient is the zero of the explicit level, also for three symbols.
   EXPECT_EQ(subtract_coefficient_lists(L{}, L{L{L{1, 2}}}, 1), (L{L{L{-1, -2}}}));
-  EXPECT_EQ(panic_message([] { (void)add_coefficient_lists(L{1}, L{L{1}}); }),
+  EXPECT_EQ(panic_text_of([] { (void)add_coefficient_lists(L{1}, L{L{1}}); }),
             "internal error: entered unreachable code: cannot add different level of coefficients");
-  EXPECT_EQ(panic_message([] { (void)subtract_coefficient_lists(L{L{1}}, L{1}, 0); }),
+  EXPECT_EQ(panic_text_of([] { (void)subtract_coefficient_lists(L{L{1}}, L{1}, 0); }),
             "internal error: entered unreachable code: cannot add different level of coefficients");
-  EXPECT_EQ(panic_message([] { (void)Polynomial::mul({L{1}, 0}, {L{L{1}}, 0}); }),
+  EXPECT_EQ(panic_text_of([] { (void)Polynomial::mul({L{1}, 0}, {L{L{1}}, 0}); }),
             "internal error: entered unreachable code: cannot multiply different level of coefficients");
 }
 
@@ -77,9 +77,9 @@ TEST(Polynomial, TrimDegreeAndLevels) {
   EXPECT_EQ((Polynomial{L{1, 2, 0}, 0}).leading_coefficient(), (Polynomial{L{0}, 0}));
   EXPECT_EQ((Polynomial{L{1, 2}, 0}).leading_coefficient(), (Polynomial{L{2}, 0}));
   EXPECT_EQ((Polynomial{L{L{1, 2}}, 1}).to_low_level(), (Polynomial{L{1, 2}, 0}));
-  EXPECT_EQ(panic_message([] { (void)Polynomial{PolyNode(3), -1}.to_low_level(); }),
+  EXPECT_EQ(panic_text_of([] { (void)Polynomial{PolyNode(3), -1}.to_low_level(); }),
             "cannot convert constant to low level");
-  EXPECT_EQ(panic_message([] { (void)Polynomial{L{1, 2}, 0}.to_low_level(); }),
+  EXPECT_EQ(panic_text_of([] { (void)Polynomial{L{1, 2}, 0}.to_low_level(); }),
             "assertion failed: coeffs.len() == 1");
 }
 
@@ -103,10 +103,10 @@ TEST(Polynomial, LongDivision) {
   auto [q5, r5] = divide(L{L{0}, L{1, 1}}, L{L{0, 1}}, 1);
   EXPECT_TRUE(q5.is_zero());
   EXPECT_EQ(r5.node, (PolyNode(L{L{0}, L{1, 1}})));
-  EXPECT_EQ(panic_message([&] { divide(L{1}, L{0}, 0); }), "division by zero");
-  EXPECT_EQ(panic_message([&] { divide(PolyNode(1), PolyNode(1), -1); }),
+  EXPECT_EQ(panic_text_of([&] { divide(L{1}, L{0}, 0); }), "division by zero");
+  EXPECT_EQ(panic_text_of([&] { divide(PolyNode(1), PolyNode(1), -1); }),
             "assertion failed: divisor.level > -1");
-  EXPECT_EQ(panic_message([&] { Polynomial::div_rem({L{1}, 0}, {L{L{1}}, 1}); }),
+  EXPECT_EQ(panic_text_of([&] { Polynomial::div_rem({L{1}, 0}, {L{L{1}}, 1}); }),
             "assertion `left == right` failed\n  left: 0\n right: 1");
 }
 

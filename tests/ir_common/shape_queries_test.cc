@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "base/debug.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 TagSize ax(const char* label, std::uint64_t size) { return {AxisTag::labelled(label), size}; }
 TagSizeStride sax(const char* label, std::uint64_t size, std::int64_t stride) {
@@ -45,8 +45,8 @@ TEST(ShapeQueries, WrappedScalar) {
   EXPECT_TRUE(strides(s)->empty());
   EXPECT_EQ(*to_sizes_strides(s), SizesStrides{});
   EXPECT_TRUE(is_contiguous(s));
-  EXPECT_EQ(panic_message([&] { (void)index(s, 0); }), "WrappedScalarShape does not support index");
-  EXPECT_EQ(panic_message([&] { (void)to_axes_base(s); }), "not implemented: shape: WrappedScalarShape");
+  EXPECT_EQ(panic_text_of([&] { (void)index(s, 0); }), "WrappedScalarShape does not support index");
+  EXPECT_EQ(panic_text_of([&] { (void)to_axes_base(s); }), "not implemented: shape: WrappedScalarShape");
 }
 
 TEST(ShapeQueries, WithSizes) {
@@ -65,7 +65,7 @@ TEST(ShapeQueries, WithSizes) {
   EXPECT_EQ(fmt::format("{}", labeled), "[2x4x8x16] NxCxHxW");
   TensorShape dynamic = DynamicShape{dynamic_shape::Undetermined{2}};
   EXPECT_EQ(with_sizes(dynamic, four).error().message(), "invalid new sizes: self.ndim() (2) != sizes.len() (4)");
-  EXPECT_EQ(panic_message([&] { (void)with_sizes(dynamic, two); }), "DynamicShape does not support index_mut");
+  EXPECT_EQ(panic_text_of([&] { (void)with_sizes(dynamic, two); }), "DynamicShape does not support index_mut");
 }
 
 TEST(ShapeQueries, VolumesOfStridedShapes) {
@@ -111,7 +111,7 @@ TEST(ShapeQueries, ByteSizes) {
   EXPECT_EQ(size_in_bytes(five, ElementType(ElementKind::Float32)), 20u);
   EXPECT_EQ(memory_size_in_bytes(five, ElementType(ElementKind::RawInt5)), 3u);
   EXPECT_EQ(memory_size_in_bytes(five, ElementType(ElementKind::RawInt9)), 5u);
-  EXPECT_NE(panic_message([&] { (void)size_in_bytes(five, ElementType(ElementKind::RawInt9)); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { (void)size_in_bytes(five, ElementType(ElementKind::RawInt9)); }), "no panic");
 }
 
 TEST(ShapeQueries, IndexOfTag) {
@@ -138,7 +138,7 @@ TEST(ShapeQueries, IndexOfTag) {
   EXPECT_EQ(*index_of_tag(split, AxisTag::labelled("W")), 2);
   EXPECT_EQ(index(split, 2), 5u);
   EXPECT_EQ(axis_set(tagged).error().message(), "AxisSizeMap cannot be retreived");
-  EXPECT_EQ(panic_message([&] { (void)tags(nchw()); }), "internal error: entered unreachable code");
+  EXPECT_EQ(panic_text_of([&] { (void)tags(nchw()); }), "internal error: entered unreachable code");
 }
 
 TEST(ShapeQueries, MultiShapeLeafAxes) {
@@ -154,7 +154,7 @@ TEST(ShapeQueries, MultiShapeLeafAxes) {
   EXPECT_EQ(in_slice_volume(s), 24u);
   EXPECT_EQ(index(s, 1), 3u);
   EXPECT_EQ(*index_of_tag(s, AxisTag::labelled("C")), 2);
-  EXPECT_EQ(panic_message([&] { (void)index_mut(s, 0); }), "MultiShape does not support index_mut");
+  EXPECT_EQ(panic_text_of([&] { (void)index_mut(s, 0); }), "MultiShape does not support index_mut");
   EXPECT_NE(to_sizes_strides(s).error().message().find("MultiShape::to_sizes_strides"), std::string::npos);
 }
 
@@ -174,9 +174,9 @@ TEST(ShapeLayouts, DenseKinds) {
   EXPECT_FALSE(is_contiguous(strided({sax("W", 4, 9), sax("H", 8, 1)})));
   EXPECT_FALSE(is_contiguous(strided({sax("W", 4, 2)})));
   EXPECT_EQ(*to_sizes_strides(strided({sax("W", 4, 9), sax("H", 8, 1)}, 3)), (SizesStrides{{4, 8}, {9, 1}, 3}));
-  EXPECT_EQ(panic_message([] { (void)strides(strided({sax("W", 4, 4), sax("H", 8, -1)})); }),
+  EXPECT_EQ(panic_text_of([] { (void)strides(strided({sax("W", 4, 4), sax("H", 8, -1)})); }),
             "Only supports stride >= 0, but got -1");
-  EXPECT_EQ(panic_message([] { (void)is_contiguous(TensorShape(DynamicShape{})); }).rfind("not implemented: ", 0), 0u);
+  EXPECT_EQ(panic_text_of([] { (void)is_contiguous(TensorShape(DynamicShape{})); }).rfind("not implemented: ", 0), 0u);
   EXPECT_EQ(contiguous_strides(std::vector<std::uint64_t>{7}), (std::vector<std::uint64_t>{1}));
   EXPECT_TRUE(contiguous_strides(std::vector<std::uint64_t>{}).empty());
 }
@@ -234,13 +234,13 @@ TEST(ShapeKindOps, UnlabeledAndDynamicStrided) {
   const std::pair<std::uint64_t, std::uint64_t> pads[] = {{1, 1}, {0, 0}};
   EXPECT_EQ(conv_output_shape(nchw_sizes, kernel, 16, ones, pads, ones), (std::vector<std::uint64_t>{1, 16, 8, 6}));
   const std::pair<std::uint64_t, std::uint64_t> one_pad[] = {{1, 1}};
-  EXPECT_NE(panic_message([&] { (void)conv_output_shape(nchw_sizes, kernel, 16, ones, one_pad, ones); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { (void)conv_output_shape(nchw_sizes, kernel, 16, ones, one_pad, ones); }), "no panic");
 
   DynamicStridedShape dynamic{{{AxisTag::none(), SymExpr::var("s0"), SymExpr::constant(1)},
                                {AxisTag::none(), SymExpr::constant(0), SymExpr::constant(4)}},
                               3};
   EXPECT_EQ(sym_volume(dynamic), SymExpr::constant(0));
-  EXPECT_EQ(panic_message([&] { (void)volume(dynamic); }), "DynamicStridedShape::volume() is called with non-static axes");
+  EXPECT_EQ(panic_text_of([&] { (void)volume(dynamic); }), "DynamicStridedShape::volume() is called with non-static axes");
   DynamicStridedShape fixed{{{AxisTag::none(), SymExpr::constant(4), SymExpr::constant(2)}}, 1};
   EXPECT_EQ(volume(fixed), 8u);
   EXPECT_EQ(sym_volume(fixed), SymExpr::constant(8));

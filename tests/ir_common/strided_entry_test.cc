@@ -6,18 +6,14 @@
 
 #include "ir_common/strided_axes.h"
 #include "tests/support/panic_text.h"
+#include "strided_fixtures.h"
 
 namespace npu::ir_common {
 namespace {
 
 using testing::panic_text_of;
 
-AxisTag L(const char* label) { return AxisTag::labelled(label); }
-AxisTag LS(const char* label, std::uint64_t stride) { return AxisTag::label_stride(label, stride); }
-TagSizeStride E(AxisTag tag, std::uint64_t size, std::int64_t stride) {
-  return {std::move(tag), size, stride};
-}
-TagSizeStride U(std::uint64_t size, std::int64_t stride) { return {AxisTag::none(), size, stride}; }
+using namespace strided_fixtures;
 
 TEST(SplitOffOuter, SplitsDividingSizesAndRefusesOthers) {
   TagSizeStride e = E(L("C"), 12, 1);

@@ -7,13 +7,13 @@
 #include "base/debug.h"
 #include "ir_common/shape_queries.h"
 #include "ir_common/tensor_value_types.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 #include "tensor_test_support.h"
 
 namespace npu::ir_common {
 namespace {
 
-using npu::testing::panic_message;
+using npu::testing::panic_text_of;
 using testing::buffer_of;
 using testing::bytes_of;
 using testing::make_tensor;
@@ -256,9 +256,9 @@ TEST(SetArray, Broadcasts) {
   EXPECT_EQ(target.to_vec(), (std::vector<float>{1, 2, 3, 1, 2, 3}));
   assign(target.view_mut(), NdArray<float>::from_vec({2, 1}, {4, 5}).view());
   EXPECT_EQ(target.to_vec(), (std::vector<float>{4, 4, 4, 5, 5, 5}));
-  EXPECT_EQ(panic_message([&] { assign(target.view_mut(), NdArray<float>({4}).view()); }),
+  EXPECT_EQ(panic_text_of([&] { assign(target.view_mut(), NdArray<float>({4}).view()); }),
             "could not broadcast array from shape [4] to shape [2, 3]");
-  EXPECT_EQ(panic_message([&] { assign(target.view_mut(), NdArray<float>({1, 2, 3}).view()); }),
+  EXPECT_EQ(panic_text_of([&] { assign(target.view_mut(), NdArray<float>({1, 2, 3}).view()); }),
             "could not broadcast array from shape [1, 2, 3] to shape [2, 3]");
 }
 

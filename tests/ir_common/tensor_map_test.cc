@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 TensorLike tensor_with(ElementType element_type, std::vector<std::uint8_t> bytes) {
   TensorLike t;
@@ -35,8 +35,8 @@ TEST(TensorLookup, MissingIndexMessages) {
   const TensorLookup& lookup = map;
   EXPECT_EQ(lookup.try_get(TensorIndex{17}).error().message(), "no tensor exists for 17");
   EXPECT_EQ(TensorLikeMap().try_get(TensorIndex{0}).error().message(), "no tensor exists for 0");
-  EXPECT_EQ(panic_message([&] { (void)lookup.get(TensorIndex{1}); }), "no tensor exists for 1");
-  EXPECT_EQ(panic_message([&] { (void)map.get_mut(TensorIndex{3}); }), "no tensor exists for 3");
+  EXPECT_EQ(panic_text_of([&] { (void)lookup.get(TensorIndex{1}); }), "no tensor exists for 1");
+  EXPECT_EQ(panic_text_of([&] { (void)map.get_mut(TensorIndex{3}); }), "no tensor exists for 3");
   EXPECT_EQ(*lookup.try_get(TensorIndex{2}), &lookup.get(TensorIndex{2}));
   map.get_mut(TensorIndex{2}).name = "renamed";
   EXPECT_EQ(map.get(TensorIndex{2}).name, "renamed");
@@ -49,7 +49,7 @@ TEST(TensorLikeMapPush, ContinuesAboveTheLargestIndex) {
   TensorLikeMap gaps = map_with({0, 5});
   EXPECT_EQ(gaps.push(TensorLike()).value, 6u);
   TensorLikeMap full = map_with({UINT64_MAX});
-  EXPECT_NE(panic_message([&] { (void)full.push(TensorLike()); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { (void)full.push(TensorLike()); }), "no panic");
   EXPECT_EQ(full.size(), 1u);
 }
 

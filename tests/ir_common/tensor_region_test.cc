@@ -4,13 +4,13 @@
 
 #include <limits>
 
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 #include "tensor_test_support.h"
 
 namespace npu::ir_common {
 namespace {
 
-using npu::testing::panic_message;
+using npu::testing::panic_text_of;
 using testing::buffer_of;
 using testing::bytes_of;
 using testing::make_tensor;
@@ -106,7 +106,7 @@ TEST(FillRegion, RegionsOutsideTheBufferStopBeforeWriting) {
                                 region({{1, 1}}, std::numeric_limits<std::uint64_t>::max())}) {
     TensorLike t = make_tensor(ElementType(ElementKind::RawUint8), UnlabeledShape{{10}},
                                Buffer::from_vec(std::vector<std::uint8_t>(10, 1)));
-    std::string message = panic_message([&] { (void)fill_region(t, r, PadValue::zero()); });
+    std::string message = panic_text_of([&] { (void)fill_region(t, r, PadValue::zero()); });
     EXPECT_NE(message.find("reaches outside a slice of 10 elements"), std::string::npos) << message;
     EXPECT_EQ(bytes_of(t.buffer), std::vector<std::uint8_t>(10, 1));
   }
@@ -197,7 +197,7 @@ TEST(CopyRegion, PairedElementsOutsideEitherBufferStopBeforeWriting) {
                                           Buffer::from_vec(std::vector<std::uint8_t>(10, 1)));
     TensorLike target = make_tensor(ElementType(ElementKind::RawUint8), UnlabeledShape{{10}},
                                     Buffer::from_vec(std::vector<std::uint8_t>(10, 0)));
-    EXPECT_NE(panic_message([&] { (void)copy_region(source, c.from, target, c.to); }), "<no panic>");
+    EXPECT_NE(panic_text_of([&] { (void)copy_region(source, c.from, target, c.to); }), "no panic");
     EXPECT_EQ(bytes_of(target.buffer), std::vector<std::uint8_t>(10, 0));
   }
   // Elements past the shorter region are never visited, so they may lie anywhere.

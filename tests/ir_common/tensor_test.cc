@@ -7,12 +7,12 @@
 #include "base/debug.h"
 #include "base/from_value.h"
 #include "base/json_writer.h"
-#include "panic_message.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_message;
+using testing::panic_text_of;
 
 TensorLike tensor(ElementType element_type, TensorShape shape, Buffer buffer = Buffer()) {
   TensorLike t;
@@ -93,7 +93,7 @@ TEST(TensorPrintedForm, SingleElementValueByElementType) {
   EXPECT_EQ(one(per_tensor(ElementKind::Int4Decoded, 1), {0xF8}), "-8");
   EXPECT_EQ(one(per_tensor(ElementKind::DoubleInt4, 1), {0x7A}), "-6/7");
   // A two-byte type over three bytes: the typed read refuses the size.
-  EXPECT_NE(panic_message([&] { (void)one(ElementType(ElementKind::RawInt16), {1, 2, 3}); }), "<no panic>");
+  EXPECT_NE(panic_text_of([&] { (void)one(ElementType(ElementKind::RawInt16), {1, 2, 3}); }), "no panic");
 }
 
 TEST(TensorSourceForm, RunsOfFourMembers) {
@@ -198,7 +198,7 @@ TEST(TensorInt4, DecodeAndPackRoundTrip) {
   TensorLike f32 = tensor(ElementType(ElementKind::Float32), UnlabeledShape{{1}}, Buffer::allocate(4));
   EXPECT_EQ(std::move(f32).into_int4_decoded().element_type.kind(), ElementKind::Float32);
 
-  EXPECT_NE(panic_message([&] { (void)tensor(per_tensor(ElementKind::Int4, 2), UnlabeledShape{{2}}).into_int4_decoded(); })
+  EXPECT_NE(panic_text_of([&] { (void)tensor(per_tensor(ElementKind::Int4, 2), UnlabeledShape{{2}}).into_int4_decoded(); })
                 .find("called `Result::unwrap()` on an `Err` value: per-tensor quantization("),
             std::string::npos);
   EXPECT_EQ(tensor(per_tensor(ElementKind::Int4, 2, {0}), UnlabeledShape{{2}}).into_int4_decoded().element_type.kind(),
@@ -216,7 +216,7 @@ TEST(TensorInt4, DoubleInt4HalvesTheTail) {
   EXPECT_EQ(out->tail_shape.inner[0].size, 3u);
   EXPECT_EQ(out->tail_shape_alignment, 4u);
   EXPECT_EQ(bytes_of(d.buffer), (std::vector<std::uint8_t>{1, 2, 3}));
-  EXPECT_EQ(panic_message([] { (void)tensor(ElementType(ElementKind::RawInt4), UnlabeledShape{{2}}).into_double_int4(); }),
+  EXPECT_EQ(panic_text_of([] { (void)tensor(ElementType(ElementKind::RawInt4), UnlabeledShape{{2}}).into_double_int4(); }),
             "not implemented");
 }
 
