@@ -91,9 +91,11 @@ Result<std::uint64_t, FromValueError> read_unsigned(const JsonValue& value, std:
     return n;
   }
   if (value.is_number_integer()) {
-    // Written with a minus sign; only "-0" is not below zero.
-    if (value.get<std::int64_t>() == 0) return std::uint64_t{0};
-    return FromValueError::out_of_bounds();
+    // Parsed text stores only numbers written with a minus sign here ("-0" among them); a tree
+    // built in code may hold any signed value.
+    auto n = value.get<std::int64_t>();
+    if (n < 0 || static_cast<std::uint64_t>(n) > max) return FromValueError::out_of_bounds();
+    return static_cast<std::uint64_t>(n);
   }
   if (value.is_number_float()) return FromValueError::unsupported_conversion();
   return FromValueError::invalid_value("unsigned integer");

@@ -84,6 +84,10 @@ TEST(FromValue, ChecksIntegerKindsAndRanges) {
   EXPECT_EQ(from_value<std::int64_t>(parse("-9223372036854775808")).value(),
             std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(read_error<std::int64_t>("9223372036854775808").kind(), Kind::OutOfBounds);
+  // A tree built in code stores small non-negative numbers as signed integers.
+  EXPECT_EQ(from_value<std::uint32_t>(JsonValue(std::int64_t{7})).value(), 7u);
+  EXPECT_EQ(from_value<std::uint8_t>(JsonValue(std::int64_t{256})).error().kind(), Kind::OutOfBounds);
+  EXPECT_EQ(from_value<std::uint8_t>(JsonValue(std::int64_t{-1})).error().kind(), Kind::OutOfBounds);
 }
 
 TEST(FromValue, ReadsFloatsBooleansAndStrings) {

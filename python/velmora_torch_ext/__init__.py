@@ -1,0 +1,51 @@
+"""Stand-in for the maker's PyTorch extension package.
+
+The native compiler calls ``trace_module`` (or ``preprocess`` when tracing is skipped) to turn a
+model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
+``meta["tensor_meta"]``. This stand-in traces with ``make_fx`` under ``torch.no_grad()``,
+rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
+and runs shape propagation. It only serves tests and demos on this machine.
+"""
+
+import torch
+from torch.fx.experimental.proxy_tensor import make_fx
+from torch.fx.passes.shape_prop import ShapeProp
+from torch.utils import _pytree as pytree
+
+from .accepted_ops import ACCEPTED_OPS
+from .passes import DECOMPOSITIONS, rewrite_to_accepted_forms, unaccepted_nodes
+
+__all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
+
+
+def trace_module(model, input_args, input_kwargs, **kwargs):
+    """Traces ``model(*input_args, **input_kwargs)`` into an aten-level GraphModule."""
+    return _trace(model, tuple(input_args), dict(input_kwargs or {}), kwargs)
+
+
+def preprocess(model, input_args, **kwargs):
+    """Traces ``model(*input_args)`` (a module or an already traced GraphModule)."""
+    return _trace(model, tuple(input_args), {}, kwargs)
+
+
+def _trace(model, args, kwargs, options):
+    if options:
+        raise TypeError("velmora_torch_ext stand-in takes no options, got: "
+                        + ", ".join(sorted(options)))
+    # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
+    leaves, spec = pytree.tree_flatten((args, kwargs))
+    tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
+    inputs = [leaves[i] for i in tensor_positions]
+
+    def flat_forward(*tensors):
+        filled = list(leaves)
+        for position, tensor in zip(tensor_positions, tensors):
+            filled[position] = tensor
+        call_args, call_kwargs = pytree.tree_unflatten(filled, spec)
+        return model(*call_args, **call_kwargs)
+
+    with torch.no_grad():
+        gm = make_fx(flat_forward, decomposition_table=DECOMPOSITIONS)(*inputs)
+        rewrite_to_accepted_forms(gm)
+        ShapeProp(gm).propagate(*inputs)
+    return gm

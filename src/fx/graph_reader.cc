@@ -1,0 +1,143 @@
+// Reading a torch.fx.Graph and a GraphModule. Parameter and buffer bytes are never copied: each
+// tensor becomes the address and length of its data inside PyTorch's own storage.
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "base/checked.h"
+#include "fx/graph_module.h"
+#include "fx/py_read.h"
+
+namespace npu::fx {
+
+using namespace detail;
+
+Graph Graph::extract(const py::handle& graph) {
+  Graph result;
+  py::object nodes = attr(graph, "nodes");
+  py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(nodes.ptr()));
+  if (!iterator) throw_current();
+  while (PyObject* item = PyIter_Next(iterator.ptr())) {
+    Node node = Node::extract(py::reinterpret_steal<py::object>(item));
+    std::string name = node.name;
+    result.named_nodes.insert_or_assign(std::move(name), std::move(node));
+  }
+  if (PyErr_Occurred()) throw_current();
+  result.origin = ref(graph);
+  return result;
+}
+
+std::vector<std::string> Graph::input_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, node] : named_nodes) {
+    if (node.op == NodeOp::Placeholder) names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<std::string> Graph::output_names() const {
+  std::vector<std::string> names;
+  for (const auto& [name, node] : named_nodes) {
+    if (node.op == NodeOp::Output) {
+      auto inputs = node.input_nodes();
+      names.insert(names.end(), inputs.begin(), inputs.end());
+    }
+  }
+  return names;
+}
+
+namespace {
+
+std::vector<std::uint64_t> read_u64_list(py::handle sequence) {
+  py::object items =
+      py::reinterpret_steal<py::object>(PySequence_Fast(sequence.ptr(), "expected a sequence"));
+  if (!items) throw_current();
+  std::vector<std::uint64_t> values;
+  const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+  for (Py_ssize_t i = 0; i < size; ++i)
+    values.push_back(to_u64(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+  return values;
+}
+
+// The storage behind a tensor: untyped_storage() where PyTorch has it, else
+// storage().untyped(), which reports the same address and byte size.
+py::object untyped_storage(py::handle tensor) {
+  if (PyObject_HasAttrString(tensor.ptr(), "untyped_storage")) {
+    return call_method(tensor, "untyped_storage");
+  }
+  return call_method(call_method(tensor, "storage"), "untyped");
+}
+
+struct Extent {
+  std::uint64_t byte_offset;  // of the first element
+  std::uint64_t byte_end;     // one past the last byte the tensor's elements occupy
+};
+
+// The bytes a strided tensor's elements occupy, in checked arithmetic; nothing on overflow.
+std::optional<Extent> tensor_extent(std::uint64_t offset, std::uint64_t element_size,
+                                    const std::vector<std::uint64_t>& sizes,
+                                    const std::vector<std::uint64_t>& strides) {
+  auto byte_offset = base::try_mul(offset, element_size);
+  if (!byte_offset || sizes.size() != strides.size()) return std::nullopt;
+  std::uint64_t last = offset;  // element index of the last element
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (sizes[i] == 0) return Extent{*byte_offset, *byte_offset};  // no elements at all
+  }
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    auto step = base::try_mul(sizes[i] - 1, strides[i]);
+    if (!step) return std::nullopt;
+    auto next = base::try_add(last, *step);
+    if (!next) return std::nullopt;
+    last = *next;
+  }
+  auto count = base::try_add(last, std::uint64_t{1});
+  if (!count) return std::nullopt;
+  auto end = base::try_mul(*count, element_size);
+  if (!end) return std::nullopt;
+  return Extent{*byte_offset, *end};
+}
+
+TensorBytes read_tensor_bytes(const std::string& key, py::handle tensor) {
+  const std::uint64_t offset = to_u64(call_method(tensor, "storage_offset"));
+  const std::uint64_t element_size = to_u64(call_method(tensor, "element_size"));
+  py::object storage = untyped_storage(tensor);
+  const std::uint64_t data = to_u64(call_method(storage, "data_ptr"));
+  const std::uint64_t nbytes = to_u64(call_method(storage, "nbytes"));
+  const auto sizes = read_u64_list(call_method(tensor, "size"));
+  const auto strides = read_u64_list(call_method(tensor, "stride"));
+
+  auto extent = tensor_extent(offset, element_size, sizes, strides);
+  std::optional<std::uint64_t> address;
+  if (extent) address = base::try_add(data, extent->byte_offset);
+  if (!extent || !address || extent->byte_offset > nbytes || extent->byte_end > nbytes) {
+    raise(PyExc_ValueError,
+          fmt::format("tensor `{}` lies outside its storage: storage offset {}, sizes {}, "
+                      "strides {}, element size {}, storage bytes {}",
+                      key, offset, sizes, strides, element_size, nbytes));
+  }
+  return TensorBytes{*address, nbytes - extent->byte_offset};
+}
+
+}  // namespace
+
+TensorBytesMap read_tensor_dict(const py::handle& object) {
+  py::dict dict = to_dict(object);
+  TensorBytesMap map;
+  for_each_dict_item(dict, [&](py::handle key, py::handle value) {
+    std::string name = to_string(key);
+    TensorBytes bytes = read_tensor_bytes(name, value);
+    map.insert_or_assign(std::move(name), bytes);
+  });
+  return map;
+}
+
+GraphModule GraphModule::extract(const py::handle& module) {
+  GraphModule result;
+  result.parameters = read_tensor_dict(attr(module, "_parameters"));
+  result.buffers = read_tensor_dict(attr(module, "_buffers"));
+  result.graph = Graph::extract(attr(module, "graph"));
+  result.origin = ref(module);
+  return result;
+}
+
+}  // namespace npu::fx

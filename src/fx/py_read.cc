@@ -1,0 +1,96 @@
+#include "fx/py_read.h"
+
+#include <fmt/format.h>
+
+namespace npu::fx::detail {
+
+void raise(PyObject* type, const std::string& message) {
+  PyErr_SetString(type, message.c_str());
+  throw_current();
+}
+
+void raise_conversion_error(py::handle object, const char* expected) {
+  const char* type_name = Py_TYPE(object.ptr())->tp_name;
+  // tp_name may carry a module prefix; the binding layer shows the bare name.
+  std::string_view bare(type_name);
+  if (auto dot = bare.rfind('.'); dot != std::string_view::npos) bare.remove_prefix(dot + 1);
+  raise_type_error(fmt::format("'{}' object cannot be converted to '{}'", bare, expected));
+}
+
+void raise_from(py::error_already_set& cause, const std::string& message) {
+  cause.restore();
+  // Chains the new TypeError to the restored exception as its __cause__.
+  py::raise_from(PyExc_TypeError, message.c_str());
+  throw_current();
+}
+
+py::object attr(py::handle object, const char* name) {
+  PyObject* result = PyObject_GetAttrString(object.ptr(), name);
+  if (result == nullptr) throw_current();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+py::object call_method(py::handle object, const char* name) {
+  py::object method = attr(object, name);
+  PyObject* result = PyObject_CallNoArgs(method.ptr());
+  if (result == nullptr) throw_current();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+std::string class_name(py::handle object) {
+  return to_string(attr(attr(object, "__class__"), "__name__"));
+}
+
+std::string to_string(py::handle object) {
+  if (!PyUnicode_Check(object.ptr())) raise_conversion_error(object, "PyString");
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(object.ptr(), &size);
+  if (data == nullptr) throw_current();
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
+std::string repr_text(py::handle object) {
+  PyObject* text = PyObject_Repr(object.ptr());
+  if (text == nullptr) {
+    // The binding layer's fallback when repr_text() itself fails.
+    PyErr_Clear();
+    return "<unprintable object>";
+  }
+  return to_string(py::reinterpret_steal<py::object>(text));
+}
+
+std::int64_t to_i64(py::handle object) {
+  PyObject* index = PyNumber_Index(object.ptr());
+  if (index == nullptr) throw_current();
+  long long value = PyLong_AsLongLong(index);
+  Py_DECREF(index);
+  if (value == -1 && PyErr_Occurred()) throw_current();
+  return value;
+}
+
+std::uint64_t to_u64(py::handle object) {
+  PyObject* index = PyNumber_Index(object.ptr());
+  if (index == nullptr) throw_current();
+  unsigned long long value = PyLong_AsUnsignedLongLong(index);
+  Py_DECREF(index);
+  if (value == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_current();
+  return value;
+}
+
+bool to_bool(py::handle object) {
+  if (!PyBool_Check(object.ptr())) raise_conversion_error(object, "PyBool");
+  return object.ptr() == Py_True;
+}
+
+py::dict to_dict(py::handle object) {
+  if (!PyDict_Check(object.ptr())) raise_conversion_error(object, "PyDict");
+  return py::reinterpret_borrow<py::dict>(object);
+}
+
+std::string exception_text(const py::error_already_set& error) {
+  py::object value = error.value();
+  if (!value) return error.what();
+  return repr_text(value);
+}
+
+}  // namespace npu::fx::detail

@@ -1,0 +1,98 @@
+// The extension module torch_gm_rs: Python's direct view of the FX reader. It holds only the
+// submodule `test`, with print_torch_gm (reads a GraphModule and prints what was read) and the
+// class CustomFn (a named native callable, created only by native code).
+
+#include <pybind11/pybind11.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "base/debug.h"
+#include "base/panic.h"
+#include "fx/custom_fn.h"
+#include "fx/graph_module.h"
+#include "python/boundary.h"
+
+namespace py = pybind11;
+
+namespace npu::python {
+namespace {
+
+// Writes to file descriptor 1 itself, not Python's sys.stdout; a failed write stops the call.
+void write_stdout(std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      base::panic(std::string("failed printing to stdout: ") + std::strerror(errno));
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void print_torch_gm(const py::object& gm) {
+  fx::PyRef::drain_pending();
+  const fx::GraphModule module = fx::GraphModule::extract(gm);
+  write_stdout("gm: " + base::debug_string(module) + "\n");
+}
+
+// A Python instance of CustomFn holds the native value.
+struct CustomFnObject {
+  fx::CustomFn fn;
+};
+
+py::object call_custom_fn(const CustomFnObject& self, const py::args& args,
+                          const py::kwargs& kwargs) {
+  // Keyword arguments are absent, not an empty dict, when none were given.
+  fx::PyRef keywords = kwargs.empty() ? fx::PyRef() : fx::PyRef::borrow(kwargs.ptr());
+  fx::PyRef result = (*self.fn.func)(fx::PyRef::borrow(args.ptr()), keywords);
+  return py::reinterpret_steal<py::object>(result.release());
+}
+
+// Instances read `__name__` from the class's dict; setting it as a class attribute would rename
+// the class itself, so the property goes into the type's dict directly.
+void add_instance_name(py::class_<CustomFnObject>& cls) {
+  py::cpp_function getter([](const CustomFnObject& self) { return self.fn.name; });
+  py::object property = py::module_::import("builtins").attr("property")(getter);
+  auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+  if (PyDict_SetItemString(type->tp_dict, "__name__", property.ptr()) != 0) {
+    throw py::error_already_set();
+  }
+  PyType_Modified(type);
+}
+
+// Adds `value` to `module` under `name`, listing the name in the module's __all__.
+void add_exported(py::module_& module, const char* name, const py::object& value) {
+  if (!py::hasattr(module, "__all__")) module.attr("__all__") = py::list();
+  module.attr("__all__").cast<py::list>().append(name);
+  module.attr(name) = value;
+}
+
+}  // namespace
+}  // namespace npu::python
+
+PYBIND11_MODULE(torch_gm_rs, m) {
+  using namespace npu::python;
+  install_boundary();
+  py::options options;
+  options.disable_function_signatures();
+  m.doc() = "";
+
+  static py::module_::module_def test_def;
+  py::module_ test = py::module_::create_extension_module("test", nullptr, &test_def);
+
+  py::class_<CustomFnObject> custom_fn(test, "CustomFn", "");
+  custom_fn.def("__call__", &call_custom_fn);
+  add_instance_name(custom_fn);
+  // py::class_ registered the class on `test`; list it in __all__ in the module's order.
+  add_exported(test, "CustomFn", custom_fn);
+
+  py::cpp_function print(&print_torch_gm, py::name("print_torch_gm"), py::scope(test),
+                         py::arg("gm"), "print_torch_gm(gm: torch.fx.GraphModule)\n--\n\n");
+  add_exported(test, "print_torch_gm", print);
+
+  add_exported(m, "test", test);
+}

@@ -1,0 +1,90 @@
+"""The tracing stand-in: torchvision models and a transformer layer traced into accepted aten
+operators with tensor metadata, then read whole by the FX reader."""
+import re
+
+import pytest
+import torch
+import torchvision
+
+import torch_gm_rs
+import velmora_torch_ext
+
+
+def models():
+    torch.manual_seed(0)
+    return {
+        "resnet18": (torchvision.models.resnet18(), torch.randn(1, 3, 64, 64)),
+        "mobilenet_v2": (torchvision.models.mobilenet_v2(), torch.randn(1, 3, 64, 64)),
+        "transformer_encoder_layer": (torch.nn.TransformerEncoderLayer(32, 4, 64),
+                                      torch.randn(5, 2, 32)),
+    }
+
+
+@pytest.mark.parametrize("name", list(models()))
+def test_traced_models_are_accepted_and_read_whole(capfd, name):
+    model, x = models()[name]
+    model.eval()
+    gm = velmora_torch_ext.trace_module(model, [x], {})
+    assert isinstance(gm, torch.fx.GraphModule)
+    with torch.no_grad():
+        assert torch.allclose(gm(x), model(x), atol=1e-5)
+    nodes = list(gm.graph.nodes)
+    assert velmora_torch_ext.unaccepted_nodes(gm) == []
+    assert all("tensor_meta" in node.meta for node in nodes)
+    # Every constant the graph reads is a parameter or buffer, so its range is read and checked.
+    tensors = set(gm._parameters) | set(gm._buffers)
+    assert all(node.target in tensors for node in nodes if node.op == "get_attr")
+
+    torch_gm_rs.test.print_torch_gm(gm)
+    out = capfd.readouterr().out
+    read = re.findall(r'"([^"]+)": Node \{ origin: Py\(0x', out)
+    assert read == [node.name for node in nodes]
+    assert "tensor_meta: None" not in out
+
+
+def test_view_and_in_place_forms_are_rewritten():
+    class Block(torch.nn.Module):
+        def forward(self, x):
+            y = torch.relu_(x * 2)              # in place on an intermediate: made functional
+            z = y.t().reshape(-1)               # t and the reshape alias: copy forms
+            a, b = z.split(3)                   # split.Tensor -> split_copy.Tensor
+            return a + b, torch.transpose(y, 0, 1)
+
+    gm = velmora_torch_ext.trace_module(Block(), [torch.randn(2, 3)], {})
+    names = [node.target._name for node in gm.graph.nodes if hasattr(node.target, "_name")]
+    assert "aten::t_copy" in names and "aten::view_copy" in names
+    assert "aten::split_copy.Tensor" in names and "aten::transpose_copy.int" in names
+    assert "aten::relu" in names and "aten::relu_" not in names
+    assert velmora_torch_ext.unaccepted_nodes(gm) == []
+
+
+def test_in_place_on_a_viewed_value_is_kept():
+    def f(x):
+        y = x * 2
+        z = y.view(-1)      # z sees what relu_ writes into y
+        torch.relu_(y)
+        return z + 1
+
+    gm = velmora_torch_ext.preprocess(f, [torch.randn(4)])
+    assert velmora_torch_ext.unaccepted_nodes(gm) == [("relu_", "aten::relu_")]
+    x = torch.randn(4)
+    assert torch.equal(gm(x), f(x))
+
+
+def test_keyword_inputs_and_fixed_leaves():
+    class Scaled(torch.nn.Module):
+        def forward(self, x, *, bias, times):
+            return x * times + bias
+
+    x, bias = torch.randn(3), torch.randn(3)
+    gm = velmora_torch_ext.trace_module(Scaled(), [x], {"bias": bias, "times": 3})
+    assert [n.op for n in gm.graph.nodes].count("placeholder") == 2
+    assert torch.allclose(gm(x, bias), x * 3 + bias)
+
+
+def test_preprocess_retraces_a_graph_module_and_refuses_options():
+    gm = torch.fx.symbolic_trace(torch.nn.Sequential(torch.nn.Linear(4, 2), torch.nn.ReLU()))
+    traced = velmora_torch_ext.preprocess(gm, [torch.randn(3, 4)])
+    assert velmora_torch_ext.unaccepted_nodes(traced) == []
+    with pytest.raises(TypeError, match="takes no options, got: dynamic"):
+        velmora_torch_ext.preprocess(gm, [torch.randn(3, 4)], dynamic=True)
