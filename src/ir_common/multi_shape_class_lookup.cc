@@ -31,8 +31,12 @@ bool is_multiple(std::uint64_t x, std::uint64_t n) { return n == 0 ? x == 0 : x 
 
 }  // namespace
 
-AxisList& ClassView::axes(MultiShape& shape) const { return shape.shape.nth(entry).value(); }
+AxisList& ClassView::axes(MultiShape& shape) const {
+  if (entry >= shape.shape.size()) base::panic_index(entry, shape.shape.size());
+  return shape.shape.nth(entry).value();
+}
 const AxisList& ClassView::axes(const MultiShape& shape) const {
+  if (entry >= shape.shape.size()) base::panic_index(entry, shape.shape.size());
   return shape.shape.nth(entry)->second;
 }
 
