@@ -201,6 +201,22 @@ TEST(Projection, UnmatchedStreamAxes) {
             (StridedShape{{axis("dummy-InSlice-4", 1, 2, 8), axis("A", 1, 4, 1)}, 0}));
 }
 
+TEST(Projection, PackedAxes) {
+  // A packed stream axis walks the memory axes it packs as one axis: the memory class is
+  // packed alike, padding included, before the records are matched.
+  const MultiShape ram = in_slice({plain("A", 2), plain("B", 3)});
+  const MultiShape stream = in_slice({packed(0, {plain("A", 2), plain("B", 3)}, 0)});
+  EXPECT_EQ(*project_class(ram, stream, C::InSlice, 1), (StridedShape{{axis("[A_1,B_1]", 1, 6, 1)}, 0}));
+  const MultiShape padded_stream = in_slice({packed(0, {plain("A", 2), plain("B", 3)}, 2)});
+  EXPECT_EQ(*project_class(ram, padded_stream, C::InSlice, 1), (StridedShape{{axis("[A_1,B_1]", 1, 8, 1)}, 0}));
+  // A packed memory axis gives its packed axes their strides.
+  const MultiShape packed_ram = in_slice({packed(0, {plain("A", 2), plain("B", 3)}, 2)});
+  EXPECT_EQ(*project_class(packed_ram, ram, C::InSlice, 1),
+            (StridedShape{{axis("A", 1, 2, 3), axis("B", 1, 3, 1)}, 0}));
+  EXPECT_EQ(*project_class(packed_ram, padded_stream, C::InSlice, 1),
+            (StridedShape{{axis("[A_1,B_1]", 1, 8, 1)}, 0}));
+}
+
 TEST(Projection, Failures) {
   const MultiShape ram = in_slice({plain("A", 4)});
   EXPECT_EQ(error_text(project_class(ram, in_slice({unslid({{plain("A", 2), 1}, {plain("A", 3), 1}})}), C::InSlice, 1)),
@@ -216,6 +232,15 @@ TEST(Projection, Failures) {
   EXPECT_EQ(error_text(project_class(ram, in_slice({packed(2, {plain("A", 4)}, 0)}), C::InSlice, 1)),
             "stream base offset (2) exceeds ram base offset (0)\nram: [InSlice: [A_1=4]] (0)\n"
             "stream: [InSlice: [[2+[A_1=4]]=6]] (0)");
+  // Normalising first needs the stream classes in the memory too.
+  ProjectionOptions unpack;
+  unpack.ram_class_strides = {{C::InSlice, 1}};
+  unpack.stream_classes = {C::Partitioning};
+  unpack.unpack_first = true;
+  EXPECT_EQ(error_text(project(ram, shape_of({{C::Partitioning, {plain("A", 4)}}}), unpack)),
+            "axis_class Partitioning is not member of shape [InSlice: [A_1=4]] (0)");
+  unpack.stream_classes = {C::InSlice};
+  EXPECT_EQ(*project(ram, in_slice({packed(0, {plain("A", 4)}, 0)}), unpack), (StridedShape{{axis("A", 1, 4, 1)}, 0}));
 }
 
 TEST(Projection, OptionsFromShapes) {
