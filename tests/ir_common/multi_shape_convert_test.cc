@@ -107,6 +107,11 @@ TEST(MultiShapeConvert, BufferShapeOfMultiShape) {
   four_clusters.shape[C::Cluster] = {plain("N", 4)};
   EXPECT_EQ(error_text(buffer_shape_from_multi_shape(four_clusters)),
             "self.cluster_shape.power_of_two_aligned_volume() (4) != config::global_config().num_clusters() (2)");
+  // Padding that cannot be split off a class axis is an error, not a class with axes missing.
+  MultiShape no_data = m;
+  no_data.shape[C::Partitioning] = {packed(0, {plain("P", 0)}, 4)};
+  EXPECT_EQ(error_text(buffer_shape_from_multi_shape(no_data)),
+            "cannot split the padding off [[P_1=0]+4]=4: it holds no data");
   // Without an alignment the tail cannot be found.
   MultiShape unaligned = m;
   unaligned.tail_alignment = 0;
