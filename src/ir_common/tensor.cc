@@ -140,9 +140,11 @@ base::Status TensorLike::check_per_tensor_quantization() const {
 }
 
 base::Status TensorLike::set_buffer(Buffer new_buffer) {
+  // Checked first: a refused buffer must not cost the tensor its data.
+  NPU_TRY(check_per_tensor_quantization());
   buffer.take();
   buffer = std::move(new_buffer);
-  return check_per_tensor_quantization();
+  return {};
 }
 
 base::Status TensorLike::set_buffer_from_vec(std::vector<std::int8_t> values) {

@@ -89,8 +89,8 @@ struct TensorLike {
   // A quantised element type without axes must hold exactly one parameter, else
   // "per-tensor quantization({}) should have a single parameter".
   base::Status check_per_tensor_quantization() const;
-  // Replaces the buffer (the old storage loses this tensor's reference), then runs the check; the
-  // new buffer stays even when the check fails.
+  // Runs the check, then replaces the buffer (the old storage loses this tensor's reference); a
+  // failed check leaves the tensor unchanged.
   base::Status set_buffer(Buffer buffer);
   base::Status set_buffer_from_vec(std::vector<std::int8_t> values);
   // RawInt4 / Int4 to Int4Decoded (one value a byte, twice the bytes); other types unchanged.

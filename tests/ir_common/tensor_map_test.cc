@@ -98,7 +98,7 @@ TEST(TensorLikeMapBuffers, RestoreFailures) {
   EXPECT_EQ(status.error().message(),
             fmt::format("per-tensor quantization({}) should have a single parameter",
                         map.get(TensorIndex{0}).element_type.to_string()));
-  EXPECT_EQ(map.get(TensorIndex{0}).buffer.size(), 4u);  // the failing tensor keeps its new data
+  EXPECT_EQ(map.get(TensorIndex{0}).buffer.size(), 1u);  // a refused buffer leaves the old data
 }
 
 }  // namespace

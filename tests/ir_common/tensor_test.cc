@@ -172,11 +172,12 @@ TEST(TensorCopies, ShareDataUntilOneWrites) {
 
 TEST(TensorQuantization, PerTensorNeedsOneParameter) {
   TensorLike t = tensor(per_tensor(ElementKind::Int8, 2), UnlabeledShape{{1}});
-  base::Status status = t.set_buffer(Buffer::allocate(1));
+  t.buffer = Buffer::from_vec(std::vector<std::uint8_t>{7});
+  base::Status status = t.set_buffer(Buffer::allocate(2));
   ASSERT_TRUE(status.is_error());
   EXPECT_EQ(status.error().message(),
             fmt::format("per-tensor quantization({}) should have a single parameter", t.element_type.to_string()));
-  EXPECT_EQ(t.buffer.size(), 1u);  // the new buffer stays
+  EXPECT_EQ(bytes_of(t.buffer), (std::vector<std::uint8_t>{7}));  // the old data stays
   EXPECT_TRUE(tensor(per_tensor(ElementKind::Int8, 2, {0}), UnlabeledShape{{2}}).check_per_tensor_quantization().has_value());
   EXPECT_TRUE(tensor(ElementType(ElementKind::Float32), UnlabeledShape{{2}}).check_per_tensor_quantization().has_value());
 }
