@@ -13,6 +13,8 @@
 #include "base/int_math.h"
 #include "base/panic.h"
 #include "ir_common/buffer_rules.h"
+#include "ir_common/multi_shape_class_ops.h"
+#include "ir_common/multi_shape_convert.h"
 
 namespace npu::ir_common {
 namespace {
@@ -33,12 +35,6 @@ Overloaded(F...) -> Overloaded<F...>;
   base::panic("not implemented: Unimplemented for DynamicStridedShape");
 }
 [[noreturn]] void undetermined_sizes() { base::panic("Undetermined DynamicShape does not have sizes."); }
-
-// The layout conversions of buffer, split and multi-shapes belong to those kinds' own rules;
-// until they exist the dispatch reports which one it lacks.
-base::ErrorReport missing_conversion(std::string_view conversion, const TensorShape& shape) {
-  return base::make_error(fmt::format("{} is not implemented for {}", conversion, shape));
-}
 
 std::array<const AxesBase*, 4> parts_of(const ProjectionShape& s) {
   return {&s.cluster_shape, &s.partitioning_shape, &s.in_slice_shape, &s.tail_shape};
@@ -105,22 +101,6 @@ std::uint64_t buffer_strided_volume(const BufferStridedShape& s) {
     }
   }
   return n;
-}
-
-// Leaf axes of a multi-shape: every axis of every class, packs replaced by what they pack.
-void collect_leaves(const std::vector<MultiShapeAxis>& axes, std::vector<const MultiShapeAxis*>& out) {
-  for (const MultiShapeAxis& a : axes) {
-    if (const auto* pack = std::get_if<multi_shape_axis::Pack>(&a.value)) {
-      collect_leaves(pack->sub_shape->axes, out);
-    } else {
-      out.push_back(&a);
-    }
-  }
-}
-std::vector<const MultiShapeAxis*> leaf_axes(const MultiShape& shape) {
-  std::vector<const MultiShapeAxis*> out;
-  for (const auto& [axis_class, axes] : shape.shape) collect_leaves(axes, out);
-  return out;
 }
 
 // The size slot of the axis at `position` across a list of axis lists; null past the end.
@@ -478,16 +458,7 @@ SymExpr sym_volume(const TensorShape& shape) {
 }
 
 std::optional<std::uint64_t> in_slice_volume(const TensorShape& shape) {
-  if (const auto* s = shape.get_if<MultiShape>()) {
-    const auto* axes = s->shape.find(AxisClass::InSlice) == s->shape.end()
-                           ? nullptr
-                           : &s->shape.find(AxisClass::InSlice)->second;
-    std::uint64_t n = 1;
-    if (axes != nullptr) {
-      for (const MultiShapeAxis& a : *axes) n = wrapping_mul(n, a.valid_size());
-    }
-    return n;
-  }
+  if (const auto* s = shape.get_if<MultiShape>()) return in_slice_volume(*s);
   if (const auto* s = shape.get_if<BufferShape>()) {
     return wrapping_mul(tagged_volume(s->in_slice_shape),
                         aligned_or_plain(tagged_volume(s->tail_shape), s->tail_shape_alignment));
@@ -542,7 +513,7 @@ base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
   if (const auto* s = shape.get_if<ProjectionShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<BufferShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<SplitShape>()) return to_sizes_strides(*s);
-  if (shape.get_if<MultiShape>()) return missing_conversion("MultiShape::to_sizes_strides", shape);
+  if (const auto* s = shape.get_if<MultiShape>()) return to_sizes_strides(*s, false);
   if (const auto* s = shape.get_if<StridedShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<BufferStridedShape>()) return to_sizes_strides(*s);
   return SizesStrides{sizes(shape), contiguous_of_padded(shape), 0};
@@ -636,6 +607,34 @@ base::Result<TaggedShape> to_tagged(const TensorShape& shape) {
   if (const auto* s = shape.get_if<TaggedShape>()) return *s;
   if (const auto* s = shape.get_if<StridedShape>()) return to_tagged(*s);
   NPU_BAIL("tensor shape({}) can not be converted into tagged shape.", shape);
+}
+
+std::optional<BufferShape> to_buffer_shape(const TensorShape& shape) {
+  if (const auto* s = shape.get_if<ProjectionShape>()) return to_buffer_shape(*s);
+  if (const auto* s = shape.get_if<BufferShape>()) return *s;
+  if (const auto* s = shape.get_if<MultiShape>()) {
+    auto converted = buffer_shape_from_multi_shape(*s);
+    if (converted.is_error()) return std::nullopt;
+    return std::move(converted).value();
+  }
+  if (const auto* s = shape.get_if<SplitShape>()) return to_buffer_shape(*s, true);
+  return std::nullopt;
+}
+
+std::optional<MultiShape> to_multi_shape(const TensorShape& shape) {
+  if (shape.get_if<TaggedShape>() || shape.get_if<StridedShape>()) {
+    return from_axes(to_tagged(shape).value().inner, false, AxisClass::InSlice);
+  }
+  if (const auto* s = shape.get_if<MultiShape>()) {
+    MultiShape marked = *s;
+    for (auto it = marked.shape.begin(); it != marked.shape.end(); ++it) {
+      for (MultiShapeAxis& axis : it.value()) set_outer_marker_deep(axis, true);
+    }
+    return marked;
+  }
+  std::optional<BufferShape> buffer = to_buffer_shape(shape);
+  if (!buffer) return std::nullopt;
+  return from_buffer_shape(*buffer, false);
 }
 
 }  // namespace npu::ir_common

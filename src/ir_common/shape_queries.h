@@ -76,5 +76,11 @@ base::Result<StridedShape*> as_strided_mut(TensorShape& shape);
 base::Result<const DynamicStridedShape*> as_dynamic_strided(const TensorShape& shape);
 base::Result<const BufferShape*> as_buffer(const TensorShape& shape);
 base::Result<TaggedShape> to_tagged(const TensorShape& shape);
+// Projection, buffer, split and multi-shapes; absent for the other kinds and for a multi-shape
+// that has no buffer form.
+std::optional<BufferShape> to_buffer_shape(const TensorShape& shape);
+// Tagged and strided shapes as one InSlice class, a multi-shape as a marked copy, the kinds with
+// a buffer form through it; absent otherwise.
+std::optional<MultiShape> to_multi_shape(const TensorShape& shape);
 
 }  // namespace npu::ir_common

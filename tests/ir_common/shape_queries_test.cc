@@ -155,7 +155,8 @@ TEST(ShapeQueries, MultiShapeLeafAxes) {
   EXPECT_EQ(index(s, 1), 3u);
   EXPECT_EQ(*index_of_tag(s, AxisTag::labelled("C")), 2);
   EXPECT_EQ(panic_text_of([&] { (void)index_mut(s, 0); }), "MultiShape does not support index_mut");
-  EXPECT_NE(to_sizes_strides(s).error().message().find("MultiShape::to_sizes_strides"), std::string::npos);
+  // Labels without strides break the precondition of the self-projection.
+  EXPECT_EQ(panic_text_of([&] { (void)to_sizes_strides(s); }), "assertion failed: tag.has_label_stride()");
 }
 
 TEST(ShapeLayouts, DenseKinds) {
