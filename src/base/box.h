@@ -2,11 +2,13 @@
 // Box<T>: an owning pointer with value semantics, for recursive and separately held members.
 // Copying clones the pointee and equality compares pointees. Moving hands the pointee over in
 // O(1), so deep trees move without being rebuilt; a moved-from box is empty and may only be
-// assigned to or destroyed.
+// assigned to or destroyed (any other use stops the call rather than dereference null).
 
 #include <compare>
 #include <memory>
 #include <utility>
+
+#include "base/panic.h"
 
 namespace npu::base {
 
@@ -16,10 +18,10 @@ class Box {
   Box() : p_(std::make_unique<T>()) {}
   Box(const T& value) : p_(std::make_unique<T>(value)) {}
   Box(T&& value) : p_(std::make_unique<T>(std::move(value))) {}
-  Box(const Box& other) : p_(std::make_unique<T>(*other.p_)) {}
+  Box(const Box& other) : p_(std::make_unique<T>(other.get())) {}
   Box(Box&& other) noexcept : p_(std::move(other.p_)) {}
   Box& operator=(const Box& other) {
-    if (this != &other) p_ = std::make_unique<T>(*other.p_);
+    if (this != &other) p_ = std::make_unique<T>(other.get());
     return *this;
   }
   // `other` may live inside the current pointee: the pointer is taken before the old one dies.
@@ -28,18 +30,24 @@ class Box {
     return *this;
   }
 
-  T& operator*() { return *p_; }
-  const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
-  T& get() { return *p_; }
-  const T& get() const { return *p_; }
+  T& operator*() { return get(); }
+  const T& operator*() const { return get(); }
+  T* operator->() { return &get(); }
+  const T* operator->() const { return &get(); }
+  T& get() {
+    if (!p_) panic("use of a moved-from Box");
+    return *p_;
+  }
+  const T& get() const {
+    if (!p_) panic("use of a moved-from Box");
+    return *p_;
+  }
 
-  friend bool operator==(const Box& a, const Box& b) { return *a.p_ == *b.p_; }
+  friend bool operator==(const Box& a, const Box& b) { return a.get() == b.get(); }
   friend auto operator<=>(const Box& a, const Box& b)
     requires std::three_way_comparable<T>
   {
-    return *a.p_ <=> *b.p_;
+    return a.get() <=> b.get();
   }
 
  private:

@@ -70,6 +70,16 @@ TEST(Box, MovesHandThePointeeOver) {
   EXPECT_EQ(*chain, (Chain{2, std::nullopt}));
 }
 
+TEST(Box, UsingAMovedFromBoxStops) {
+  Box<Node> a(Node{1, {}});
+  Box<Node> b(std::move(a));
+  EXPECT_THROW((void)a->value, Panic);
+  EXPECT_THROW((void)Box<Node>(a), Panic);
+  EXPECT_THROW((void)(a == b), Panic);
+  a = b;  // assigning makes it usable again
+  EXPECT_EQ(a->value, 1);
+}
+
 TEST(OrderedMap, IteratesInInsertionOrder) {
   OrderedMap<std::string, int> m;
   m["z"] = 1;
