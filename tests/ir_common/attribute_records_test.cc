@@ -11,18 +11,12 @@
 #include "config/global_config.h"
 #include "ir_common/padding.h"
 #include "ir_common/sparsity.h"
+#include "tests/support/read_error.h"
 
 namespace npu::ir_common {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto value = base::parse_json_text(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  auto result = base::from_value<T>(*value);
-  if (result.has_value()) return "<read>";
-  return base::debug_string(result.error());
-}
+using npu::testing::read_error;
 
 template <class T>
 T read(std::string_view text) {

@@ -8,18 +8,12 @@
 #include "base/json_writer.h"
 #include "ir_common/element_type.h"
 #include "ir_common/symbolic/sym_expr.h"
+#include "tests/support/read_error.h"
 
 namespace npu::ir_common {
 namespace {
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto value = base::parse_json_text(text);
-  EXPECT_TRUE(value.has_value()) << text;
-  auto result = base::from_value<T>(*value);
-  if (result.has_value()) return "<read>";
-  return base::debug_string(result.error());
-}
+using npu::testing::read_error;
 
 TEST(JsonForm, SymbolicSizeRoundTrip) {
   const SymExpr e = SymExpr::new_binop(
