@@ -1,0 +1,120 @@
+// The compile driver's cluster check: one case per rule, in the order the rules are tried.
+#include <gtest/gtest.h>
+
+#include "tests/torch_import/cluster/fx_graph_builder.h"
+#include "torch_import/cluster/check_clusters.h"
+#include "torch_import/cluster/cluster_graph.h"
+
+namespace npu::torch_import {
+namespace {
+
+using testing::FxGraphBuilder;
+using Names = std::vector<std::string>;
+
+ClusteredNode host(Names members, Names producers = {}, Names consumers = {}) {
+  ClusteredNode c;
+  c.kind = ClusterKind::UnAcceleratable;
+  c.node_names.insert(members.begin(), members.end());
+  c.producers.insert(producers.begin(), producers.end());
+  c.consumers.insert(consumers.begin(), consumers.end());
+  return c;
+}
+
+// x -> relu -> output, the shape every accepted model has.
+FxGraphBuilder simple_model() {
+  return FxGraphBuilder().placeholder("x").op("relu", "aten::relu", {"x"});
+}
+
+struct Case {
+  std::string name;
+  fx::Graph graph;
+  std::size_t accelerated;
+  std::vector<ClusteredNode> unaccelerated;
+  std::string message;  // empty: the check passes
+};
+
+TEST(CheckClustersTest, RulesInOrder) {
+  const std::vector<Case> cases = {
+      {"an accepted model", simple_model().output({"relu"}).build(), 1,
+       {host({"x"}, {}, {"relu"}), host({"output"}, {"relu"})}, ""},
+      {"no cluster at all", FxGraphBuilder().build(), 0, {},
+       "Unexpected number of clusters: 0 accelerated and 0 unaccelerated (1 and 2 expected, "
+       "respectively)"},
+      {"one host cluster too many", simple_model().output({"relu"}).build(), 1,
+       {host({"x"}), host({"y"}), host({"output"})},
+       "Unexpected number of clusters: 1 accelerated and 3 unaccelerated (1 and 2 expected, "
+       "respectively)"},
+      {"two accelerated clusters", simple_model().output({"relu"}).build(), 2,
+       {host({"x"}), host({"output"})},
+       "Unexpected number of clusters: 2 accelerated and 2 unaccelerated (1 and 2 expected, "
+       "respectively)"},
+      // Producers are checked before consumers, both before any node.
+      {"the inputs read something", simple_model().output({"relu"}).build(), 1,
+       {host({"x"}, {"relu"}), host({"output"}, {}, {"x"})},
+       "The first unaccelerated cluster should not have any producers"},
+      {"the output feeds something", simple_model().output({"relu"}).build(), 1,
+       {host({"x"}), host({"output"}, {}, {"x"})},
+       "The second unaccelerated cluster should not have any consumers"},
+      {"a placeholder with an operator target",
+       FxGraphBuilder().add("x", fx::NodeOp::Placeholder, {fx::TargetTorchOp{"aten::relu", {}}},
+                            {}).output({"x"}).build(),
+       1, {host({"y"}), host({"output"})},
+       "Placeholder node \"x\" has an unexpected target TorchOp(\"aten::relu\", Py(0x0))"},
+      {"a placeholder outside the inputs",
+       simple_model().placeholder("late").output({"relu"}).build(), 1,
+       {host({"x"}), host({"late", "output"})},
+       "The accelerated cluster has a placeholder node \"late\" that is not present in the first "
+       "unaccelerated cluster"},
+      {"an output outside the last cluster", simple_model().output({"relu"}).build(), 1,
+       {host({"x", "output"}), host({"relu"})},
+       "The accelerated cluster has the output node \"output\" that is not present in the second "
+       "unaccelerated cluster"},
+      // The second output is refused as a repeat even though it is a member.
+      {"two output nodes",
+       simple_model().output({"relu"}).output({"x"}, "output_1").build(), 1,
+       {host({"x"}), host({"output", "output_1"})},
+       "Multiple output nodes in the accelerated cluster"},
+      {"no output node", simple_model().build(), 1, {host({"x"}), host({"relu"})},
+       "No output nodes in the accelerated cluster"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto status = check_clusters(c.graph, c.accelerated, c.unaccelerated);
+    if (c.message.empty()) {
+      EXPECT_TRUE(status.has_value()) << status.error().to_string();
+    } else {
+      ASSERT_TRUE(status.is_error());
+      EXPECT_EQ(status.error().message(), c.message);
+    }
+  }
+}
+
+TEST(CheckClustersTest, HostOperatorBetweenAcceleratedPartsIsRefused) {
+  const fx::Graph graph = FxGraphBuilder()
+                              .placeholder("x")
+                              .op("a", "aten::relu", {"x"})
+                              .builtin("h", "add", {"a", "a"})
+                              .op("b", "aten::relu", {"h"})
+                              .output({"b"})
+                              .build();
+  auto clusters = cluster_graph(graph);
+  ASSERT_TRUE(clusters.has_value()) << clusters.error().to_string();
+  ASSERT_EQ(clusters->size(), 5u);
+  std::size_t accelerated = 0;
+  std::vector<ClusteredNode> unaccelerated;
+  for (const auto& cluster : *clusters) {
+    if (cluster.kind == ClusterKind::Acceleratable) {
+      ++accelerated;
+    } else {
+      unaccelerated.push_back(cluster);
+    }
+  }
+  auto status = check_clusters(graph, accelerated, unaccelerated);
+  ASSERT_TRUE(status.is_error());
+  EXPECT_EQ(status.error().message(),
+            "Unexpected number of clusters: 2 accelerated and 3 unaccelerated (1 and 2 expected, "
+            "respectively)");
+}
+
+}  // namespace
+}  // namespace npu::torch_import
