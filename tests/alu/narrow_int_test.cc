@@ -7,7 +7,7 @@
 namespace npu::alu {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 TEST(NarrowInt, ConstructorsAcceptTheirRangeAndStopOutsideIt) {
   EXPECT_EQ(i4(-8).value(), -8);

@@ -12,7 +12,7 @@
 namespace npu::alu {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 TEST(Dequantize, ScalesTheDifferenceFromTheZeroPoint) {
   EXPECT_EQ(dequantize(i4(-8), 3, 0.5), -5.5);

@@ -12,7 +12,6 @@ namespace {
 
 using namespace testing;
 
-const std::vector<AxisTagLabel> kNoLabels;
 
 std::string packing_text(const Packing& packing) { return to_string(packing); }
 

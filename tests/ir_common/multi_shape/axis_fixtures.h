@@ -10,6 +10,9 @@
 
 namespace npu::ir_common::testing {
 
+// No labels to keep, for the splits that take a list of them.
+inline const std::vector<AxisTagLabel> kNoLabels;
+
 // A plain Orig axis tagged {label, stride}.
 inline MultiShapeAxis plain(const char* label, std::uint64_t size, std::uint64_t stride = 1,
                             std::uint64_t offset = 0, std::vector<AxisAlias> aliases = {}) {

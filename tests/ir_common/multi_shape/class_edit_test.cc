@@ -10,7 +10,6 @@ namespace {
 using namespace testing;
 using C = AxisClass;
 
-const std::vector<AxisTagLabel> kNoLabels;
 
 std::string in_slice_text(const MultiShape& shape) { return text(axes(shape, C::InSlice)); }
 

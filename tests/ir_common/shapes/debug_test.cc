@@ -8,16 +8,15 @@
 #include "ir_common/multi_shape/access_info.h"
 #include "ir_common/tensor/shape.h"
 #include "ir_common/types/tensor_uid.h"
+#include "tests/ir_common/shapes/strided_fixtures.h"
 
 namespace npu::ir_common {
 namespace {
 
 using base::debug_string;
 
-TagSize ts(const char* label, std::uint64_t size) { return {AxisTag::labelled(label), size}; }
-TagSizeStride tss(const char* label, std::uint64_t size, std::int64_t stride) {
-  return {AxisTag::labelled(label), size, stride};
-}
+using strided_fixtures::ts;
+using strided_fixtures::tss;
 
 TEST(ShapeDebugTest, TagsAxesAndSmallRecords) {
   EXPECT_EQ(debug_string(AxisTag::labelled("W")), "Label { inner: AxisTagLabel { inner: \"W\" } }");

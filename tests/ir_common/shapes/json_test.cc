@@ -9,6 +9,7 @@
 #include "ir_common/tensor/shape.h"
 #include "ir_common/types/float32.h"
 #include "ir_common/types/tensor_uid.h"
+#include "tests/ir_common/shapes/strided_fixtures.h"
 
 namespace npu::ir_common {
 namespace {
@@ -17,10 +18,8 @@ using base::FromValueError;
 using base::JsonValue;
 using base::to_json_string;
 
-TagSize ts(const char* label, std::uint64_t size) { return {AxisTag::labelled(label), size}; }
-TagSizeStride tss(const char* label, std::uint64_t size, std::int64_t stride) {
-  return {AxisTag::labelled(label), size, stride};
-}
+using strided_fixtures::ts;
+using strided_fixtures::tss;
 
 // The reader's error for a text, in its debug form; "ok" when the text reads.
 template <class T>

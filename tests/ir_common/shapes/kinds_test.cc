@@ -1,4 +1,5 @@
 #include "ir_common/shapes/kinds.h"
+#include "tests/ir_common/shapes/strided_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,8 @@
 namespace npu::ir_common {
 namespace {
 
-TagSize ts(const char* label, std::uint64_t size) { return {AxisTag::labelled(label), size}; }
-TagSizeStride tss(const char* label, std::uint64_t size, std::int64_t stride) {
-  return {AxisTag::labelled(label), size, stride};
-}
+using strided_fixtures::ts;
+using strided_fixtures::tss;
 
 TEST(ShapeKindsTest, DisplayForms) {
   EXPECT_EQ(to_string(ts("W", 4)), "W=4");

@@ -11,7 +11,7 @@
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 using namespace strided_fixtures;
 

@@ -1,5 +1,5 @@
 #pragma once
-// Short builders for tags and strided entries, shared by the strided-layout tests.
+// Short builders for tags, tagged axes and strided entries, shared by the shape tests.
 
 #include <cstdint>
 #include <utility>
@@ -18,6 +18,11 @@ inline TagSizeStride E(AxisTag tag, std::uint64_t size, std::int64_t stride) {
 }
 inline TagSizeStride U(std::uint64_t size, std::int64_t stride) {
   return {AxisTag::none(), size, stride};
+}
+// A labelled axis and a labelled strided axis.
+inline TagSize ts(const char* label, std::uint64_t size) { return {L(label), size}; }
+inline TagSizeStride tss(const char* label, std::uint64_t size, std::int64_t stride) {
+  return {L(label), size, stride};
 }
 
 }  // namespace npu::ir_common::strided_fixtures

@@ -6,7 +6,7 @@
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 using Op = SymExprBinOp;
 using L = std::vector<PolyNode>;
 

@@ -13,7 +13,7 @@
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 std::vector<std::uint8_t> iota_bytes(std::size_t n) {
   std::vector<std::uint8_t> bytes(n);

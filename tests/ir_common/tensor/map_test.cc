@@ -7,7 +7,7 @@
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 TensorLike tensor_with(ElementType element_type, std::vector<std::uint8_t> bytes) {
   TensorLike t;

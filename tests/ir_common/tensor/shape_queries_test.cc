@@ -9,7 +9,7 @@
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 TagSize ax(const char* label, std::uint64_t size) { return {AxisTag::labelled(label), size}; }
 TagSizeStride sax(const char* label, std::uint64_t size, std::int64_t stride) {

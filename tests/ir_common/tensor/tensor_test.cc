@@ -12,7 +12,7 @@
 namespace npu::ir_common {
 namespace {
 
-using testing::panic_text_of;
+using ::npu::testing::panic_text_of;
 
 TensorLike tensor(ElementType element_type, TensorShape shape, Buffer buffer = Buffer()) {
   TensorLike t;

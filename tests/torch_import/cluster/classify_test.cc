@@ -14,8 +14,8 @@ namespace npu::torch_import {
 namespace {
 
 using testing::FxGraphBuilder;
-constexpr ClusterKind kAcc = ClusterKind::Acceleratable;
-constexpr ClusterKind kHost = ClusterKind::UnAcceleratable;
+using testing::kAcc;
+using testing::kHost;
 
 TEST(OpNamesTest, ListsHoldDistinctNamesOfTheirOwnSetOnly) {
   struct Case {

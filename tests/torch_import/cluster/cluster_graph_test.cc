@@ -13,8 +13,8 @@ namespace {
 
 using testing::FxGraphBuilder;
 using Names = std::vector<std::string>;
-constexpr ClusterKind kAcc = ClusterKind::Acceleratable;
-constexpr ClusterKind kHost = ClusterKind::UnAcceleratable;
+using testing::kAcc;
+using testing::kHost;
 
 // A cluster as "Kind [members]", enough to show orders and kinds at a glance.
 std::string summary(const ClusteredNode& cluster) {

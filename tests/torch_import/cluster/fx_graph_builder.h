@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "fx/graph.h"
+#include "torch_import/cluster/cluster_kind.h"
 
 namespace npu::torch_import::testing {
+
+// The two cluster kinds, short for test tables.
+constexpr ClusterKind kAcc = ClusterKind::Acceleratable;
+constexpr ClusterKind kHost = ClusterKind::UnAcceleratable;
 
 class FxGraphBuilder {
  public:
