@@ -169,6 +169,36 @@ TEST(OperatorDebug, EveryBuildableKindPrintsEveryMember) {
   }
 }
 
+template <class K>
+std::string field_names() {
+  std::string names;
+  std::apply([&](const auto&... f) { ((names += std::string(f.name) + " "), ...); },
+             K::describe().fields);
+  return names;
+}
+
+// Kinds that wait for their payloads' parts: their rows, member by member, in declaration order.
+TEST(OperatorDebug, RowsOfKindsNotBuildableYet) {
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {field_names<kind::Aten>(), "inputs outputs inner "},
+      {field_names<kind::Primitive>(), "inputs output inner "},
+      {field_names<kind::TacticKernel>(), "inputs output inner "},
+      {field_names<kind::CorvaneCommand>(), "inner context outputs "},
+      {field_names<kind::LowLevelTuContraction>(),
+       "input filter vrfs output inner tail_padding reduce_mode slidings vector_ops "
+       "acc_major_mode input_zero_point filter_zero_point segment_info "},
+      {field_names<kind::LowLevelVectorOps>(), "inputs output inner "},
+      {field_names<kind::LowLevelVePassOps>(), "inputs output inner "},
+      {field_names<kind::LowLevelBinaryOp>(),
+       "lhs rhs vrfs output lhs_pre_process rhs_pre_process bin_op post_process "},
+      {field_names<kind::ModelRewriter>(), "inputs output inner "},
+      {field_names<kind::ModelCompression>(), "inputs output inner "},
+      {field_names<kind::DmaCommand>(), "input shared_output output inner "},
+      {field_names<kind::TensorKernel>(), "inputs output inner "},
+  };
+  for (const auto& [actual, expected] : rows) EXPECT_EQ(actual, expected);
+}
+
 TEST(OperatorDebug, CorvaneCommandSpecNestsItsKindToAnyDepth) {
   const OperatorKind inner = kind::CorvaneCommandSpec{std::nullopt, OperatorKind(kind::Noop{t(4), t(5)})};
   const OperatorKind outer = kind::CorvaneCommandSpec{isa::HalfKind::FirstHalf, inner};
