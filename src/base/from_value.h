@@ -400,7 +400,7 @@ Result<T, FromValueError> from_value(const JsonValue& value) {
     auto inner = from_value<typename T::value_type>(value);
     if (inner.is_error()) return std::move(inner).error();
     return T(std::move(inner).value());
-  } else if constexpr (IsBox<T>::value) {
+  } else if constexpr (IsBox<T>::value || IsErasedBox<T>::value) {
     auto inner = from_value<std::remove_cvref_t<decltype(*std::declval<T&>())>>(value);
     if (inner.is_error()) return std::move(inner).error();
     return T(std::move(inner).value());

@@ -31,6 +31,11 @@ template <class T>
 struct IsBox<Box<T>> : std::true_type {};
 
 template <class T>
+struct IsErasedBox : std::false_type {};
+template <class T>
+struct IsErasedBox<ErasedBox<T>> : std::true_type {};
+
+template <class T>
 struct IsSharedPtr : std::false_type {};
 template <class T>
 struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};

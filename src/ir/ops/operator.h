@@ -1,0 +1,141 @@
+#pragma once
+// Operator: a name and one of the 69 operator kinds (OperatorKind), the node of every IR level.
+// The kind structs live in namespace ir::kind, one per row of kind_table.h, each a record of its
+// fields in declaration order; nothing is checked when a kind or an operator is built.
+//
+// Copying an operator copies its kind with every nested record, kind and graph; only the data
+// buffers of nested graphs' tensors are shared. Copying, comparing or releasing a kind needs the
+// complete Graph: include ir/graph/graph.h where that happens.
+//
+// Forms: the debug form of every kind is generated (Noop { input: TensorIndex(0), output:
+// TensorIndex(1) }); the display form (display(), "{}") is the short text that verification
+// messages and the graph printer show.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "base/describe.h"
+#include "ir/ops/kind_table.h"
+#include "ir/ops/kind_types.h"
+#include "ir_common/types/display.h"
+
+namespace npu::base {
+class DebugFormatter;
+}
+
+// Sequence walkers over a row's (init, Type, field) entries.
+// A walker expands (e)(e)...(e) to its text for each entry, ending on a dangling walker name that
+// NPU_KIND_END pastes to a macro of no text.
+#define NPU_KIND_END(...) NPU_KIND_END_(__VA_ARGS__)
+#define NPU_KIND_END_(...) __VA_ARGS__##_END
+#define NPU_KIND_INIT_val {}
+#define NPU_KIND_INIT_box
+#define NPU_KIND_MEMBERS(fields) NPU_KIND_END(NPU_KIND_MEMBER_A fields)
+#define NPU_KIND_MEMBER_A(init, type, name) type name NPU_KIND_INIT_##init; NPU_KIND_MEMBER_B
+#define NPU_KIND_MEMBER_B(init, type, name) type name NPU_KIND_INIT_##init; NPU_KIND_MEMBER_A
+#define NPU_KIND_MEMBER_A_END
+#define NPU_KIND_MEMBER_B_END
+#define NPU_KIND_FIELDS(fields) NPU_KIND_END(NPU_KIND_FIELD_A fields)
+#define NPU_KIND_FIELD_A(init, type, name) , field(#name, &Self::name) NPU_KIND_FIELD_B
+#define NPU_KIND_FIELD_B(init, type, name) , field(#name, &Self::name) NPU_KIND_FIELD_A
+#define NPU_KIND_FIELD_A_END
+#define NPU_KIND_FIELD_B_END
+
+namespace npu::ir {
+
+namespace kind {
+
+#define NPU_KIND_STRUCT(Name, entries)                                \
+  struct Name {                                                       \
+    NPU_KIND_MEMBERS(entries)                                         \
+    bool operator==(const Name&) const = default;                     \
+    static constexpr auto describe() {                                \
+      using namespace base::fields;                                   \
+      using Self = Name;                                              \
+      return record<Self>(#Name NPU_KIND_FIELDS(entries));            \
+    }                                                                 \
+  };
+NPU_OPERATOR_KINDS(NPU_KIND_STRUCT)
+#undef NPU_KIND_STRUCT
+
+}  // namespace kind
+
+namespace kind_detail {
+template <class Ignored, class... Kinds>
+struct Union {
+  using type = std::variant<Kinds...>;
+};
+}  // namespace kind_detail
+
+#define NPU_KIND_ALTERNATIVE(Name, entries) , kind::Name
+#define NPU_KIND_NAME(Name, entries) #Name,
+
+// The kinds' names in declaration order.
+inline constexpr std::array kOperatorKindNames{NPU_OPERATOR_KINDS(NPU_KIND_NAME)};
+inline constexpr std::size_t kOperatorKindCount = kOperatorKindNames.size();
+
+struct OperatorKind {
+  using Value = kind_detail::Union<void NPU_OPERATOR_KINDS(NPU_KIND_ALTERNATIVE)>::type;
+  Value value;
+
+  OperatorKind() = default;
+  template <class K>
+    requires std::is_constructible_v<Value, K&&> &&
+             (!std::is_same_v<std::remove_cvref_t<K>, OperatorKind>)
+  OperatorKind(K&& kind) : value(std::forward<K>(kind)) {}
+
+  // The kind's position in the catalogue (0 for Noop to 68 for LowLevelLastMask).
+  std::size_t position() const { return value.index(); }
+  // The kind's name, as in the catalogue.
+  std::string_view name() const { return kOperatorKindNames[value.index()]; }
+
+  template <class K>
+  bool is() const { return std::holds_alternative<K>(value); }
+  template <class K>
+  const K* get_if() const { return std::get_if<K>(&value); }
+  template <class K>
+  K* get_if() { return std::get_if<K>(&value); }
+
+  bool operator==(const OperatorKind&) const = default;
+  static constexpr auto describe() {
+    using namespace base::fields;
+    return transparent<OperatorKind>(field("value", &OperatorKind::value));
+  }
+};
+#undef NPU_KIND_ALTERNATIVE
+#undef NPU_KIND_NAME
+
+static_assert(kOperatorKindCount == 69);
+static_assert(std::variant_size_v<OperatorKind::Value> == kOperatorKindCount);
+
+// The debug form, compiled once (operator_forms.cc).
+void debug_fmt(base::DebugFormatter& f, const OperatorKind& kind);
+// The display form: a fixed text per kind with its key attributes.
+void display(std::string& out, const OperatorKind& kind);
+
+struct Operator {
+  std::string name;
+  OperatorKind option;
+
+  bool operator==(const Operator&) const = default;
+  static constexpr auto describe() {
+    using namespace base::fields;
+    return record<Operator>("Operator", field("name", &Operator::name),
+                            field("option", &Operator::option));
+  }
+};
+
+void debug_fmt(base::DebugFormatter& f, const Operator& op);
+// The kind's display form and a line feed, then the name one "/" part a line: "name: " and the
+// first part, "  /" and each further part, each line ended by a line feed.
+void display(std::string& out, const Operator& op);
+
+}  // namespace npu::ir
+
+NPU_DISPLAY_FORMATTER(npu::ir::OperatorKind);
+NPU_DISPLAY_FORMATTER(npu::ir::Operator);

@@ -1,0 +1,74 @@
+#pragma once
+// OperatorGroup: the operators of one graph in insertion order, with the index the next one
+// receives. Indices are handed out once per graph: removals keep the counter, so an index is
+// never given out twice; only a checkpoint rollback sets it back to the value it saved.
+//
+// The group checks nothing: the graph verifies an operator and registers its edges itself.
+// Iteration (index, operator) follows insertion order, the order of every walk over a graph.
+// Debug form OperatorGroup { operators: {OperatorIndex(0): Operator { .. }}, next_operator_index: 1 }.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "base/describe.h"
+#include "base/ordered_map.h"
+#include "ir/ops/operator.h"
+#include "ir/ops/operator_index.h"
+
+namespace npu::ir {
+
+struct OperatorGroup {
+  using Map = base::OrderedMap<OperatorIndex, Operator>;
+
+  Map operators;
+  std::uint64_t next_operator_index = 0;
+
+  // Stores the operator under next_operator_index, which then grows by one; returns the index.
+  OperatorIndex add_operator(Operator op);
+  // Stores the operator under `index`: at the end for a new index, in place of the present
+  // operator otherwise, which is handed back. next_operator_index does not change.
+  std::optional<Operator> insert(OperatorIndex index, Operator op);
+
+  // The operator under the index; an absent index is a broken invariant of the caller and stops
+  // with "no operator exists for <index>".
+  const Operator& get(OperatorIndex index) const;
+  Operator& get_mut(OperatorIndex index);
+  // The operator under the index, or null.
+  const Operator* find(OperatorIndex index) const;
+  Operator* find_mut(OperatorIndex index);
+  bool contains(OperatorIndex index) const { return operators.contains(index); }
+  std::size_t size() const { return operators.size(); }
+  bool empty() const { return operators.empty(); }
+
+  // (index, operator) pairs in insertion order.
+  Map::const_iterator begin() const { return operators.begin(); }
+  Map::const_iterator end() const { return operators.end(); }
+
+  // Keeps the operators for which keep(index, operator) holds, in their order; one pass, then one
+  // rebuild of the index. next_operator_index does not change.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    Map kept;
+    kept.reserve(operators.size());
+    for (auto it = operators.begin(); it != operators.end(); ++it) {
+      if (keep(it->first, std::as_const(it.value()))) kept.emplace(it->first, std::move(it.value()));
+    }
+    operators = std::move(kept);
+  }
+  // Drops every operator whose index is not below `saved` and sets next_operator_index to it.
+  void rollback_to(std::uint64_t saved);
+
+  bool operator==(const OperatorGroup&) const = default;
+  static constexpr auto describe() {
+    using namespace base::fields;
+    return record<OperatorGroup>(
+        "OperatorGroup", field("operators", &OperatorGroup::operators),
+        field("next_operator_index", &OperatorGroup::next_operator_index));
+  }
+};
+
+void debug_fmt(base::DebugFormatter& f, const OperatorGroup& group);
+
+}  // namespace npu::ir

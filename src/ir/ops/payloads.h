@@ -1,0 +1,41 @@
+#pragma once
+// The operator kinds' payload types that other parts of the IR own, declared only. Kinds hold
+// them in base::ErasedBox, whose operations are bound where a payload is made, so this header and
+// the kinds need none of their definitions: the aten catalogue stays out of most files, and a
+// payload's own part defines it (with its forms) without touching the kinds.
+//
+// A kind with a required member of a type not defined yet cannot be built until that type is;
+// its optional and list members simply stay empty.
+
+namespace npu::aten {
+struct Aten;  // aten/aten.h
+}  // namespace npu::aten
+
+namespace npu::ir {
+
+// Primitive operators and model-rewriting attributes.
+struct PrimitiveOp;
+struct ModelRewriterKind;
+struct ModelCompressionKind;
+// Tensor-kernel programs and vector-engine programs.
+struct TensorKernel;
+struct TacticKernel;
+struct VectorOps;
+struct Instruction;
+struct VeMultiPass;
+// Tensor-unit contractions.
+enum class ReduceMode;
+struct TuContraction;
+struct EinsumSegmentInfo;
+enum class AccMajorMode;
+// NPU commands and their operands.
+struct Command;
+struct CommandContext;
+struct CommandOutputs;
+struct TensorUnit;
+// DMA commands.
+struct DmaCommand;
+struct PeIndex;
+struct SparseAxisInfo;
+
+}  // namespace npu::ir

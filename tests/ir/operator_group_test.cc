@@ -1,0 +1,100 @@
+// The operator group: indices handed out once, insertion order kept through removal and
+// rollback, replacement in place.
+#include <gtest/gtest.h>
+
+#include "ir/graph/graph.h"
+#include "ir/ops/operator_group.h"
+#include "tests/ir/kind_samples.h"
+#include "tests/support/panic_text.h"
+
+namespace npu::ir::testing {
+namespace {
+
+Operator noop(std::string name, std::uint64_t in = 0, std::uint64_t out = 1) {
+  return Operator{std::move(name), kind::Noop{t(in), t(out)}};
+}
+
+std::vector<std::uint64_t> indices(const OperatorGroup& group) {
+  std::vector<std::uint64_t> out;
+  for (const auto& [index, op] : group) out.push_back(index.value);
+  return out;
+}
+
+TEST(OperatorGroup, IndicesThroughRollbackAndRemoval) {
+  struct Step {
+    const char* what;
+    std::function<void(OperatorGroup&)> change;
+    std::vector<std::uint64_t> order;
+    std::uint64_t next;
+  };
+  auto add = [](OperatorGroup& g) { g.add_operator(noop("op")); };
+  const std::vector<Step> steps = {
+      {"three insertions", [&](OperatorGroup& g) { add(g), add(g), add(g); }, {0, 1, 2}, 3},
+      {"rollback to 1", [](OperatorGroup& g) { g.rollback_to(1); }, {0}, 1},
+      {"insertion after rollback", add, {0, 1}, 2},
+      {"rollback to the counter", [](OperatorGroup& g) { g.rollback_to(2); }, {0, 1}, 2},
+      {"rollback to 0", [](OperatorGroup& g) { g.rollback_to(0); }, {}, 0},
+      {"three more", [&](OperatorGroup& g) { add(g), add(g), add(g); }, {0, 1, 2}, 3},
+      {"remove 1",
+       [](OperatorGroup& g) { g.retain([](OperatorIndex i, const Operator&) { return i.value != 1; }); },
+       {0, 2}, 3},
+      {"insertion after removal", add, {0, 2, 3}, 4},
+      {"remove by operator",
+       [](OperatorGroup& g) {
+         g.get_mut(OperatorIndex{2}).name = "drop";
+         g.retain([](OperatorIndex, const Operator& op) { return op.name != "drop"; });
+       },
+       {0, 3}, 4},
+  };
+  OperatorGroup group;
+  for (const Step& step : steps) {
+    step.change(group);
+    EXPECT_EQ(indices(group), step.order) << step.what;
+    EXPECT_EQ(group.next_operator_index, step.next) << step.what;
+  }
+}
+
+TEST(OperatorGroup, AddReturnsTheIndexUsed) {
+  OperatorGroup group;
+  EXPECT_EQ(group.add_operator(noop("a")), OperatorIndex{0});
+  EXPECT_EQ(group.add_operator(noop("b")), OperatorIndex{1});
+  EXPECT_EQ(group.get(OperatorIndex{1}).name, "b");
+  EXPECT_EQ(group.find(OperatorIndex{2}), nullptr);
+  EXPECT_EQ(npu::testing::panic_text_of([&] { (void)group.get(OperatorIndex{7}); }),
+            "no operator exists for 7");
+}
+
+// A group read with keys out of step with its counter: insertion replaces in place and hands the
+// replaced operator back; later insertions go to the end.
+TEST(OperatorGroup, InsertionUnderAPresentKeyReplacesInPlace) {
+  OperatorGroup group;
+  EXPECT_EQ(group.insert(OperatorIndex{5}, noop("five")), std::nullopt);
+  EXPECT_EQ(group.insert(OperatorIndex{7}, noop("seven")), std::nullopt);
+  group.next_operator_index = 5;
+  EXPECT_EQ(group.add_operator(noop("again")), OperatorIndex{5});
+  EXPECT_EQ(indices(group), (std::vector<std::uint64_t>{5, 7}));
+  EXPECT_EQ(group.get(OperatorIndex{5}).name, "again");
+  const std::optional<Operator> replaced = group.insert(OperatorIndex{7}, noop("new seven"));
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(replaced->name, "seven");
+  EXPECT_EQ(indices(group), (std::vector<std::uint64_t>{5, 7}));
+  EXPECT_EQ(group.next_operator_index, 6u);
+  EXPECT_EQ(group.add_operator(noop("six")), OperatorIndex{6});
+  EXPECT_EQ(indices(group), (std::vector<std::uint64_t>{5, 7, 6}));
+}
+
+TEST(OperatorGroup, EqualityFollowsOrder) {
+  OperatorGroup a, b;
+  a.insert(OperatorIndex{0}, noop("x"));
+  a.insert(OperatorIndex{1}, noop("y"));
+  b.insert(OperatorIndex{1}, noop("y"));
+  b.insert(OperatorIndex{0}, noop("x"));
+  EXPECT_NE(a, b);
+  OperatorGroup c = a;
+  EXPECT_EQ(a, c);
+  c.get_mut(OperatorIndex{0}).option = kind::Cast{t(0), t(1)};
+  EXPECT_NE(a, c);
+}
+
+}  // namespace
+}  // namespace npu::ir::testing
