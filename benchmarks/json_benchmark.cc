@@ -3,6 +3,7 @@
 //   build/release/benchmarks/json_benchmark
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
