@@ -104,12 +104,19 @@ Result<T, FromValueError> read_record(const JsonValue& value) {
   constexpr const auto& d = description_of<T>;
   T result{};
   ErrorList<NamedFieldError> errors;
+  // Texts written by the writer hold the fields in declaration order: each field is looked for
+  // at its own place first.
+  const auto members = value.members();
+  [[maybe_unused]] std::size_t place = 0;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     [[maybe_unused]] auto read_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
       constexpr const auto& f = std::get<N>(d.fields);
       if constexpr (!f.options.skip_json) {
         using Member = std::remove_cvref_t<decltype(f.get(result))>;
-        const JsonValue* member = value.find(f.name);
+        const JsonValue* member = place < members.size() && members[place].key == f.name
+                                      ? &members[place].value
+                                      : value.find(f.name);
+        ++place;
         if (member == nullptr) {
           errors.push(NamedFieldError{std::string(f.name), FromValueError::missing_field()});
           return;

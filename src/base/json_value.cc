@@ -31,53 +31,64 @@ namespace {
 
 const JsonValue kNullValue;
 
+// The memory one thread keeps of its freed documents for its next parse.
+constexpr std::size_t kKeptChunkBudget = std::size_t{128} << 20;
+
+struct KeptChunks {
+  std::vector<JsonChunk> chunks;
+  std::size_t bytes = 0;
+};
+
+KeptChunks& kept_chunks() {
+  thread_local KeptChunks kept;
+  return kept;
+}
+
 // Texts up to this size reuse the thread's parser and padded copy; larger ones get their own,
 // so that one huge text does not hold its memory for the thread's lifetime.
 constexpr std::size_t kReusedParserLimit = std::size_t{64} << 20;
 
-struct SimdSource {
-  using Node = simdjson::dom::element;
+// simdjson's tape, as its documentation lays it out: one 64-bit word per value, the type's
+// letter in the top byte. Numbers keep their value in the next word; a string's payload is the
+// offset of its 32-bit length and bytes in the string buffer; an array or object start holds the
+// count of its elements or members (saturated at 0xFFFFFF) in bits 32..55 and the index just
+// past its end in the low 32 bits. The root value sits between two root words; the first one's
+// payload is the index just past the second.
+namespace tape {
+constexpr std::uint64_t kPayload = (std::uint64_t{1} << 56) - 1;
+constexpr std::uint64_t kSaturatedCount = 0xFFFFFF;
 
-  static JsonValue::Kind kind(const Node& node) {
-    using simdjson::dom::element_type;
-    switch (node.type()) {
-      case element_type::ARRAY: return JsonValue::Kind::Array;
-      case element_type::OBJECT: return JsonValue::Kind::Object;
-      case element_type::INT64:
-        return int64(node) < 0 ? JsonValue::Kind::Negative : JsonValue::Kind::Unsigned;
-      case element_type::UINT64: return JsonValue::Kind::Unsigned;
-      case element_type::DOUBLE: return JsonValue::Kind::Float;
-      case element_type::STRING: return JsonValue::Kind::String;
-      case element_type::BOOL: return JsonValue::Kind::Bool;
-      case element_type::NULL_VALUE: return JsonValue::Kind::Null;
+char type(std::uint64_t word) { return static_cast<char>(word >> 56); }
+// The index of the closing root word.
+std::size_t root_end(const std::uint64_t* words) {
+  return static_cast<std::size_t>(words[0] & kPayload) - 1;
+}
+std::size_t past_end(std::uint64_t word) { return static_cast<std::size_t>(word & 0xFFFFFFFF); }
+
+// Elements of the array, or keys and values of the object, that starts at `start`.
+std::size_t count_children(const std::uint64_t* words, std::size_t start) {
+  const std::size_t end = past_end(words[start]) - 1;
+  std::size_t n = 0;
+  for (std::size_t i = start + 1; i < end; ++n) {
+    char t = type(words[i]);
+    if (t == '[' || t == '{') {
+      i = past_end(words[i]);
+    } else if (t == 'l' || t == 'u' || t == 'd') {
+      i += 2;
+    } else {
+      i += 1;
     }
-    return JsonValue::Kind::Null;
   }
-  static bool boolean(const Node& node) { return node.get_bool().value_unsafe(); }
-  // Non-negative integers come as int64 when they fit, as uint64 above that.
-  static std::uint64_t unsigned_number(const Node& node) {
-    if (node.type() == simdjson::dom::element_type::UINT64) return node.get_uint64().value_unsafe();
-    return static_cast<std::uint64_t>(int64(node));
-  }
-  static std::int64_t negative_number(const Node& node) { return int64(node); }
-  static double float_number(const Node& node) { return node.get_double().value_unsafe(); }
-  static std::string_view string(const Node& node) { return node.get_string().value_unsafe(); }
-  template <class F>
-  static void for_each_element(const Node& node, F&& f) {
-    simdjson::dom::array array;
-    if (node.get_array().get(array)) return;
-    for (Node element : array) f(element);
-  }
-  template <class F>
-  static void for_each_member(const Node& node, F&& f) {
-    simdjson::dom::object object;
-    if (node.get_object().get(object)) return;
-    for (simdjson::dom::key_value_pair member : object) f(member.key, member.value);
-  }
+  return n;
+}
 
- private:
-  static std::int64_t int64(const Node& node) { return node.get_int64().value_unsafe(); }
-};
+std::string_view string(const std::uint8_t* strings, std::uint64_t word) {
+  const std::uint8_t* at = strings + (word & kPayload);
+  std::uint32_t length;
+  std::memcpy(&length, at, sizeof length);
+  return {reinterpret_cast<const char*>(at + sizeof length), length};
+}
+}  // namespace tape
 
 // The parser with its buffers, and the padded copy of the text it reads.
 struct SimdParser {
@@ -106,15 +117,193 @@ std::optional<JsonDocument> parse_fast(SimdParser& simd, std::string_view text,
       return std::nullopt;
     }
   }
-  simdjson::dom::element root;
-  if (simd.parser.parse(simd.pad(text), text.size(), /*realloc_if_needed=*/false).get(root)) {
+  if (simd.parser.parse(simd.pad(text), text.size(), /*realloc_if_needed=*/false).error()) {
     return std::nullopt;
   }
   json_value_detail::Builder builder(text.size(), max_depth);
-  return builder.build<SimdSource>(root);
+  return builder.build_from_tape(simd.parser.doc.tape.get(), simd.parser.doc.string_buf.get());
 }
 
 }  // namespace
+
+namespace json_value_detail {
+
+std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
+                                                     const std::uint8_t* strings) {
+  JsonArena& arena = storage_->arena;
+  JsonValue* root = arena.make_array<JsonValue>(1);
+  // One frame for each open array or object: its value, the slots of its children and the
+  // next slot; an object's frame also says whether a key comes next.
+  struct Frame {
+    JsonValue* container;
+    JsonValue* elements;
+    JsonMember* members;
+    std::uint32_t next;
+    std::uint32_t count;
+    bool key_next;
+  };
+  std::vector<Frame> frames;
+  frames.reserve(64);
+  const std::size_t last = tape::root_end(words);
+  for (std::size_t i = 1; i < last; ++i) {
+    const std::uint64_t word = words[i];
+    const char type = tape::type(word);
+    if (type == ']' || type == '}') {
+      Frame& frame = frames.back();
+      if (frame.next != frame.count) return std::nullopt;
+      if (frame.members != nullptr) {
+        frame.container->size_ = keep_last_of_repeated_keys(frame.members, frame.count);
+      }
+      frames.pop_back();
+      continue;
+    }
+    JsonValue* out = root;
+    if (!frames.empty()) {
+      Frame& frame = frames.back();
+      if (frame.next >= frame.count) return std::nullopt;
+      if (frame.members != nullptr) {
+        JsonMember& member = frame.members[frame.next];
+        if (frame.key_next) {
+          if (type != '"') return std::nullopt;
+          std::string_view key = tape::string(strings, word);
+          member.key = std::string_view(arena.copy(key), key.size());
+          frame.key_next = false;
+          continue;
+        }
+        out = &member.value;
+        frame.key_next = true;
+      } else {
+        out = &frame.elements[frame.next];
+      }
+      ++frame.next;
+    }
+    switch (type) {
+      case '"': {
+        std::string_view text = tape::string(strings, word);
+        out->kind_ = JsonValue::Kind::String;
+        out->data_.chars = arena.copy(text);
+        out->size_ = static_cast<std::uint32_t>(text.size());
+        break;
+      }
+      case 'l': {
+        std::int64_t n;
+        std::memcpy(&n, &words[++i], sizeof n);
+        if (n < 0) {
+          out->kind_ = JsonValue::Kind::Negative;
+          out->data_.negative_number = n;
+        } else {
+          out->kind_ = JsonValue::Kind::Unsigned;
+          out->data_.unsigned_number = static_cast<std::uint64_t>(n);
+        }
+        break;
+      }
+      case 'u':
+        out->kind_ = JsonValue::Kind::Unsigned;
+        out->data_.unsigned_number = words[++i];
+        break;
+      case 'd':
+        out->kind_ = JsonValue::Kind::Float;
+        std::memcpy(&out->data_.float_number, &words[++i], sizeof(double));
+        break;
+      case 't':
+      case 'f':
+        out->kind_ = JsonValue::Kind::Bool;
+        out->data_.boolean = type == 't';
+        break;
+      case 'n': out->kind_ = JsonValue::Kind::Null; break;
+      case '[':
+      case '{': {
+        if (frames.size() + 1 > max_depth_) return std::nullopt;
+        std::size_t count = (word >> 32) & tape::kSaturatedCount;
+        if (count == tape::kSaturatedCount) {
+          count = tape::count_children(words, i) / (type == '{' ? 2 : 1);
+        }
+        Frame frame{out, nullptr, nullptr, 0, static_cast<std::uint32_t>(count), true};
+        out->size_ = frame.count;
+        if (type == '[') {
+          out->kind_ = JsonValue::Kind::Array;
+          frame.elements = arena.make_array<JsonValue>(count);
+          out->data_.elements = frame.elements;
+        } else {
+          out->kind_ = JsonValue::Kind::Object;
+          frame.members = arena.make_array<JsonMember>(count);
+          out->data_.members = frame.members;
+        }
+        frames.push_back(frame);
+        break;
+      }
+      default: return std::nullopt;
+    }
+  }
+  if (!frames.empty()) return std::nullopt;
+  return finish(root);
+}
+
+std::uint32_t Builder::keep_last_of_repeated_keys(JsonMember* members, std::uint32_t n) {
+  constexpr std::uint32_t kScanLimit = 16;
+  std::uint32_t kept = 0;
+  auto keep = [&](std::uint32_t i) {
+    if (kept != i) {
+      members[kept].key = members[i].key;
+      assign(members[kept].value, members[i].value);
+    }
+    ++kept;
+  };
+  if (n <= kScanLimit) {
+    // A key is compared with the kept ones only when its six-bit summary has been seen before,
+    // which distinct keys of a small object rarely share.
+    std::uint64_t seen = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+      std::string_view key = members[i].key;
+      std::uint64_t bit = std::uint64_t{1}
+                          << ((key.size() + (key.empty() ? 0 : 7 * key.back())) & 63);
+      std::uint32_t j = kept;
+      if ((seen & bit) != 0) {
+        j = 0;
+        while (j < kept && members[j].key != key) ++j;
+      }
+      seen |= bit;
+      if (j < kept) {
+        assign(members[j].value, members[i].value);
+      } else {
+        keep(i);
+      }
+    }
+    return kept;
+  }
+  std::unordered_map<std::string_view, std::uint32_t> first_place;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    auto [at, inserted] = first_place.try_emplace(members[i].key, kept);
+    if (!inserted) {
+      assign(members[at->second].value, members[i].value);
+    } else {
+      keep(i);
+    }
+  }
+  return kept;
+}
+
+}  // namespace json_value_detail
+
+JsonChunk take_kept_json_chunk(std::size_t min_size) {
+  KeptChunks& kept = kept_chunks();
+  for (std::size_t i = 0; i < kept.chunks.size(); ++i) {
+    if (kept.chunks[i].size >= min_size) {
+      JsonChunk chunk = std::move(kept.chunks[i]);
+      kept.chunks.erase(kept.chunks.begin() + static_cast<std::ptrdiff_t>(i));
+      kept.bytes -= chunk.size;
+      return chunk;
+    }
+  }
+  return {};
+}
+
+void keep_json_chunk(JsonChunk chunk) {
+  KeptChunks& kept = kept_chunks();
+  if (kept.bytes + chunk.size > kKeptChunkBudget) return;
+  kept.bytes += chunk.size;
+  kept.chunks.push_back(std::move(chunk));
+}
 
 JsonDocument::JsonDocument() : root_(&kNullValue) {}
 JsonDocument::JsonDocument(JsonDocument&& other) noexcept

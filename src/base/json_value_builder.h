@@ -22,10 +22,26 @@
 
 namespace npu::base {
 
+// A block of memory the documents of one thread pass on to each other: a freed document's
+// chunks serve the next parse, whose values then land on pages already mapped and warm.
+struct JsonChunk {
+  std::unique_ptr<std::byte[]> bytes;
+  std::size_t size = 0;
+};
+// A kept chunk of at least `min_size` bytes, or an empty one.
+JsonChunk take_kept_json_chunk(std::size_t min_size);
+// Keeps the chunk for the thread's next parse, within a fixed budget; frees it otherwise.
+void keep_json_chunk(JsonChunk chunk);
+
 // Bump allocation in chunks that never move, so values may point at each other.
 class JsonArena {
  public:
-  explicit JsonArena(std::size_t first_chunk) : next_chunk_(std::max<std::size_t>(first_chunk, 256)) {}
+  explicit JsonArena(std::size_t first_chunk) : next_chunk_(std::max<std::size_t>(first_chunk, 4096)) {}
+  JsonArena(const JsonArena&) = delete;
+  JsonArena& operator=(const JsonArena&) = delete;
+  ~JsonArena() {
+    for (JsonChunk& chunk : chunks_) keep_json_chunk(std::move(chunk));
+  }
 
   template <class T>
   T* make_array(std::size_t n) {
@@ -47,10 +63,15 @@ class JsonArena {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
     if (left_ < bytes + pad) {
       std::size_t size = std::max(bytes + align, next_chunk_);
-      // Default-initialised bytes: pages of a large chunk are touched only when used.
-      chunks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[size]));
-      next_ = chunks_.back().get();
-      left_ = size;
+      JsonChunk chunk = take_kept_json_chunk(size);
+      if (chunk.bytes == nullptr) {
+        // Default-initialised bytes: pages of a large chunk are touched only when used.
+        chunk.bytes.reset(new std::byte[size]);
+        chunk.size = size;
+      }
+      next_ = chunk.bytes.get();
+      left_ = chunk.size;
+      chunks_.push_back(std::move(chunk));
       next_chunk_ = std::min<std::size_t>(size * 2, std::size_t{1} << 30);
       pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
     }
@@ -60,7 +81,7 @@ class JsonArena {
     return p;
   }
 
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::vector<JsonChunk> chunks_;
   std::byte* next_ = nullptr;
   std::size_t left_ = 0;
   std::size_t next_chunk_;
@@ -75,9 +96,15 @@ namespace json_value_detail {
 
 class Builder {
  public:
-  // `text_size` sizes the first chunk of the document's storage.
+  // `text_size` sizes the first chunk of the document's storage: room for the values of most
+  // texts, its untouched pages costing nothing.
   Builder(std::size_t text_size, std::size_t max_depth)
-      : storage_(std::make_unique<JsonDocument::Storage>(text_size * 2)), max_depth_(max_depth) {}
+      : storage_(std::make_unique<JsonDocument::Storage>(text_size * 4)), max_depth_(max_depth) {}
+
+  // The document from simdjson's tape (json_value.cc); nullopt when arrays and objects nest
+  // deeper than max_depth.
+  std::optional<JsonDocument> build_from_tape(const std::uint64_t* tape,
+                                              const std::uint8_t* strings);
 
   // The document, or nullopt when arrays and objects nest deeper than max_depth.
   template <class Source>
@@ -147,10 +174,7 @@ class Builder {
         }
       }
     }
-    JsonDocument document;
-    document.storage_ = std::move(storage_);
-    document.root_ = root_value;
-    return document;
+    return finish(root_value);
   }
 
  private:
@@ -182,6 +206,20 @@ class Builder {
       }
     }
     members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
+  }
+
+  // The same rule on a laid-out object: returns how many members stay.
+  static std::uint32_t keep_last_of_repeated_keys(JsonMember* members, std::uint32_t n);
+  static void assign(JsonValue& to, const JsonValue& from) {
+    to.kind_ = from.kind_;
+    to.size_ = from.size_;
+    to.data_ = from.data_;
+  }
+  JsonDocument finish(const JsonValue* root) {
+    JsonDocument document;
+    document.storage_ = std::move(storage_);
+    document.root_ = root;
+    return document;
   }
 
   std::unique_ptr<JsonDocument::Storage> storage_;
