@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -113,9 +114,12 @@ Result<T, FromValueError> read_record(const JsonValue& value) {
       constexpr const auto& f = std::get<N>(d.fields);
       if constexpr (!f.options.skip_json) {
         using Member = std::remove_cvref_t<decltype(f.get(result))>;
-        const JsonValue* member = place < members.size() && members[place].key == f.name
-                                      ? &members[place].value
-                                      : value.find(f.name);
+        constexpr std::size_t length = f.name.size();
+        const JsonValue* member =
+            place < members.size() && members[place].key.size() == length &&
+                    std::memcmp(members[place].key.data(), f.name.data(), length) == 0
+                ? &members[place].value
+                : value.find(f.name);
         ++place;
         if (member == nullptr) {
           errors.push(NamedFieldError{std::string(f.name), FromValueError::missing_field()});

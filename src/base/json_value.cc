@@ -30,6 +30,8 @@ void index_out_of_range(std::size_t index, std::size_t size) { panic_index(index
 namespace {
 
 const JsonValue kNullValue;
+static_assert(sizeof(JsonValue) == 16 && sizeof(JsonMember) == 32,
+              "a chunk of 16 bytes per tape word holds a document's values");
 
 // The memory one thread keeps of its freed documents for its next parse.
 constexpr std::size_t kKeptChunkBudget = std::size_t{128} << 20;
@@ -82,12 +84,22 @@ std::size_t count_children(const std::uint64_t* words, std::size_t start) {
   return n;
 }
 
-std::string_view string(const std::uint8_t* strings, std::uint64_t word) {
-  const std::uint8_t* at = strings + (word & kPayload);
+// A string's place in the buffer: its bytes start at `offset`.
+struct StringPlace {
+  std::size_t offset;
   std::uint32_t length;
-  std::memcpy(&length, at, sizeof length);
-  return {reinterpret_cast<const char*>(at + sizeof length), length};
+};
+
+StringPlace string(const std::uint8_t* strings, std::uint64_t word) {
+  std::size_t at = static_cast<std::size_t>(word & kPayload);
+  std::uint32_t length;
+  std::memcpy(&length, strings + at, sizeof length);
+  return {at + sizeof length, length};
 }
+
+// The string buffer holds each string as a 32-bit length, its bytes and a zero byte: at most
+// 5/3 of the text's size (a two-byte "" takes five), as simdjson sizes it.
+std::size_t string_buffer_bound(std::size_t text_size) { return text_size / 3 * 5 + 8; }
 }  // namespace tape
 
 // The parser with its buffers, and the padded copy of the text it reads.
@@ -131,7 +143,18 @@ namespace json_value_detail {
 std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
                                                      const std::uint8_t* strings) {
   JsonArena& arena = storage_->arena;
+  const std::size_t last = tape::root_end(words);
+  // Every tape word stands for at most one value or half a member; one chunk holds them all.
+  arena.expect((last + 1) * sizeof(JsonValue) + tape::string_buffer_bound(text_size_) + 64);
   JsonValue* root = arena.make_array<JsonValue>(1);
+  // Strings point into a copy of the parser's string buffer, made in one piece at the end.
+  char* const string_copy = arena.bytes(tape::string_buffer_bound(text_size_));
+  std::size_t strings_end = 0;
+  auto place_string = [&](std::uint64_t word) {
+    tape::StringPlace place = tape::string(strings, word);
+    strings_end = std::max(strings_end, place.offset + place.length);
+    return std::string_view(string_copy + place.offset, place.length);
+  };
   // One frame for each open array or object: its value, the slots of its children and the
   // next slot; an object's frame also says whether a key comes next.
   struct Frame {
@@ -144,7 +167,6 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
   };
   std::vector<Frame> frames;
   frames.reserve(64);
-  const std::size_t last = tape::root_end(words);
   for (std::size_t i = 1; i < last; ++i) {
     const std::uint64_t word = words[i];
     const char type = tape::type(word);
@@ -152,7 +174,8 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
       Frame& frame = frames.back();
       if (frame.next != frame.count) return std::nullopt;
       if (frame.members != nullptr) {
-        frame.container->size_ = keep_last_of_repeated_keys(frame.members, frame.count);
+        frame.container->size_ = keep_last_of_repeated_keys(
+            frame.members, frame.count, string_copy, reinterpret_cast<const char*>(strings));
       }
       frames.pop_back();
       continue;
@@ -165,8 +188,7 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
         JsonMember& member = frame.members[frame.next];
         if (frame.key_next) {
           if (type != '"') return std::nullopt;
-          std::string_view key = tape::string(strings, word);
-          member.key = std::string_view(arena.copy(key), key.size());
+          member.key = place_string(word);
           frame.key_next = false;
           continue;
         }
@@ -179,9 +201,9 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
     }
     switch (type) {
       case '"': {
-        std::string_view text = tape::string(strings, word);
+        std::string_view text = place_string(word);
         out->kind_ = JsonValue::Kind::String;
-        out->data_.chars = arena.copy(text);
+        out->data_.chars = text.data();
         out->size_ = static_cast<std::uint32_t>(text.size());
         break;
       }
@@ -236,11 +258,18 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
     }
   }
   if (!frames.empty()) return std::nullopt;
+  if (strings_end > tape::string_buffer_bound(text_size_)) return std::nullopt;
+  if (strings_end != 0) std::memcpy(string_copy, strings, strings_end);
   return finish(root);
 }
 
-std::uint32_t Builder::keep_last_of_repeated_keys(JsonMember* members, std::uint32_t n) {
+std::uint32_t Builder::keep_last_of_repeated_keys(JsonMember* members, std::uint32_t n,
+                                                  const char* copy, const char* original) {
   constexpr std::uint32_t kScanLimit = 16;
+  auto key_of = [&](std::uint32_t i) {
+    std::string_view key = members[i].key;
+    return std::string_view(original + (key.data() - copy), key.size());
+  };
   std::uint32_t kept = 0;
   auto keep = [&](std::uint32_t i) {
     if (kept != i) {
@@ -254,13 +283,13 @@ std::uint32_t Builder::keep_last_of_repeated_keys(JsonMember* members, std::uint
     // which distinct keys of a small object rarely share.
     std::uint64_t seen = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
-      std::string_view key = members[i].key;
+      std::string_view key = key_of(i);
       std::uint64_t bit = std::uint64_t{1}
                           << ((key.size() + (key.empty() ? 0 : 7 * key.back())) & 63);
       std::uint32_t j = kept;
       if ((seen & bit) != 0) {
         j = 0;
-        while (j < kept && members[j].key != key) ++j;
+        while (j < kept && key_of(j) != key) ++j;
       }
       seen |= bit;
       if (j < kept) {
@@ -273,7 +302,7 @@ std::uint32_t Builder::keep_last_of_repeated_keys(JsonMember* members, std::uint
   }
   std::unordered_map<std::string_view, std::uint32_t> first_place;
   for (std::uint32_t i = 0; i < n; ++i) {
-    auto [at, inserted] = first_place.try_emplace(members[i].key, kept);
+    auto [at, inserted] = first_place.try_emplace(key_of(i), kept);
     if (!inserted) {
       assign(members[at->second].value, members[i].value);
     } else {

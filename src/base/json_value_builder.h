@@ -51,6 +51,12 @@ class JsonArena {
     for (std::size_t i = 0; i < n; ++i) new (items + i) T();
     return items;
   }
+  // Makes the first chunk hold `bytes`, when called before anything is allocated.
+  void expect(std::size_t bytes) {
+    if (chunks_.empty()) next_chunk_ = std::max(next_chunk_, bytes);
+  }
+  // Room for n bytes, uninitialised.
+  char* bytes(std::size_t n) { return static_cast<char*>(allocate(n, 1)); }
   const char* copy(std::string_view text) {
     if (text.empty()) return "";
     auto* p = static_cast<char*>(allocate(text.size(), 1));
@@ -99,7 +105,9 @@ class Builder {
   // `text_size` sizes the first chunk of the document's storage: room for the values of most
   // texts, its untouched pages costing nothing.
   Builder(std::size_t text_size, std::size_t max_depth)
-      : storage_(std::make_unique<JsonDocument::Storage>(text_size * 4)), max_depth_(max_depth) {}
+      : storage_(std::make_unique<JsonDocument::Storage>(text_size * 5)),
+        text_size_(text_size),
+        max_depth_(max_depth) {}
 
   // The document from simdjson's tape (json_value.cc); nullopt when arrays and objects nest
   // deeper than max_depth.
@@ -208,8 +216,10 @@ class Builder {
     members.erase(members.begin() + static_cast<std::ptrdiff_t>(kept), members.end());
   }
 
-  // The same rule on a laid-out object: returns how many members stay.
-  static std::uint32_t keep_last_of_repeated_keys(JsonMember* members, std::uint32_t n);
+  // The same rule on a laid-out object whose keys point into `copy`, whose bytes are still only
+  // at `original`: returns how many members stay.
+  static std::uint32_t keep_last_of_repeated_keys(JsonMember* members, std::uint32_t n,
+                                                  const char* copy, const char* original);
   static void assign(JsonValue& to, const JsonValue& from) {
     to.kind_ = from.kind_;
     to.size_ = from.size_;
@@ -223,6 +233,7 @@ class Builder {
   }
 
   std::unique_ptr<JsonDocument::Storage> storage_;
+  std::size_t text_size_;
   std::size_t max_depth_;
 };
 
