@@ -119,15 +119,13 @@ void JsonWriter::write_u64_key(std::uint64_t value) {
 }
 
 void JsonWriter::write_f64(double value) {
-  char buffer[40];
-  char* end = format_json_float(buffer, value, 16, -5);
-  write_raw({buffer, static_cast<std::size_t>(end - buffer)});
+  char* out = reserve(40);
+  len_ += static_cast<std::size_t>(format_json_float(out, value, 16, -5) - out);
 }
 
 void JsonWriter::write_f32(float value) {
-  char buffer[40];
-  char* end = format_json_float(buffer, value, 13, -6);
-  write_raw({buffer, static_cast<std::size_t>(end - buffer)});
+  char* out = reserve(40);
+  len_ += static_cast<std::size_t>(format_json_float(out, value, 13, -6) - out);
 }
 
 void JsonWriter::write_string(std::string_view text) {
