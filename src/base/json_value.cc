@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include "base/json_text_fallback.h"
@@ -188,14 +189,14 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
         JsonMember& member = frame.members[frame.next];
         if (frame.key_next) {
           if (type != '"') return std::nullopt;
-          member.key = place_string(word);
+          new (&member) JsonMember{place_string(word), {}};
           frame.key_next = false;
           continue;
         }
         out = &member.value;
         frame.key_next = true;
       } else {
-        out = &frame.elements[frame.next];
+        out = new (&frame.elements[frame.next]) JsonValue();
       }
       ++frame.next;
     }
@@ -244,11 +245,11 @@ std::optional<JsonDocument> Builder::build_from_tape(const std::uint64_t* words,
         out->size_ = frame.count;
         if (type == '[') {
           out->kind_ = JsonValue::Kind::Array;
-          frame.elements = arena.make_array<JsonValue>(count);
+          frame.elements = arena.raw_array<JsonValue>(count);
           out->data_.elements = frame.elements;
         } else {
           out->kind_ = JsonValue::Kind::Object;
-          frame.members = arena.make_array<JsonMember>(count);
+          frame.members = arena.raw_array<JsonMember>(count);
           out->data_.members = frame.members;
         }
         frames.push_back(frame);

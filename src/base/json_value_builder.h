@@ -51,6 +51,12 @@ class JsonArena {
     for (std::size_t i = 0; i < n; ++i) new (items + i) T();
     return items;
   }
+  // Room for n values of T, constructed by the caller before use.
+  template <class T>
+  T* raw_array(std::size_t n) {
+    static_assert(std::is_trivially_destructible_v<T>);
+    return static_cast<T*>(allocate(n * sizeof(T), alignof(T)));
+  }
   // Makes the first chunk hold `bytes`, when called before anything is allocated.
   void expect(std::size_t bytes) {
     if (chunks_.empty()) next_chunk_ = std::max(next_chunk_, bytes);
