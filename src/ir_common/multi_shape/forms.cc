@@ -17,7 +17,6 @@ namespace {
 
 using base::FromValueError;
 using base::JsonValue;
-using base::json_read_detail::find_member;
 
 base::Result<std::vector<std::pair<AxisClass, std::vector<MultiShapeAxis>>>, FromValueError>
 read_classes(const JsonValue& value) {
@@ -46,8 +45,8 @@ base::Result<std::map<AxisTag, MultiShapeAxis>, FromValueError> Packing::map_fro
   std::map<AxisTag, MultiShapeAxis> map;
   for (const JsonValue& element : value) {
     if (!element.is_object()) return FromValueError::invalid_value("key value pair");
-    const JsonValue* key = find_member(element, "key");
-    const JsonValue* axis = find_member(element, "value");
+    const JsonValue* key = element.find("key");
+    const JsonValue* axis = element.find("value");
     if (key == nullptr || axis == nullptr) return FromValueError::missing_field();
     auto tag = base::from_value<AxisTag>(*key);
     if (tag.is_error()) return std::move(tag).error();

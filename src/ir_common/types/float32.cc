@@ -49,7 +49,7 @@ void write_json(base::JsonWriter& w, const Float32& value) { w.write_string(valu
 
 base::Result<Float32, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Float32>) {
   if (!value.is_string()) return base::FromValueError::custom("Invalid type for Float32");
-  auto parsed = Float32::parse(value.get_ref<const std::string&>());
+  auto parsed = Float32::parse(value.as_string());
   if (parsed.is_error()) return base::FromValueError::custom(parsed.error().message());
   return *parsed;
 }
