@@ -5,6 +5,7 @@
 #include <fmt/ranges.h>
 
 #include "base/checked.h"
+#include "base/strided_extent.h"
 #include "fx/graph_module.h"
 #include "fx/py_read.h"
 
@@ -59,44 +60,6 @@ std::vector<std::uint64_t> read_u64_list(py::handle sequence) {
   return values;
 }
 
-// The storage behind a tensor: untyped_storage() where PyTorch has it, else
-// storage().untyped(), which reports the same address and byte size.
-py::object untyped_storage(py::handle tensor) {
-  if (PyObject_HasAttrString(tensor.ptr(), "untyped_storage")) {
-    return call_method(tensor, "untyped_storage");
-  }
-  return call_method(call_method(tensor, "storage"), "untyped");
-}
-
-struct Extent {
-  std::uint64_t byte_offset;  // of the first element
-  std::uint64_t byte_end;     // one past the last byte the tensor's elements occupy
-};
-
-// The bytes a strided tensor's elements occupy, in checked arithmetic; nothing on overflow.
-std::optional<Extent> tensor_extent(std::uint64_t offset, std::uint64_t element_size,
-                                    const std::vector<std::uint64_t>& sizes,
-                                    const std::vector<std::uint64_t>& strides) {
-  auto byte_offset = base::try_mul(offset, element_size);
-  if (!byte_offset || sizes.size() != strides.size()) return std::nullopt;
-  std::uint64_t last = offset;  // element index of the last element
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    if (sizes[i] == 0) return Extent{*byte_offset, *byte_offset};  // no elements at all
-  }
-  for (std::size_t i = 0; i < sizes.size(); ++i) {
-    auto step = base::try_mul(sizes[i] - 1, strides[i]);
-    if (!step) return std::nullopt;
-    auto next = base::try_add(last, *step);
-    if (!next) return std::nullopt;
-    last = *next;
-  }
-  auto count = base::try_add(last, std::uint64_t{1});
-  if (!count) return std::nullopt;
-  auto end = base::try_mul(*count, element_size);
-  if (!end) return std::nullopt;
-  return Extent{*byte_offset, *end};
-}
-
 TensorBytes read_tensor_bytes(const std::string& key, py::handle tensor) {
   const std::uint64_t offset = to_u64(call_method(tensor, "storage_offset"));
   const std::uint64_t element_size = to_u64(call_method(tensor, "element_size"));
@@ -106,16 +69,17 @@ TensorBytes read_tensor_bytes(const std::string& key, py::handle tensor) {
   const auto sizes = read_u64_list(call_method(tensor, "size"));
   const auto strides = read_u64_list(call_method(tensor, "stride"));
 
-  auto extent = tensor_extent(offset, element_size, sizes, strides);
+  const auto byte_offset = base::try_mul(offset, element_size);
+  const auto end = base::strided_extent_bytes(offset, sizes, strides, element_size);
   std::optional<std::uint64_t> address;
-  if (extent) address = base::try_add(data, extent->byte_offset);
-  if (!extent || !address || extent->byte_offset > nbytes || extent->byte_end > nbytes) {
+  if (byte_offset) address = base::try_add(data, *byte_offset);
+  if (!end || !address || *byte_offset > nbytes || *end > nbytes) {
     raise(PyExc_ValueError,
           fmt::format("tensor `{}` lies outside its storage: storage offset {}, sizes {}, "
                       "strides {}, element size {}, storage bytes {}",
                       key, offset, sizes, strides, element_size, nbytes));
   }
-  return TensorBytes{*address, nbytes - extent->byte_offset};
+  return TensorBytes{*address, nbytes - *byte_offset};
 }
 
 }  // namespace

@@ -87,6 +87,13 @@ py::dict to_dict(py::handle object) {
   return py::reinterpret_borrow<py::dict>(object);
 }
 
+py::object untyped_storage(py::handle tensor) {
+  if (PyObject_HasAttrString(tensor.ptr(), "untyped_storage")) {
+    return call_method(tensor, "untyped_storage");
+  }
+  return call_method(call_method(tensor, "storage"), "untyped");
+}
+
 std::string exception_text(const py::error_already_set& error) {
   py::object value = error.value();
   if (!value) return error.what();

@@ -1,7 +1,7 @@
 #pragma once
 // Shared steps of the FX reader: attribute reads, conversions with the binding layer's error
 // texts, and raising. Failures are thrown as pybind11::error_already_set holding the exception.
-// Internal to the fx library.
+// Internal to the fx library and to the import, which reads parameters the same way.
 
 #include <pybind11/pybind11.h>
 
@@ -48,6 +48,10 @@ inline PyRef ref(py::handle object) { return PyRef::borrow(object.ptr()); }
 // Iterates a dict in its order, stopping (panic) if the dict changes size or keys meanwhile.
 template <class F>
 void for_each_dict_item(const py::dict& dict, F&& body);
+
+// The storage behind a tensor: untyped_storage() where PyTorch has it, else
+// storage().untyped(), which reports the same address and byte size.
+py::object untyped_storage(py::handle tensor);
 
 // Whether the class test of the enumeration readers passes for `name` ("dtype", "device", ...);
 // lets callers that discard failures skip building their messages.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/result.h"
 #include "ir_common/axes/axis_tag.h"
 #include "ir_common/symbolic/sym_expr.h"
 #include "ir_common/types/display.h"
@@ -29,6 +30,13 @@ struct DynamicAxisTagSizeStride {
 struct DynamicStridedShape {
   std::vector<DynamicAxisTagSizeStride> axes;
   std::uint64_t offset = 0;
+
+  // One untagged axis per (size, stride) pair, in order, offset 0, sizes and strides kept as
+  // given. Refused as StridedShape::from_sizes_strides refuses: lists of different lengths, and
+  // a size or stride that is a negative constant.
+  static base::Result<DynamicStridedShape> from_sym_sizes_strides(std::vector<SymExpr> sizes,
+                                                                  std::vector<SymExpr> strides);
+
   bool operator==(const DynamicStridedShape&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;

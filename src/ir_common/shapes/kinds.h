@@ -7,12 +7,14 @@
 #include <array>
 #include <compare>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "base/describe.h"
 #include "base/json_value.h"
+#include "base/result.h"
 #include "ir_common/axes/axis.h"
 #include "ir_common/axes/axis_tag.h"
 #include "ir_common/types/display.h"
@@ -192,6 +194,13 @@ void order_tags_by_presence(std::vector<AxisTag>& tags, const BufferShape& shape
 struct StridedShape {
   std::vector<TagSizeStride> axes;
   std::uint64_t offset = 0;
+
+  // One untagged axis per (size, stride) pair, in order, offset 0: the layout of a tensor's
+  // recorded metadata. Lists of different lengths, a negative size and a negative stride
+  // ("Negative strides are not supported.") are refused.
+  static base::Result<StridedShape> from_sizes_strides(std::span<const std::int64_t> sizes,
+                                                       std::span<const std::int64_t> strides);
+
   bool operator==(const StridedShape&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;

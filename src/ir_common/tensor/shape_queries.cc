@@ -574,6 +574,11 @@ base::Result<const DynamicStridedShape*> as_dynamic_strided(const TensorShape& s
   NPU_BAIL("tensor shape({}) should be a dynamic strided.", shape);
 }
 
+base::Result<DynamicStridedShape*> as_dynamic_strided_mut(TensorShape& shape) {
+  if (auto* s = shape.get_if<DynamicStridedShape>()) return s;
+  NPU_BAIL("tensor shape({}) should be a dynamic strided.", shape);
+}
+
 base::Result<const BufferShape*> as_buffer(const TensorShape& shape) {
   if (const auto* s = shape.get_if<BufferShape>()) return s;
   NPU_BAIL("tensor shape({}) should be a buffer shape.", shape);

@@ -74,6 +74,7 @@ base::Result<const ProjectionShape*> as_projection(const TensorShape& shape);
 base::Result<const StridedShape*> as_strided(const TensorShape& shape);
 base::Result<StridedShape*> as_strided_mut(TensorShape& shape);
 base::Result<const DynamicStridedShape*> as_dynamic_strided(const TensorShape& shape);
+base::Result<DynamicStridedShape*> as_dynamic_strided_mut(TensorShape& shape);
 base::Result<const BufferShape*> as_buffer(const TensorShape& shape);
 base::Result<TaggedShape> to_tagged(const TensorShape& shape);
 // Projection, buffer, split and multi-shapes; absent for the other kinds and for a multi-shape

@@ -76,6 +76,20 @@ struct TensorLike {
   TensorSource source;
   MemoryKind buffer_type = MemoryKind::Dram;
 
+  // New tensors, as every importer and pass makes them: unnamed, source Unknown, memory kind
+  // Sram (not the record's own default), and either without data or over the given buffer.
+  static TensorLike from_shape(TensorShape shape, ElementType element_type);
+  static TensorLike from_sizes(std::vector<std::uint64_t> sizes, ElementType element_type);
+  // Fails with the per-tensor quantisation message, the tensor's printed form as context.
+  static base::Result<TensorLike> from_shape_with_buffer(TensorShape shape, ElementType element_type,
+                                                         Buffer buffer);
+  static base::Result<TensorLike> from_sizes_with_buffer(std::vector<std::uint64_t> sizes,
+                                                         ElementType element_type, Buffer buffer);
+
+  // Equal element types (quantisation parameters compared as floats, so a NaN never matches)
+  // and the same (sizes, strides, offset) layout. Shapes without such a layout never match.
+  bool same_layout(const TensorLike& other) const;
+
   // A quantised element type without axes must hold exactly one parameter, else
   // "per-tensor quantization({}) should have a single parameter".
   base::Status check_per_tensor_quantization() const;

@@ -2,6 +2,7 @@
 
 #include "ir_common/symbolic/polynomial.h"
 #include "tests/support/panic_text.h"
+#include "tests/ir_common/symbolic/sym_builders.h"
 
 namespace npu::ir_common {
 namespace {
@@ -10,10 +11,10 @@ using ::npu::testing::panic_text_of;
 using Op = SymExprBinOp;
 using L = std::vector<PolyNode>;
 
-SymExpr c(std::int64_t v) { return SymExpr::constant(v); }
-SymExpr v(std::string name) { return SymExpr::var(std::move(name)); }
-SymExpr add(SymExpr a, SymExpr b) { return SymExpr::new_binop(Op::Add, std::move(a), std::move(b)); }
-SymExpr mul(SymExpr a, SymExpr b) { return SymExpr::new_binop(Op::Mul, std::move(a), std::move(b)); }
+using testing::add;
+using testing::c;
+using testing::mul;
+using testing::v;
 
 const std::vector<std::string> kS0S1{"s0", "s1"};
 

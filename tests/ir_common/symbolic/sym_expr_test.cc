@@ -3,16 +3,17 @@
 
 #include "fx/sym_expr.h"
 #include "ir_common/symbolic/sym_expr.h"
+#include "tests/ir_common/symbolic/sym_builders.h"
 
 namespace npu::ir_common {
 namespace {
 
 using Op = SymExprBinOp;
 
-SymExpr c(std::int64_t v) { return SymExpr::constant(v); }
-SymExpr v(std::string name) { return SymExpr::var(std::move(name)); }
-SymExpr add(SymExpr a, SymExpr b) { return SymExpr::new_binop(Op::Add, std::move(a), std::move(b)); }
-SymExpr mul(SymExpr a, SymExpr b) { return SymExpr::new_binop(Op::Mul, std::move(a), std::move(b)); }
+using testing::add;
+using testing::c;
+using testing::mul;
+using testing::v;
 SymExpr raw(Op op, SymExpr a, SymExpr b) { return SymExpr::raw_binop(op, std::move(a), std::move(b)); }
 
 TEST(SymExpr, NormalFormOfBuiltExpressions) {

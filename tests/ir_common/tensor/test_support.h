@@ -26,6 +26,15 @@ inline ElementType quantized(ElementKind kind, std::size_t parameters = 1, std::
                                                        std::move(axes)});
 }
 
+// A quantised type with the given parameters and axes.
+inline ElementType quantized(ElementKind kind, std::vector<QuantizationParameter> parameters,
+                             std::vector<std::uint8_t> axes) {
+  return ElementType::quantized(kind, QuantizationInfo{std::move(parameters), std::move(axes)});
+}
+inline ElementType quantized(ElementKind kind, std::vector<QuantizationParameter> parameters) {
+  return quantized(kind, std::move(parameters), {});
+}
+
 inline std::vector<std::uint8_t> bytes_of(const Buffer& buffer) {
   std::vector<std::uint8_t> out;
   for (std::byte b : buffer.as_bytes()) out.push_back(static_cast<std::uint8_t>(b));

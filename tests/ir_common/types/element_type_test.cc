@@ -5,6 +5,7 @@
 
 #include "ir_common/types/element_type.h"
 #include "tests/support/panic_text.h"
+#include "tests/ir_common/tensor/test_support.h"
 
 namespace npu::ir_common {
 namespace {
@@ -12,10 +13,7 @@ namespace {
 using ::npu::testing::panic_text_of;
 using K = ElementKind;
 
-ElementType quantized(K kind, std::vector<QuantizationParameter> parameters,
-                      std::vector<std::uint8_t> axes = {}) {
-  return ElementType::quantized(kind, QuantizationInfo{std::move(parameters), std::move(axes)});
-}
+using testing::quantized;
 
 TEST(ElementType, KindsKeepDeclarationOrderAndNames) {
   EXPECT_EQ(ElementType().kind(), K::Float32);

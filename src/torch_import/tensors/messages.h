@@ -1,0 +1,51 @@
+#pragma once
+// Every text the tensor population emits: its trace target, trace messages and error messages
+// ({} marks a value, formatted with fmt).
+
+#include <string_view>
+
+namespace npu::torch_import::population_messages {
+
+inline constexpr const char* kTarget = "npu_torch_common::dfg_import";
+
+// Trace events.
+inline constexpr std::string_view kPopulating = "Populating tensor from named node, ";
+inline constexpr std::string_view kSkipOutput = "Skip populating tensor from output";
+inline constexpr std::string_view kPushed = "TensorIndex({}) - {}";
+inline constexpr std::string_view kProcessGetAttr = "Process GetAttr, ";
+inline constexpr std::string_view kNoBuffer = "Failed to get buffer for ";
+inline constexpr std::string_view kProcessGetitem = "Process getitem, ";
+inline constexpr std::string_view kExtractBuffer = "extract buffer({:#x}) of {}";
+
+// Node outputs.
+inline constexpr std::string_view kStaticWithoutMeta =
+    "all static graph named node should have tensor_meta";
+inline constexpr std::string_view kNoVal = "val should be in node.meta";
+inline constexpr std::string_view kMetaInDynamic =
+    "tensor_meta should not be in node.meta. If it is, it means the failure in torch-gm-rs "
+    "extraction for tensor_meta";
+inline constexpr std::string_view kUnimplementedDtype = "Unimplemented to import for torch.dtype, ";
+inline constexpr std::string_view kBadMetadata = "Failed to import tensor metadata {} of node {}";
+inline constexpr std::string_view kSymbolicInStatic =
+    "symbolic value {} in the metadata of a static import";
+
+// Parameters and buffers.
+inline constexpr std::string_view kGetAttrTarget = "Failed to get target from GetAttr node, ";
+inline constexpr std::string_view kNoUid = "Failed to get tensor uid: ";
+inline constexpr std::string_view kNoTensor = "Failed to get tensor: ";
+inline constexpr std::string_view kInsufficientBytes =
+    "Failed to import tensor, insufficient bytes, {} < {}";
+inline constexpr std::string_view kExtentOverflow =
+    "Failed to import tensor of node {}: its extent in the storage overflows 64 bits";
+inline constexpr std::string_view kSymbolicParameter =
+    "Failed to import tensor of node {}: its sizes are symbolic, so its extent in the storage "
+    "cannot be checked";
+
+// getitem aliases.
+inline constexpr std::string_view kGetitemArg0 =
+    "Failed to get node from getitem, arg[0] must be a node, ";
+inline constexpr std::string_view kGetitemArg1 =
+    "Failed to get node from getitem, arg[1] must be ani ndex, ";
+inline constexpr std::string_view kNegativeIndex = "Failed to convert into usize, ";
+
+}  // namespace npu::torch_import::population_messages
