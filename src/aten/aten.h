@@ -1,24 +1,27 @@
 #pragma once
 // Aten: one PyTorch aten operator with its attributes, as a dataflow graph holds it (the `inner`
 // of an operator of the aten kind). A value is one of the catalogue's 198 variants
-// (aten/catalogue.h) holding that variant's payload struct (aten/ops.h).
+// (aten/catalogue.h): its kind and that variant's payload struct (aten/ops.h), held in place.
 //
 // Forms:
 //   display  the variant name, then one line per attribute:  "AddScalar\n - other: Int(2)\n - ..."
 //            the same text whatever the formatting request (width, precision, '#').
 //   debug    "AddScalar { other: Int(2), alpha: Int(1) }", or one item per line ("{:#}" of dbg).
-//   JSON     "Relu" / {"AddScalar":{"other":{"Int":{"value":2}},...}}; a NaN or infinite float
-//            is written as null, which does not read back.
-// Equality is structural (floats under IEEE rules). Copying, comparing and every visit over the
-// variant are compiled in this library's own files.
+//   JSON     "Relu" / {"AddScalar":{"other":{"Int":{"value":2}},...}}, read back with the tagged
+//            union rules; a NaN or infinite float is written as null, which does not read back.
+// Equality is structural (floats under IEEE rules). The value is a tagged union of our own rather
+// than a std::variant of 198 alternatives, whose instantiations cost minutes per file; every
+// dispatch on the kind is a switch expanded from the table (aten/visit.h), compiled in this
+// library's own files.
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,26 +34,27 @@
 namespace npu::aten {
 
 struct Aten {
-  AtenVariant value;
-
   Aten();  // Noop
   template <AtenPayload P>
-  Aten(P payload) : value(std::in_place_type<P>, std::move(payload)) {}
+  Aten(P payload) : kind_(P::kKind) {
+    ::new (static_cast<void*>(storage_)) P(std::move(payload));
+  }
   Aten(const Aten& other);
   Aten(Aten&& other) noexcept;
   Aten& operator=(const Aten& other);
   Aten& operator=(Aten&& other) noexcept;
   ~Aten();
 
-  AtenKind kind() const { return static_cast<AtenKind>(value.index()); }
-  std::string_view name() const { return aten_name(kind()); }
-  template <class P>
+  AtenKind kind() const { return kind_; }
+  std::string_view name() const { return aten_name(kind_); }
+  // The payload when the value is of P's variant, else null.
+  template <AtenPayload P>
   const P* get_if() const {
-    return std::get_if<P>(&value);
+    return kind_ == P::kKind ? std::launder(reinterpret_cast<const P*>(storage_)) : nullptr;
   }
-  template <class P>
+  template <AtenPayload P>
   P* get_if() {
-    return std::get_if<P>(&value);
+    return kind_ == P::kKind ? std::launder(reinterpret_cast<P*>(storage_)) : nullptr;
   }
 
   // Tensor operands held in attributes, in operand order: Cat's `tensors`, then the present
@@ -78,12 +82,12 @@ struct Aten {
 
   friend bool operator==(const Aten& a, const Aten& b);
 
-  static constexpr auto describe() {
-    using namespace base::fields;
-    return transparent<Aten>(field("value", &Aten::value));
-  }
+ private:
+  alignas(kAtenPayloadAlign) std::byte storage_[kAtenPayloadSize];
+  AtenKind kind_;
 };
 
+// Debug form, JSON form and reader (forms.cc).
 NPU_DECLARE_FORMS(Aten)
 
 void display(std::string& out, const Aten& aten);

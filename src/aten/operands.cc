@@ -8,6 +8,7 @@
 
 #include "aten/aten.h"
 #include "aten/messages.h"
+#include "aten/visit.h"
 
 namespace npu::aten {
 
@@ -40,21 +41,19 @@ constexpr int operand_groups() {
 // is the operand order, and the writable references of attr_mut never alias.
 template <std::size_t... I>
 constexpr bool every_variant_has_one_operand_group(std::index_sequence<I...>) {
-  return ((operand_groups<std::variant_alternative_t<I, AtenVariant>>() <= 1) && ...);
+  return ((operand_groups<typename PayloadOf<static_cast<AtenKind>(I)>::type>() <= 1) && ...);
 }
 static_assert(every_variant_has_one_operand_group(std::make_index_sequence<kAtenVariantCount>{}),
               "an aten variant holds tensor operands in more than one kind of attribute");
 
-// Calls visit(member) for each attribute of the payload held by `value`, in field order.
-template <class Variant, class Visit>
-void for_each_attribute(Variant& value, Visit&& visit) {
-  std::visit(
-      [&](auto& payload) {
-        using P = std::remove_cvref_t<decltype(payload)>;
-        static constexpr auto description = P::describe();
-        std::apply([&](const auto&... f) { (visit(f.get(payload)), ...); }, description.fields);
-      },
-      value);
+// Calls on_member(member) for each attribute of the payload held by `aten`, in field order.
+template <class A, class OnMember>
+void for_each_attribute(A& aten, OnMember&& on_member) {
+  visit(aten, [&](auto& payload) {
+    using P = std::remove_cvref_t<decltype(payload)>;
+    static constexpr auto description = P::describe();
+    std::apply([&](const auto&... f) { (on_member(f.get(payload)), ...); }, description.fields);
+  });
 }
 
 // Adds the operands held by one attribute to `out`, present ones only.
@@ -100,19 +99,19 @@ To copy_attributes(const From& from) {
 
 std::vector<std::reference_wrapper<const TensorIndex>> Aten::attr() const {
   std::vector<std::reference_wrapper<const TensorIndex>> out;
-  for_each_attribute(value, [&](const auto& member) { collect_operands(out, member); });
+  for_each_attribute(*this, [&](const auto& member) { collect_operands(out, member); });
   return out;
 }
 
 std::vector<std::reference_wrapper<TensorIndex>> Aten::attr_mut() {
   std::vector<std::reference_wrapper<TensorIndex>> out;
-  for_each_attribute(value, [&](auto& member) { collect_operands(out, member); });
+  for_each_attribute(*this, [&](auto& member) { collect_operands(out, member); });
   return out;
 }
 
 std::vector<std::reference_wrapper<const OptionalTensor>> Aten::optional_tensor_attrs() const {
   std::vector<std::reference_wrapper<const OptionalTensor>> out;
-  for_each_attribute(value, [&](const auto& member) {
+  for_each_attribute(*this, [&](const auto& member) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, OptionalTensor>) {
       out.emplace_back(member);
     }
@@ -123,7 +122,7 @@ std::vector<std::reference_wrapper<const OptionalTensor>> Aten::optional_tensor_
 std::vector<std::reference_wrapper<const OptionalTensorList>> Aten::optional_tensor_list_attrs()
     const {
   std::vector<std::reference_wrapper<const OptionalTensorList>> out;
-  for_each_attribute(value, [&](const auto& member) {
+  for_each_attribute(*this, [&](const auto& member) {
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, OptionalTensorList>) {
       out.emplace_back(member);
     }
@@ -135,7 +134,7 @@ base::Result<std::optional<Aten>> Aten::to_copy_variant() const {
   switch (kind()) {
 #define NPU_ATEN_COPY_TWIN(ViewName, CopyName) \
   case AtenKind::ViewName:                     \
-    return std::optional<Aten>(copy_attributes<op::CopyName>(std::get<op::ViewName>(value)));
+    return std::optional<Aten>(copy_attributes<op::CopyName>(*get_if<op::ViewName>()));
     NPU_ATEN_COPY_TWINS(NPU_ATEN_COPY_TWIN)
 #undef NPU_ATEN_COPY_TWIN
     case AtenKind::SqueezeDims:

@@ -1,9 +1,11 @@
 #pragma once
 // The payload structs of the aten catalogue (one per variant, in namespace npu::aten::op), the
-// variant kinds with their names, and the std::variant over all payloads, all expanded from the
+// variant kinds with their names, and the room that holds any payload, all expanded from the
 // table of aten/catalogue.h. A payload prints, writes and reads by its field description; the
-// forms of the payloads with attributes are compiled once, in ops.cc.
+// forms of the payloads with attributes are compiled once, in ops_debug.cc, ops_json.cc and
+// ops_read.cc.
 
+#include <algorithm>
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -13,7 +15,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "aten/catalogue.h"
@@ -105,7 +106,7 @@ NPU_ATEN_CATALOGUE(NPU_ATEN_SKIP_UNIT, NPU_ATEN_BEGIN_DESCRIBE, NPU_ATEN_FIELD_D
 #undef NPU_ATEN_FIELD_DESCRIBE
 #undef NPU_ATEN_END_DESCRIBE
 
-// Pass 3: the forms of the payloads with attributes, defined in ops.cc.
+// Pass 3: the forms of the payloads with attributes, defined in ops_*.cc.
 #define NPU_ATEN_DECLARE_FORMS(Name) NPU_DECLARE_FORMS(Name)
 #define NPU_ATEN_SKIP_FIELD(name, Type)
 #define NPU_ATEN_SKIP_END()
@@ -131,17 +132,24 @@ NPU_ATEN_CATALOGUE(NPU_ATEN_PAYLOAD_OF, NPU_ATEN_PAYLOAD_OF, NPU_ATEN_SKIP_FIELD
 
 namespace ops_detail {
 template <std::size_t... I>
-std::variant<typename PayloadOf<static_cast<AtenKind>(I)>::type...> variant_of(
-    std::index_sequence<I...>);
+constexpr std::size_t max_payload_size(std::index_sequence<I...>) {
+  return std::max({sizeof(typename PayloadOf<static_cast<AtenKind>(I)>::type)...});
+}
+template <std::size_t... I>
+constexpr std::size_t max_payload_align(std::index_sequence<I...>) {
+  return std::max({alignof(typename PayloadOf<static_cast<AtenKind>(I)>::type)...});
+}
 }  // namespace ops_detail
+
+// The room and alignment that hold any payload.
+inline constexpr std::size_t kAtenPayloadSize =
+    ops_detail::max_payload_size(std::make_index_sequence<kAtenVariantCount>{});
+inline constexpr std::size_t kAtenPayloadAlign =
+    ops_detail::max_payload_align(std::make_index_sequence<kAtenVariantCount>{});
 
 template <class P>
 concept AtenPayload = requires {
   { P::kKind } -> std::convertible_to<AtenKind>;
 } && std::is_same_v<typename PayloadOf<P::kKind>::type, P>;
-
-// One alternative per kind, in kind order.
-using AtenVariant =
-    decltype(ops_detail::variant_of(std::make_index_sequence<kAtenVariantCount>{}));
 
 }  // namespace npu::aten

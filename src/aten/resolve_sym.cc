@@ -29,24 +29,24 @@ base::Result<std::vector<std::int64_t>> resolve_all(const std::vector<SymExpr>& 
 base::Result<std::optional<Aten>> Aten::resolve_sym(const SymValues& values) const {
   switch (kind()) {
     case AtenKind::SymExpand: {
-      const auto& p = std::get<op::SymExpand>(value);
+      const auto& p = *get_if<op::SymExpand>();
       return std::optional<Aten>(op::Expand{NPU_TRY(resolve_all(p.size, values)), p.implicit});
     }
     case AtenKind::SymExpandCopy: {
-      const auto& p = std::get<op::SymExpandCopy>(value);
+      const auto& p = *get_if<op::SymExpandCopy>();
       return std::optional<Aten>(
           op::ExpandCopy{NPU_TRY(resolve_all(p.size, values)), p.implicit});
     }
     case AtenKind::SymView: {
-      const auto& p = std::get<op::SymView>(value);
+      const auto& p = *get_if<op::SymView>();
       return std::optional<Aten>(op::View{NPU_TRY(resolve_all(p.size, values))});
     }
     case AtenKind::SymViewCopy: {
-      const auto& p = std::get<op::SymViewCopy>(value);
+      const auto& p = *get_if<op::SymViewCopy>();
       return std::optional<Aten>(op::ViewCopy{NPU_TRY(resolve_all(p.size, values))});
     }
     case AtenKind::SymArangeStartStep: {
-      const auto& p = std::get<op::SymArangeStartStep>(value);
+      const auto& p = *get_if<op::SymArangeStartStep>();
       auto start = NPU_TRY(resolve(p.start, values));
       auto end = NPU_TRY(resolve(p.end, values));
       auto step = NPU_TRY(resolve(p.step, values));
@@ -54,7 +54,7 @@ base::Result<std::optional<Aten>> Aten::resolve_sym(const SymValues& values) con
                                                      Scalar::of_int(step), p.options});
     }
     case AtenKind::SymFull: {
-      const auto& p = std::get<op::SymFull>(value);
+      const auto& p = *get_if<op::SymFull>();
       return std::optional<Aten>(
           op::Full{NPU_TRY(resolve_all(p.size, values)), p.fill_value, p.options});
     }

@@ -33,7 +33,6 @@ TEST(AtenCatalogue, CountsAreTheDocumentedOnes) {
   EXPECT_EQ(kFieldVariants, 134);
   EXPECT_EQ(kFields, 296);
   EXPECT_EQ(kAtenVariantCount, 198u);
-  EXPECT_EQ(std::variant_size_v<AtenVariant>, 198u);
 }
 
 // A value of every variant, attributes at their defaults, in declaration order.
@@ -93,14 +92,29 @@ TEST(AtenCatalogue, EqualityIsStructural) {
   EXPECT_NE(dropout, dropout);
 }
 
-TEST(AtenCatalogue, CopiesAreIndependent) {
-  Aten original(op::Cat{{ir_common::TensorIndex{1}, ir_common::TensorIndex{2}}, 0});
-  Aten copy = original;
-  copy.get_if<op::Cat>()->tensors.push_back(ir_common::TensorIndex{3});
-  EXPECT_EQ(original.get_if<op::Cat>()->tensors.size(), 2u);
+TEST(AtenCatalogue, CopiesAndAssignmentsAcrossVariants) {
+  using ir_common::TensorIndex;
+  const Aten cat(op::Cat{{TensorIndex{1}, TensorIndex{2}}, 0});
+  Aten copy = cat;
+  copy.get_if<op::Cat>()->tensors.push_back(TensorIndex{3});
+  EXPECT_EQ(cat.get_if<op::Cat>()->tensors.size(), 2u);
+  EXPECT_EQ(cat.get_if<op::View>(), nullptr);
+
   Aten moved = std::move(copy);
   EXPECT_EQ(moved.get_if<op::Cat>()->tensors.size(), 3u);
-  EXPECT_EQ(original.get_if<op::View>(), nullptr);
+
+  // Assignment replaces the payload of another variant whole, in both directions.
+  Aten target(op::Gelu{std::string(100, 'x')});
+  target = cat;
+  EXPECT_EQ(target, cat);
+  target = Aten(op::SymView{{ir_common::SymExpr::var("s0")}});
+  EXPECT_EQ(base::debug_string(target), "SymView { size: [Var(\"s0\")] }");
+  target = Aten();
+  EXPECT_EQ(target.kind(), AtenKind::Noop);
+  Aten& self = target;
+  target = self;
+  target = std::move(self);
+  EXPECT_EQ(target, Aten(op::Noop{}));
 }
 
 }  // namespace
