@@ -1,9 +1,12 @@
 // Writing and reading back a list of 100,000 small records through their field descriptions,
-// beside the parser library's own dump and parse of the same data.
+// beside nlohmann-json's own dump and parse of the same data; then the same for deep records
+// (lists of lists of shapes, floats at every level).
 //   build/release/benchmarks/json_benchmark
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -148,5 +151,132 @@ void BM_LibraryParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
 }
 BENCHMARK(BM_LibraryParse)->Unit(benchmark::kMillisecond);
+
+// ---- deep records ----------------------------------------------------------------------------
+
+struct AxisRecord {
+  std::int64_t offset = 0;
+  double stride = 0;
+  std::optional<std::vector<float>> pads;
+  bool operator==(const AxisRecord&) const = default;
+  static constexpr auto describe() {
+    using namespace npu::base::fields;
+    return record<AxisRecord>("AxisRecord", field("offset", &AxisRecord::offset),
+                              field("stride", &AxisRecord::stride),
+                              field("pads", &AxisRecord::pads));
+  }
+};
+
+struct ShapeClass {
+  std::string label;
+  std::vector<std::vector<std::uint64_t>> shapes;
+  std::vector<AxisRecord> axes;
+  bool operator==(const ShapeClass&) const = default;
+  static constexpr auto describe() {
+    using namespace npu::base::fields;
+    return record<ShapeClass>("ShapeClass", field("label", &ShapeClass::label),
+                              field("shapes", &ShapeClass::shapes),
+                              field("axes", &ShapeClass::axes));
+  }
+};
+
+struct DeepRecord {
+  std::string name;
+  std::vector<ShapeClass> classes;
+  std::vector<std::vector<double>> weights;
+  std::vector<float> scales;
+  bool operator==(const DeepRecord&) const = default;
+  static constexpr auto describe() {
+    using namespace npu::base::fields;
+    return record<DeepRecord>("DeepRecord", field("name", &DeepRecord::name),
+                              field("classes", &DeepRecord::classes),
+                              field("weights", &DeepRecord::weights),
+                              field("scales", &DeepRecord::scales));
+  }
+};
+
+constexpr std::size_t kDeepRecords = 2'000;
+
+const std::vector<DeepRecord>& deep_records() {
+  static const std::vector<DeepRecord> data = [] {
+    std::vector<DeepRecord> out;
+    for (std::size_t i = 0; i < kDeepRecords; ++i) {
+      DeepRecord r;
+      r.name = "layer_" + std::to_string(i);
+      for (std::size_t c = 0; c < 3; ++c) {
+        ShapeClass shape_class;
+        shape_class.label = "class_" + std::to_string(c);
+        for (std::size_t s = 0; s < 3; ++s) {
+          shape_class.shapes.push_back({1, 16 * (c + 1), 56 + i % 9, 56 + s});
+        }
+        for (std::size_t a = 0; a < 4; ++a) {
+          AxisRecord axis;
+          axis.offset = static_cast<std::int64_t>(a) - 2;
+          axis.stride = 1.0 / static_cast<double>(a + 3);
+          if (a % 2 == 0) axis.pads = std::vector<float>{0.5F, 1.0F / static_cast<float>(a + 7)};
+          shape_class.axes.push_back(std::move(axis));
+        }
+        r.classes.push_back(std::move(shape_class));
+      }
+      for (std::size_t w = 0; w < 4; ++w) {
+        std::vector<double> row;
+        for (std::size_t k = 0; k < 8; ++k) {
+          row.push_back(std::sin(static_cast<double>(i * 31 + w * 8 + k)) * 1e-3);
+        }
+        r.weights.push_back(std::move(row));
+      }
+      for (std::size_t k = 0; k < 6; ++k) r.scales.push_back(static_cast<float>(k + 1) / 7.0F);
+      out.push_back(std::move(r));
+    }
+    return out;
+  }();
+  return data;
+}
+
+const std::string& deep_text() {
+  static const std::string t = npu::base::to_json_string(deep_records());
+  return t;
+}
+
+void BM_WriteDeep(benchmark::State& state) {
+  const auto& data = deep_records();
+  for (auto _ : state) {
+    std::string out = npu::base::to_json_string(data);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * deep_text().size()));
+}
+BENCHMARK(BM_WriteDeep)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryDumpDeep(benchmark::State& state) {
+  const auto tree = nlohmann::ordered_json::parse(deep_text());
+  for (auto _ : state) {
+    std::string out = tree.dump();
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * deep_text().size()));
+}
+BENCHMARK(BM_LibraryDumpDeep)->Unit(benchmark::kMillisecond);
+
+void BM_ReadDeep(benchmark::State& state) {
+  const std::string& t = deep_text();
+  for (auto _ : state) {
+    auto read = npu::base::from_json_text<std::vector<DeepRecord>>(t);
+    if (!read || read->size() != kDeepRecords) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(BM_ReadDeep)->Unit(benchmark::kMillisecond);
+
+void BM_LibraryParseDeep(benchmark::State& state) {
+  const std::string& t = deep_text();
+  for (auto _ : state) {
+    auto tree = nlohmann::ordered_json::parse(t);
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * t.size()));
+}
+BENCHMARK(BM_LibraryParseDeep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

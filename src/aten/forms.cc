@@ -49,13 +49,13 @@ base::Result<Aten, base::FromValueError> read_json(const base::JsonValue& value,
   if (value.is_object()) {
     // The first name in declaration order that the object holds decides.
     for (std::size_t i = 0; i < kAtenVariantCount; ++i) {
-      const base::JsonValue* content = base::json_read_detail::find_member(value, kAtenNames[i]);
+      const base::JsonValue* content = value.find(kAtenNames[i]);
       if (content != nullptr) return read_content(static_cast<AtenKind>(i), *content);
     }
     return FromValueError::unknown_enum_variant();
   }
   if (value.is_string()) {
-    const auto& name = value.get_ref<const std::string&>();
+    const std::string_view name = value.as_string();
     const auto* found = std::find(kAtenNames.begin(), kAtenNames.end(), name);
     if (found == kAtenNames.end()) return FromValueError::unknown_enum_variant();
     const auto kind = static_cast<AtenKind>(found - kAtenNames.begin());

@@ -21,7 +21,13 @@ ShortestDigits shortest_digits_of(F value) {
   for (; p != end && *p != 'e'; ++p) {
     if (*p != '.') result.buffer[result.length++] = *p;
   }
-  if (p != end) std::from_chars(p + 1 + (p[1] == '+'), end, result.exponent);
+  if (p != end) {
+    // "e+06", "e-324": a sign and two or three digits.
+    bool negative = p[1] == '-';
+    int exponent = 0;
+    for (const char* d = p + 2; d != end; ++d) exponent = exponent * 10 + (*d - '0');
+    result.exponent = negative ? -exponent : exponent;
+  }
   return result;
 }
 

@@ -10,9 +10,12 @@
 //
 // Reading is bounded: the text parser refuses nesting deeper than kMaxJsonDepth, and the readers
 // refuse to descend further than kMaxReadDepth levels into any tree.
+//
+// This header needs no parser: the readers work on the value view of base/json_value.h.
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -23,8 +26,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
 #include "base/box.h"
 #include "base/describe.h"
 #include "base/json_value.h"
@@ -33,12 +34,7 @@
 
 namespace npu::base {
 
-inline constexpr std::size_t kMaxJsonDepth = 256;
 inline constexpr std::size_t kMaxReadDepth = 1024;
-
-// Parses untrusted JSON text into a value tree. Only whitespace may follow the value; nesting
-// deeper than kMaxJsonDepth arrays and objects is refused.
-Result<JsonValue> parse_json_text(std::string_view text);
 
 template <class T>
 Result<T, FromValueError> from_value(const JsonValue& value);
@@ -63,8 +59,6 @@ Result<std::string, FromValueError> read_string(const JsonValue& value);
 // An unsigned 64-bit map key from its text: decimal digits, leading zeros and one leading "+"
 // allowed; anything else fails with InvalidValue "key".
 Result<std::uint64_t, FromValueError> read_u64_key(std::string_view text);
-// The member of an object under `key`, or null when the key is absent.
-const JsonValue* find_member(const JsonValue& object, std::string_view key);
 FromValueError too_deep_error();
 
 // Counts the levels the readers of this thread have descended; refuses to go past
@@ -111,12 +105,22 @@ Result<T, FromValueError> read_record(const JsonValue& value) {
   constexpr const auto& d = description_of<T>;
   T result{};
   ErrorList<NamedFieldError> errors;
+  // Texts written by the writer hold the fields in declaration order: each field is looked for
+  // at its own place first.
+  const auto members = value.members();
+  [[maybe_unused]] std::size_t place = 0;
   [&]<std::size_t... I>(std::index_sequence<I...>) {
     [[maybe_unused]] auto read_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
       constexpr const auto& f = std::get<N>(d.fields);
       if constexpr (!f.options.skip_json) {
         using Member = std::remove_cvref_t<decltype(f.get(result))>;
-        const JsonValue* member = find_member(value, f.name);
+        constexpr std::size_t length = f.name.size();
+        const JsonValue* member =
+            place < members.size() && members[place].key.size() == length &&
+                    std::memcmp(members[place].key.data(), f.name.data(), length) == 0
+                ? &members[place].value
+                : value.find(f.name);
+        ++place;
         if (member == nullptr) {
           errors.push(NamedFieldError{std::string(f.name), FromValueError::missing_field()});
           return;
@@ -220,7 +224,7 @@ Result<V, FromValueError> read_variant(const JsonValue& value, std::index_sequen
   if (value.is_object()) {
     auto try_object = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
       using Alt = std::variant_alternative_t<J, V>;
-      const JsonValue* content = find_member(value, Alt::describe().name);
+      const JsonValue* content = value.find(Alt::describe().name);
       if (content == nullptr) return false;
       if constexpr (has_content<Alt>()) {
         auto alt = read_alternative_content<Alt>(*content);
@@ -239,7 +243,7 @@ Result<V, FromValueError> read_variant(const JsonValue& value, std::index_sequen
     return std::move(*result);
   }
   if (value.is_string()) {
-    const auto& name = value.get_ref<const std::string&>();
+    std::string_view name = value.as_string();
     auto try_name = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
       using Alt = std::variant_alternative_t<J, V>;
       if (name != Alt::describe().name) return false;
@@ -264,12 +268,12 @@ Result<E, FromValueError> read_enum(const JsonValue& value) {
   constexpr auto names = enum_names(E{});
   if (value.is_object()) {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (find_member(value, names[i]) != nullptr) return static_cast<E>(i);
+      if (value.find(names[i]) != nullptr) return static_cast<E>(i);
     }
     return FromValueError::unknown_enum_variant();
   }
   if (value.is_string()) {
-    const auto& name = value.get_ref<const std::string&>();
+    std::string_view name = value.as_string();
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (name == names[i]) return static_cast<E>(i);
     }
@@ -321,7 +325,7 @@ Result<T, FromValueError> read_list(const JsonValue& value) {
 }
 
 template <class K>
-Result<K, FromValueError> read_map_key(const std::string& text) {
+Result<K, FromValueError> read_map_key(std::string_view text) {
   if constexpr (std::is_unsigned_v<K> && !std::is_same_v<K, bool>) {
     auto key = read_u64_key(text);
     if (key.is_error()) return std::move(key).error();
@@ -336,22 +340,22 @@ Result<K, FromValueError> read_map_key(const std::string& text) {
   } else {
     static_assert(std::is_constructible_v<K, const std::string&>,
                   "JSON map keys are unsigned integers, names or strings");
-    return K(text);
+    return K(std::string(text));
   }
 }
 
 // Rule for maps: an object; entries in the text's order, the first failing key or value ends
-// the map; a key met twice keeps the later value.
+// the map (the parser has already kept the later value of a key met twice).
 template <class T>
 Result<T, FromValueError> read_map(const JsonValue& value) {
   if (!value.is_object()) return FromValueError::invalid_value("map");
   using Key = typename T::key_type;
   using Mapped = typename T::mapped_type;
   T result;
-  for (const auto& [text, element] : value.items()) {
-    auto key = read_map_key<Key>(text);
+  for (const JsonMember& member : value.members()) {
+    auto key = read_map_key<Key>(member.key);
     if (key.is_error()) return std::move(key).error();
-    auto item = from_value<Mapped>(element);
+    auto item = from_value<Mapped>(member.value);
     if (item.is_error()) return std::move(item).error();
     result.insert_or_assign(std::move(key).value(), std::move(item).value());
   }

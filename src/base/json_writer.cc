@@ -2,36 +2,15 @@
 
 #include "base/float_format.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace npu::base {
 
 namespace {
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes the decimal digits of n ending just before `end`; returns the first digit's position.
-char* format_u64_backwards(std::uint64_t n, char* end) {
-  char* p = end;
-  while (n >= 100) {
-    std::size_t pair = static_cast<std::size_t>(n % 100) * 2;
-    n /= 100;
-    p -= 2;
-    std::memcpy(p, kDigitPairs + pair, 2);
-  }
-  if (n >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + static_cast<std::size_t>(n) * 2, 2);
-  } else {
-    *--p = static_cast<char>('0' + n);
-  }
-  return p;
-}
 
 // Lays a value out as the JSON float form into `out` (room for 32 bytes) and returns the end:
 // positional up to `max_point` integer digits and down to `min_point` (exclusive) leading
@@ -84,10 +63,7 @@ char* format_json_float(char* out, F value, int max_point, int min_point) {
       *out++ = '-';
       exponent = -exponent;
     }
-    char buffer[8];
-    char* end = buffer + sizeof buffer;
-    char* begin = format_u64_backwards(static_cast<std::uint64_t>(exponent), end);
-    copy(begin, static_cast<int>(end - begin));
+    out = json_write_detail::format_u64(out, static_cast<std::uint64_t>(exponent));
   }
   return out;
 }
@@ -108,49 +84,48 @@ struct EscapeTable {
 };
 constexpr EscapeTable kEscapes;
 
+// Whether any of the eight bytes at p is below 0x20, a quote or a backslash.
+bool needs_escape(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  auto has_zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  std::uint64_t below_space = (x - kOnes * 0x20) & ~x & kHighs;
+  return (below_space | has_zero_byte(x ^ (kOnes * '"')) | has_zero_byte(x ^ (kOnes * '\\'))) != 0;
+}
+
 }  // namespace
 
+JsonWriter::JsonWriter(std::size_t capacity) { grow(capacity); }
+
+JsonWriter::~JsonWriter() { std::free(buf_); }
+
 void JsonWriter::grow(std::size_t n) {
-  buf_.resize(std::max(buf_.size() * 2, len_ + n));
-}
-
-void JsonWriter::write_u64(std::uint64_t value) {
-  char buffer[20];
-  char* end = buffer + sizeof buffer;
-  char* begin = format_u64_backwards(value, end);
-  write_raw({begin, static_cast<std::size_t>(end - begin)});
-}
-
-void JsonWriter::write_i64(std::int64_t value) {
-  char buffer[21];
-  char* end = buffer + sizeof buffer;
-  // Negating through the unsigned type keeps the minimum value defined.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
-  char* begin = format_u64_backwards(magnitude, end);
-  if (value < 0) *--begin = '-';
-  write_raw({begin, static_cast<std::size_t>(end - begin)});
+  std::size_t capacity = std::max({capacity_ * 2, len_ + n, std::size_t{64}});
+  void* grown = std::realloc(buf_, capacity);
+  if (grown == nullptr) throw std::bad_alloc();
+  buf_ = static_cast<char*>(grown);
+  capacity_ = capacity;
 }
 
 void JsonWriter::write_u64_key(std::uint64_t value) {
-  char buffer[22];
-  char* end = buffer + sizeof buffer;
-  *--end = '"';
-  char* begin = format_u64_backwards(value, end);
-  *--begin = '"';
-  write_raw({begin, static_cast<std::size_t>(buffer + sizeof buffer - begin)});
+  char* out = reserve(22);
+  char* p = out;
+  *p++ = '"';
+  p = json_write_detail::format_u64(p, value);
+  *p++ = '"';
+  len_ += static_cast<std::size_t>(p - out);
 }
 
 void JsonWriter::write_f64(double value) {
-  char buffer[40];
-  char* end = format_json_float(buffer, value, 16, -5);
-  write_raw({buffer, static_cast<std::size_t>(end - buffer)});
+  char* out = reserve(40);
+  len_ += static_cast<std::size_t>(format_json_float(out, value, 16, -5) - out);
 }
 
 void JsonWriter::write_f32(float value) {
-  char buffer[40];
-  char* end = format_json_float(buffer, value, 13, -6);
-  write_raw({buffer, static_cast<std::size_t>(end - buffer)});
+  char* out = reserve(40);
+  len_ += static_cast<std::size_t>(format_json_float(out, value, 13, -6) - out);
 }
 
 void JsonWriter::write_string(std::string_view text) {
@@ -161,7 +136,10 @@ void JsonWriter::write_string(std::string_view text) {
   *out++ = '"';
   const char* run = text.data();
   const char* end = text.data() + text.size();
-  for (const char* p = run; p != end; ++p) {
+  const char* p = run;
+  // Eight bytes at a time while none of them needs an escape.
+  while (end - p >= 8 && !needs_escape(p)) p += 8;
+  for (; p != end; ++p) {
     char kind = kEscapes.kind[static_cast<unsigned char>(*p)];
     if (kind == 0) continue;
     if (p != run) std::memcpy(out, run, static_cast<std::size_t>(p - run));

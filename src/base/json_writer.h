@@ -8,6 +8,7 @@
 // the standard shapes (integers, floats, strings, optionals, lists, fixed arrays, pairs, tuples,
 // maps, Box and shared_ptr).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -27,6 +28,45 @@
 namespace npu::base {
 
 class JsonWriter;
+
+namespace json_write_detail {
+
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+inline int decimal_digits(std::uint64_t n) {
+  int digits = 1;
+  for (;;) {
+    if (n < 10) return digits;
+    if (n < 100) return digits + 1;
+    if (n < 1000) return digits + 2;
+    if (n < 10000) return digits + 3;
+    n /= 10000;
+    digits += 4;
+  }
+}
+
+// Writes the decimal digits of n at `out`; returns the end.
+inline char* format_u64(char* out, std::uint64_t n) {
+  char* end = out + decimal_digits(n);
+  char* p = end;
+  while (n >= 100) {
+    std::size_t pair = static_cast<std::size_t>(n % 100) * 2;
+    n /= 100;
+    p -= 2;
+    std::memcpy(p, kDigitPairs + pair, 2);
+  }
+  if (n >= 10) {
+    std::memcpy(p - 2, kDigitPairs + static_cast<std::size_t>(n) * 2, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
+}  // namespace json_write_detail
 
 // The state of one JSON object being written: members are separated by "," and the object is
 // closed by end().
@@ -67,14 +107,17 @@ class JsonListWriter {
 
 class JsonWriter {
  public:
-  explicit JsonWriter(std::size_t capacity = 128) { buf_.resize(capacity); }
+  explicit JsonWriter(std::size_t capacity = 128);
+  JsonWriter(const JsonWriter&) = delete;
+  JsonWriter& operator=(const JsonWriter&) = delete;
+  ~JsonWriter();
 
-  std::string_view text() const { return {buf_.data(), len_}; }
+  std::string_view text() const { return {buf_, len_}; }
   // The text written so far; the writer starts over empty.
   std::string take() {
-    buf_.resize(len_);
+    std::string text(buf_, len_);
     len_ = 0;
-    return std::move(buf_);
+    return text;
   }
 
   void write_raw(std::string_view text) {
@@ -88,8 +131,19 @@ class JsonWriter {
   }
   void write_null() { write_raw("null"); }
   void write_bool(bool value) { write_raw(value ? std::string_view("true") : "false"); }
-  void write_u64(std::uint64_t value);
-  void write_i64(std::int64_t value);
+  void write_u64(std::uint64_t value) {
+    char* out = reserve(20);
+    len_ += static_cast<std::size_t>(json_write_detail::format_u64(out, value) - out);
+  }
+  void write_i64(std::int64_t value) {
+    char* out = reserve(21);
+    char* p = out;
+    if (value < 0) *p++ = '-';
+    // Negating through the unsigned type keeps the minimum value defined.
+    std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
+                                        : static_cast<std::uint64_t>(value);
+    len_ += static_cast<std::size_t>(json_write_detail::format_u64(p, magnitude) - out);
+  }
   // An unsigned map key: its decimal digits between double quotes.
   void write_u64_key(std::uint64_t value);
   // Shortest round-trip digits at the value's own width; NaN and infinities as null.
@@ -128,16 +182,17 @@ class JsonWriter {
   void optional(const std::optional<T>& value);
 
  private:
-  // Room for n more bytes at the end of the text. The string is kept at its full capacity and
-  // len_ counts the bytes written, so appends are plain copies.
+  // Room for n more bytes at the end of the text; appends are plain copies. The buffer grows
+  // by reallocation, which moves large blocks without copying them.
   char* reserve(std::size_t n) {
-    if (buf_.size() - len_ < n) grow(n);
-    return buf_.data() + len_;
+    if (capacity_ - len_ < n) grow(n);
+    return buf_ + len_;
   }
   void grow(std::size_t n);
 
-  std::string buf_;
+  char* buf_ = nullptr;
   std::size_t len_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 inline void JsonRecordWriter::separate() {
@@ -241,20 +296,67 @@ concept ListLike = requires(const T& l) {
 template <class T>
 inline constexpr auto description_of = T::describe();
 
+// The text before a record member's value, fixed when the program is compiled: "{" before the
+// first written member or "," before any other, then the quoted name and ":".
+template <std::size_t Length>
+struct MemberPrefix {
+  std::array<char, Length> text{};
+  constexpr MemberPrefix(bool first, std::string_view name) {
+    std::size_t i = 0;
+    text[i++] = first ? '{' : ',';
+    text[i++] = '"';
+    for (char c : name) text[i++] = c;
+    text[i++] = '"';
+    text[i++] = ':';
+  }
+  constexpr std::string_view view() const { return {text.data(), Length}; }
+};
+
+// Field names are written unescaped: they are plain identifiers.
+constexpr bool plain_name(std::string_view name) {
+  for (char c : name) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return true;
+}
+
+template <class T>
+constexpr std::size_t first_written_field() {
+  constexpr const auto& d = description_of<T>;
+  std::size_t first = d.size;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    ((first == d.size && !std::get<I>(d.fields).options.skip_json ? (first = I, 0) : 0), ...);
+  }(std::make_index_sequence<d.size>{});
+  return first;
+}
+
+template <class T, std::size_t N>
+inline constexpr auto member_prefix = [] {
+  constexpr std::string_view name = std::get<N>(description_of<T>.fields).name;
+  static_assert(plain_name(name), "a field name needs no escapes");
+  return MemberPrefix<name.size() + 4>(N == first_written_field<T>(), name);
+}();
+
 // A described record's members as an object. A field marked skip_json is left out, and its
 // type needs no JSON form.
 template <class T>
 void write_record_members(JsonWriter& w, const T& value) {
   constexpr const auto& d = description_of<T>;
-  auto record = w.begin_record(d.size != 0);
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    [[maybe_unused]] auto write_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
-      constexpr const auto& f = std::get<N>(d.fields);
-      if constexpr (!f.options.skip_json) record.member(f.name, f.get(value));
-    };
-    (write_field(std::integral_constant<std::size_t, I>{}), ...);
-  }(std::make_index_sequence<d.size>{});
-  record.end();
+  if constexpr (first_written_field<T>() == d.size) {
+    w.write_raw("{}");
+  } else {
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      [[maybe_unused]] auto write_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+        constexpr const auto& f = std::get<N>(d.fields);
+        if constexpr (!f.options.skip_json) {
+          w.write_raw(member_prefix<T, N>.view());
+          json_write(w, f.get(value));
+        }
+      };
+      (write_field(std::integral_constant<std::size_t, I>{}), ...);
+    }(std::make_index_sequence<d.size>{});
+    w.write_char('}');
+  }
 }
 
 template <class T>

@@ -26,7 +26,7 @@ class JsonRecordFields {
   // Reads a field with `reader` (JsonValue -> Result<T, FromValueError>).
   template <class T, class Reader>
   void read_with(std::string_view name, T& out, Reader&& reader) {
-    const base::JsonValue* member = base::json_read_detail::find_member(*object_, name);
+    const base::JsonValue* member = object_->find(name);
     if (member == nullptr) return fail(name, base::FromValueError::missing_field());
     auto read = reader(*member);
     if (read.is_error()) return fail(name, std::move(read).error());
@@ -36,7 +36,7 @@ class JsonRecordFields {
   // Reads a field that may be absent, in which case `out` keeps its value.
   template <class T>
   void read_optional(std::string_view name, T& out) {
-    if (base::json_read_detail::find_member(*object_, name) != nullptr) read(name, out);
+    if (object_->find(name) != nullptr) read(name, out);
   }
 
   // The record, or the collected field errors.

@@ -19,7 +19,7 @@ base::Result<base::Range<std::uint64_t>, base::FromValueError> read_slice_range(
   if (!value.is_object()) return base::FromValueError::invalid_value("map");
   base::Range<std::uint64_t> range;
   for (auto [name, bound] : {std::pair{"start", &range.start}, std::pair{"end", &range.end}}) {
-    const base::JsonValue* member = base::json_read_detail::find_member(value, name);
+    const base::JsonValue* member = value.find(name);
     if (member == nullptr) return base::FromValueError::missing_field();
     auto n = base::from_value<std::uint64_t>(*member);
     if (n.is_error()) return std::move(n).error();

@@ -6,6 +6,7 @@
 #include "base/json_writer.h"
 #include "ir_common/axis.h"
 #include "ir_common/float32.h"
+#include "ir_common/json_record_fields.h"
 #include "ir_common/multi_shape.h"
 #include "ir_common/shape_kinds.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 using base::FromValueError;
 using base::JsonValue;
-using base::json_read_detail::find_member;
 
 // A record error naming one field.
 FromValueError field_error(std::string_view field, FromValueError error) {
@@ -24,8 +24,8 @@ FromValueError field_error(std::string_view field, FromValueError error) {
   return FromValueError::named_field_errors(std::move(errors));
 }
 
-base::Result<Axis, FromValueError> read_axis_key(const std::string& text) {
-  auto axis = base::from_value<Axis>(JsonValue(text));
+base::Result<Axis, FromValueError> read_axis_key(std::string_view text) {
+  auto axis = base::json_read_detail::read_map_key<Axis>(text);
   if (axis.is_error()) return FromValueError::invalid_value("key");
   return std::move(axis).value();
 }
@@ -33,25 +33,39 @@ base::Result<Axis, FromValueError> read_axis_key(const std::string& text) {
 base::Result<AxisSizeMap, FromValueError> read_axis_sizes(const JsonValue& value) {
   if (!value.is_object()) return FromValueError::invalid_value("map");
   AxisSizeMap map;
-  for (const auto& [key, size] : value.items()) {
-    auto axis = read_axis_key(key);
+  for (const base::JsonMember& member : value.members()) {
+    auto axis = read_axis_key(member.key);
     if (axis.is_error()) return std::move(axis).error();
-    auto n = base::from_value<std::uint64_t>(size);
+    auto n = base::from_value<std::uint64_t>(member.value);
     if (n.is_error()) return std::move(n).error();
     map.insert(*axis, *n);
   }
   return map;
 }
 
-// Reads a record whose absent cluster_shape stands for an empty part.
+// Reads a record whose absent cluster_shape stands for an empty part; every other field by the
+// record rule.
 template <class Shape, class Part>
 base::Result<Shape, FromValueError> read_with_optional_cluster(const JsonValue& value) {
-  if (value.is_object() && find_member(value, "cluster_shape") == nullptr) {
-    JsonValue completed = value;
-    completed["cluster_shape"] = JsonValue::parse(base::to_json_string(Part{}));
-    return base::json_read_detail::read_record<Shape>(completed);
-  }
-  return base::json_read_detail::read_record<Shape>(value);
+  if (!value.is_object()) return FromValueError::invalid_value("object");
+  constexpr const auto& d = base::json_read_detail::description_of<Shape>;
+  Shape shape{};
+  JsonRecordFields fields(value);
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    auto read_field = [&]<std::size_t N>(std::integral_constant<std::size_t, N>) {
+      constexpr const auto& f = std::get<N>(d.fields);
+      if constexpr (f.options.skip_json) {
+        return;
+      } else if constexpr (std::string_view(f.name) == "cluster_shape") {
+        f.get(shape) = Part{};
+        fields.read_optional(f.name, f.get(shape));
+      } else {
+        fields.read(f.name, f.get(shape));
+      }
+    };
+    (read_field(std::integral_constant<std::size_t, I>{}), ...);
+  }(std::make_index_sequence<d.size>{});
+  return fields.finish(std::move(shape));
 }
 
 base::Result<std::vector<std::pair<AxisClass, std::vector<MultiShapeAxis>>>, FromValueError>
@@ -85,7 +99,7 @@ void collect(base::ErrorList<base::NamedFieldError>& errors, std::string_view fi
 template <class T>
 base::Result<T, FromValueError> missing_or(const JsonValue& object, std::string_view field,
                                            base::Result<T, FromValueError> (*read)(const JsonValue&)) {
-  const JsonValue* member = find_member(object, field);
+  const JsonValue* member = object.find(field);
   if (member == nullptr) return FromValueError::missing_field();
   return read(*member);
 }
@@ -95,7 +109,7 @@ base::Result<T, FromValueError> missing_or(const JsonValue& object, std::string_
 base::Result<AxisSizeMap, FromValueError> read_json(const JsonValue& value,
                                                     base::Tag<AxisSizeMap>) {
   if (!value.is_object()) return FromValueError::invalid_value("object");
-  const JsonValue* inner = find_member(value, "inner");
+  const JsonValue* inner = value.find("inner");
   if (inner == nullptr) return field_error("inner", FromValueError::missing_field());
   auto map = read_axis_sizes(*inner);
   if (map.is_error()) return field_error("inner", std::move(map).error());
@@ -118,8 +132,8 @@ base::Result<std::map<AxisTag, MultiShapeAxis>, FromValueError> Packing::map_fro
   std::map<AxisTag, MultiShapeAxis> map;
   for (const JsonValue& element : value) {
     if (!element.is_object()) return FromValueError::invalid_value("key value pair");
-    const JsonValue* key = find_member(element, "key");
-    const JsonValue* axis = find_member(element, "value");
+    const JsonValue* key = element.find("key");
+    const JsonValue* axis = element.find("value");
     if (key == nullptr || axis == nullptr) return FromValueError::missing_field();
     auto tag = base::from_value<AxisTag>(*key);
     if (tag.is_error()) return std::move(tag).error();
@@ -176,7 +190,7 @@ base::Result<MultiShape, FromValueError> read_json(const JsonValue& value,
   for (auto& [axis_class, axes] : classes) shape.shape.insert_or_assign(axis_class, std::move(axes));
   auto read_member = [&](std::string_view field, auto& target) {
     using T = std::remove_cvref_t<decltype(target)>;
-    const JsonValue* member = find_member(value, field);
+    const JsonValue* member = value.find(field);
     collect<T>(errors, field,
                member == nullptr ? base::Result<T, FromValueError>(FromValueError::missing_field())
                                  : base::from_value<T>(*member),
@@ -193,7 +207,7 @@ void write_json(base::JsonWriter& w, const Float32& value) { w.write_string(valu
 
 base::Result<Float32, FromValueError> read_json(const JsonValue& value, base::Tag<Float32>) {
   if (!value.is_string()) return FromValueError::custom("Invalid type for Float32");
-  auto parsed = Float32::parse(value.get_ref<const std::string&>());
+  auto parsed = Float32::parse(value.as_string());
   if (parsed.is_error()) return FromValueError::custom(parsed.error().message());
   return *parsed;
 }

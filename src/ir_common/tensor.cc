@@ -101,21 +101,21 @@ base::Result<TensorSource, base::FromValueError> read_json(const base::JsonValue
                                                            base::Tag<TensorSource>) {
   using base::FromValueError;
   if (value.is_string()) {
-    const auto& name = value.get_ref<const std::string&>();
+    std::string_view name = value.as_string();
     if (name == "Unknown") return TensorSource{tensor_source::Unknown{}};
     if (name == "None") return TensorSource{tensor_source::None{}};
     if (name == "Some") return FromValueError::missing_enum_variant_content();
     return FromValueError::unknown_enum_variant();
   }
   if (!value.is_object()) return FromValueError::invalid_value("enum variant");
-  if (const base::JsonValue* some = base::json_read_detail::find_member(value, "Some")) {
+  if (const base::JsonValue* some = value.find("Some")) {
     if (!some->is_object()) return FromValueError::invalid_value("object");
     auto field_error = [](FromValueError error) {
       base::ErrorList<base::NamedFieldError> errors;
       errors.push(base::NamedFieldError{"tensor_uids", std::move(error)});
       return FromValueError::named_field_errors(std::move(errors));
     };
-    const base::JsonValue* uids = base::json_read_detail::find_member(*some, "tensor_uids");
+    const base::JsonValue* uids = some->find("tensor_uids");
     if (uids == nullptr) return field_error(FromValueError::missing_field());
     if (!uids->is_array()) return field_error(FromValueError::invalid_value("array"));
     tensor_source::Some result;
@@ -126,8 +126,8 @@ base::Result<TensorSource, base::FromValueError> read_json(const base::JsonValue
     }
     return TensorSource{std::move(result)};
   }
-  if (base::json_read_detail::find_member(value, "None")) return TensorSource{tensor_source::None{}};
-  if (base::json_read_detail::find_member(value, "Unknown")) return TensorSource{tensor_source::Unknown{}};
+  if (value.find("None")) return TensorSource{tensor_source::None{}};
+  if (value.find("Unknown")) return TensorSource{tensor_source::Unknown{}};
   return FromValueError::unknown_enum_variant();
 }
 

@@ -16,7 +16,7 @@ namespace {
 using namespace json_test;
 using Kind = FromValueError::Kind;
 
-JsonValue parse(std::string_view text) { return parse_json_text(text).value(); }
+JsonDocument parse(std::string_view text) { return parse_json_text(text).value(); }
 
 template <class T>
 FromValueError read_error(std::string_view text) {
@@ -84,10 +84,11 @@ TEST(FromValue, ChecksIntegerKindsAndRanges) {
   EXPECT_EQ(from_value<std::int64_t>(parse("-9223372036854775808")).value(),
             std::numeric_limits<std::int64_t>::min());
   EXPECT_EQ(read_error<std::int64_t>("9223372036854775808").kind(), Kind::OutOfBounds);
-  // A tree built in code stores small non-negative numbers as signed integers.
-  EXPECT_EQ(from_value<std::uint32_t>(JsonValue(std::int64_t{7})).value(), 7u);
-  EXPECT_EQ(from_value<std::uint8_t>(JsonValue(std::int64_t{256})).error().kind(), Kind::OutOfBounds);
-  EXPECT_EQ(from_value<std::uint8_t>(JsonValue(std::int64_t{-1})).error().kind(), Kind::OutOfBounds);
+  // "-0" is the unsigned zero; any other number with a minus sign is below every unsigned type.
+  EXPECT_EQ(from_value<std::uint32_t>(parse("-0")).value(), 0u);
+  EXPECT_EQ(from_value<std::int8_t>(parse("-0")).value(), 0);
+  EXPECT_EQ(read_error<std::uint8_t>("256").kind(), Kind::OutOfBounds);
+  EXPECT_EQ(read_error<std::uint8_t>("-1").kind(), Kind::OutOfBounds);
 }
 
 TEST(FromValue, ReadsFloatsBooleansAndStrings) {
@@ -294,14 +295,23 @@ TEST(FromValue, RoundTripsEveryShape) {
 }
 
 TEST(ParseJsonText, KeepsKeyOrderAndTheLastOfARepeatedKey) {
-  JsonValue value = parse(R"({"b":1,"a":2,"b":3})");
+  JsonDocument document = parse(R"({"b":1,"a":2,"b":3})");
+  const JsonValue& value = document.root();
   ASSERT_EQ(value.size(), 2u);
-  EXPECT_EQ(value.begin().key(), "b");
-  EXPECT_EQ(value["b"].get<int>(), 3);
-  EXPECT_TRUE(parse("1").is_number_unsigned());
-  EXPECT_TRUE(parse("-1").is_number_integer() && !parse("-1").is_number_unsigned());
-  EXPECT_TRUE(parse("1.0").is_number_float());
-  EXPECT_TRUE(parse("18446744073709551616").is_number_float());
+  EXPECT_EQ(value.members()[0].key, "b");
+  EXPECT_EQ(value.members()[1].key, "a");
+  EXPECT_EQ(value.find("b")->as_unsigned(), 3u);
+  EXPECT_EQ(value.find("c"), nullptr);
+  EXPECT_TRUE(parse("1").root().is_unsigned());
+  EXPECT_TRUE(parse("-1").root().is_negative() && parse("-1").root().as_negative() == -1);
+  EXPECT_TRUE(parse("1.0").root().is_float());
+  // Integers beyond the 64-bit range are floating values.
+  EXPECT_EQ(parse("18446744073709551616").root().as_double(), 18446744073709551616.0);
+  EXPECT_EQ(parse("[-9223372036854775809]").root()[0].as_double(), -9223372036854775808.0);
+  // Views into a document stay valid when the document moves.
+  JsonDocument moved = std::move(document);
+  EXPECT_EQ(&moved.root(), &value);
+  EXPECT_TRUE(document.root().is_null());
 }
 
 TEST(ParseJsonText, RefusesBadTextAndDeepNesting) {
@@ -324,19 +334,14 @@ TEST(ParseJsonText, RefusesBadTextAndDeepNesting) {
 }
 
 TEST(FromValue, RefusesTreesDeeperThanTheReadLimit) {
-  // Built in memory, past the text parser's limit: the readers stop by themselves.
-  JsonValue value = parse(R"({"Const":1})");
+  // Parsed past the default nesting limit: the readers stop by themselves.
+  std::string text = R"({"Const":1})";
   for (int i = 0; i < 5000; ++i) {
-    JsonValue args = JsonValue::array();
-    args.push_back(std::move(value));
-    args.push_back(parse(R"({"Var":"n"})"));
-    JsonValue bin_op = JsonValue::object();
-    bin_op["op"] = "Add";
-    bin_op["args"] = std::move(args);
-    value = JsonValue::object();
-    value["BinOp"] = std::move(bin_op);
+    text = R"({"BinOp":{"op":"Add","args":[)" + text + R"(,{"Var":"n"}]}})";
   }
-  auto result = from_value<fx::SymExpr>(value);
+  auto document = parse_json_text(text, 4 * 5000 + 1);
+  ASSERT_TRUE(document.has_value());
+  auto result = from_value<fx::SymExpr>(*document);
   ASSERT_TRUE(result.is_error());
   EXPECT_NE(result.error().to_string().find("value nested deeper than 1024 levels"),
             std::string::npos);

@@ -9,6 +9,7 @@
 #include "ir_common/sparse_axis_map.h"
 #include "ir_common/tensor_shape.h"
 #include "ir_common/tensor_uid.h"
+#include "tests/support/json_tree.h"
 
 namespace npu::ir_common {
 namespace {
@@ -290,26 +291,28 @@ TEST(ShapeJsonTest, MultiShapeReaderRules) {
 }
 
 // Builds {"Pack":{"sub_shape":{"lpad":0,"axes":[ ... ],"rpad":0},"aliases":[]}} `depth` deep.
-JsonValue nested_packs(std::size_t depth) {
-  JsonValue axis = JsonValue::parse(
+testing::JsonTree nested_packs(std::size_t depth) {
+  testing::JsonTree axis = testing::JsonTree::parse(
       R"({"Axis":{"kind":"Orig","axis":{"tag":"None","offset":0,"size":1},"aliases":[]}})");
   for (std::size_t i = 0; i < depth; ++i) {
-    JsonValue pack;
+    testing::JsonTree pack;
     pack["Pack"]["sub_shape"]["lpad"] = 0u;
-    pack["Pack"]["sub_shape"]["axes"] = JsonValue::array();
+    pack["Pack"]["sub_shape"]["axes"] = testing::JsonTree::array();
     pack["Pack"]["sub_shape"]["axes"].push_back(std::move(axis));
     pack["Pack"]["sub_shape"]["rpad"] = 0u;
-    pack["Pack"]["aliases"] = JsonValue::array();
+    pack["Pack"]["aliases"] = testing::JsonTree::array();
     axis = std::move(pack);
   }
   return axis;
 }
 
 TEST(ShapeJsonTest, RecursiveReadersRefuseDeepNesting) {
-  auto shallow = base::from_value<MultiShapeAxis>(nested_packs(20));
+  // Parsed past the text parser's usual limit: the readers stop by themselves.
+  constexpr std::size_t kDeepText = 10'000;
+  auto shallow = base::from_value<MultiShapeAxis>(testing::document_of(nested_packs(20)));
   ASSERT_TRUE(shallow.has_value());
   EXPECT_EQ(shallow->valid_size(), 1u);
-  auto deep = base::from_value<MultiShapeAxis>(nested_packs(300));
+  auto deep = base::from_value<MultiShapeAxis>(testing::document_of(nested_packs(300), kDeepText));
   ASSERT_TRUE(deep.is_error());
   EXPECT_NE(deep.error().to_string().find("value nested deeper than"), std::string::npos);
   // From text, the parser refuses the nesting before any reader runs.
@@ -318,18 +321,18 @@ TEST(ShapeJsonTest, RecursiveReadersRefuseDeepNesting) {
   EXPECT_NE(from_text.error().message().find("nesting deeper than"), std::string::npos);
 
   // Windows of unslid axes nest the same way.
-  JsonValue axis = nested_packs(0);
+  testing::JsonTree axis = nested_packs(0);
   for (int i = 0; i < 300; ++i) {
-    JsonValue unslide;
-    JsonValue window;
+    testing::JsonTree unslide;
+    testing::JsonTree window;
     window["axis"] = std::move(axis);
     window["stride"] = 1u;
-    unslide["UnSlide"]["windows"] = JsonValue::array();
+    unslide["UnSlide"]["windows"] = testing::JsonTree::array();
     unslide["UnSlide"]["windows"].push_back(std::move(window));
-    unslide["UnSlide"]["aliases"] = JsonValue::array();
+    unslide["UnSlide"]["aliases"] = testing::JsonTree::array();
     axis = std::move(unslide);
   }
-  auto deep_windows = base::from_value<MultiShapeAxis>(axis);
+  auto deep_windows = base::from_value<MultiShapeAxis>(testing::document_of(axis, kDeepText));
   ASSERT_TRUE(deep_windows.is_error());
   EXPECT_NE(deep_windows.error().to_string().find("value nested deeper than"), std::string::npos);
 }

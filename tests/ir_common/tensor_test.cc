@@ -113,7 +113,7 @@ TEST(TensorSourceForm, RunsOfFourMembers) {
 
 TEST(TensorSourceForm, ReaderAcceptsTheVariantForms) {
   auto read = [](const char* text) {
-    return base::from_value<TensorSource>(base::JsonValue::parse(text));
+    return base::from_value<TensorSource>(*base::parse_json_text(text));
   };
   auto error_of = [&](const char* text) { return read(text).error().debug_string(); };
   EXPECT_EQ(read(R"("None")").value(), TensorSource{tensor_source::None{}});
@@ -134,7 +134,7 @@ TEST(TensorSourceForm, ReaderAcceptsTheVariantForms) {
 }
 
 TEST(BufferReader, ByteArrays) {
-  auto read = [](const char* text) { return base::from_value<Buffer>(base::JsonValue::parse(text)); };
+  auto read = [](const char* text) { return base::from_value<Buffer>(*base::parse_json_text(text)); };
   EXPECT_EQ(read("[]").value().size(), 0u);
   EXPECT_EQ(bytes_of(read("[0, 255]").value()), (std::vector<std::uint8_t>{0, 255}));
   EXPECT_EQ(read("[256]").error().kind(), base::FromValueError::Kind::OutOfBounds);

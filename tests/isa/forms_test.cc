@@ -8,6 +8,7 @@
 #include "isa/sequencer_config.h"
 #include "isa/slice_address.h"
 #include "isa/slice_bitmap.h"
+#include "tests/support/json_tree.h"
 
 namespace npu::isa {
 namespace {
@@ -70,19 +71,19 @@ TEST(DescriptorJson, WritesEveryKeyInOrderAndReadsBack) {
   EXPECT_EQ(*read, sample_descriptor());
 }
 
-base::JsonValue descriptor_json() {
+testing::JsonTree descriptor_json() {
   std::string compact = kDescriptorJson;
   std::erase(compact, ' ');
-  return *base::parse_json_text(compact);
+  return testing::JsonTree::parse(compact);
 }
 
-std::string read_failure(const base::JsonValue& value) {
-  auto read = base::from_value<TensorDmaDescriptor>(value);
+std::string read_failure(const testing::JsonTree& value) {
+  auto read = base::from_value<TensorDmaDescriptor>(testing::document_of(value));
   return read ? "" : read.error().debug_string();
 }
 
 TEST(DescriptorJson, CollectsEveryBadField) {
-  base::JsonValue value = descriptor_json();
+  testing::JsonTree value = descriptor_json();
   value.erase("metadata");
   value["indirect_access"] = 70000;
   EXPECT_EQ(read_failure(value),
@@ -112,14 +113,14 @@ TEST(DescriptorJson, CollectsEveryBadField) {
             "OutOfBounds }, NamedFieldError { field: \"indirect_indices\", error: "
             "InvalidValue(\"an array of length 32\") }] })");
 
-  EXPECT_EQ(read_failure(base::JsonValue::array()), "InvalidValue(\"object\")");
+  EXPECT_EQ(read_failure(testing::JsonTree::array()), "InvalidValue(\"object\")");
 }
 
 TEST(DescriptorJson, TakesTheFirstElementsOfLongerArrays) {
-  base::JsonValue value = descriptor_json();
+  testing::JsonTree value = descriptor_json();
   value["source_limits"].push_back(9);
   value["indirect_indices"].push_back(9);
-  auto read = base::from_value<TensorDmaDescriptor>(value);
+  auto read = base::from_value<TensorDmaDescriptor>(testing::document_of(value));
   ASSERT_TRUE(read);
   EXPECT_EQ(*read, sample_descriptor());
 }
