@@ -69,6 +69,9 @@ TEST(AtenCatalogue, EveryVariantPrintsItsNameFirstAndReadsBack) {
     const std::string debug = base::debug_string(aten);
     EXPECT_EQ(debug.substr(0, name.size()), name);
     EXPECT_EQ(debug.find('\n'), std::string::npos) << debug;
+    const std::string multi_line = base::debug_string(aten, true);
+    EXPECT_EQ(multi_line.substr(0, name.size()), name);
+    EXPECT_NE(multi_line.back(), '\n') << name;
 
     Aten copy = aten;
     EXPECT_EQ(copy, aten);
