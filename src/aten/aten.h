@@ -1,0 +1,106 @@
+#pragma once
+// Aten: one PyTorch aten operator with its attributes, as a dataflow graph holds it (the `inner`
+// of an operator of the aten kind). A value is one of the catalogue's 198 variants
+// (aten/catalogue.h): its kind and that variant's payload struct (aten/ops.h), held in place.
+//
+// Forms:
+//   display  the variant name, then one line per attribute:  "AddScalar\n - other: Int(2)\n - ..."
+//            the same text whatever the formatting request (width, precision, '#').
+//   debug    "AddScalar { other: Int(2), alpha: Int(1) }", or one item per line ("{:#}" of dbg).
+//   JSON     "Relu" / {"AddScalar":{"other":{"Int":{"value":2}},...}}, read back with the tagged
+//            union rules; a NaN or infinite float is written as null, which does not read back.
+// Equality is structural (floats under IEEE rules). The value is a tagged union of our own rather
+// than a std::variant of 198 alternatives, whose instantiations cost minutes per file; every
+// dispatch on the kind is a switch expanded from the table (aten/visit.h), compiled in this
+// library's own files.
+
+#include <fmt/format.h>
+
+#include <cstddef>
+#include <functional>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "aten/ops.h"
+#include "base/forms.h"
+#include "base/result.h"
+#include "ir_common/symbolic/sym_expr.h"
+#include "ir_common/tensor/tensor.h"
+
+namespace npu::aten {
+
+struct Aten {
+  Aten();  // Noop
+  template <AtenPayload P>
+  Aten(P payload) : kind_(P::kKind) {
+    ::new (static_cast<void*>(storage_)) P(std::move(payload));
+  }
+  Aten(const Aten& other);
+  Aten(Aten&& other) noexcept;
+  Aten& operator=(const Aten& other);
+  Aten& operator=(Aten&& other) noexcept;
+  ~Aten();
+
+  AtenKind kind() const { return kind_; }
+  std::string_view name() const { return aten_name(kind_); }
+  // The payload when the value is of P's variant, else null.
+  template <AtenPayload P>
+  const P* get_if() const {
+    return kind_ == P::kKind ? std::launder(reinterpret_cast<const P*>(storage_)) : nullptr;
+  }
+  template <AtenPayload P>
+  P* get_if() {
+    return kind_ == P::kKind ? std::launder(reinterpret_cast<P*>(storage_)) : nullptr;
+  }
+
+  // Tensor operands held in attributes, in operand order: Cat's `tensors`, then the present
+  // optional tensors (min before max, weight before bias), then the present entries of a present
+  // `indices` list. They follow the operator's own inputs in its complete input list.
+  std::vector<std::reference_wrapper<const ir_common::TensorIndex>> attr() const;
+  // The same operands, writable in place.
+  std::vector<std::reference_wrapper<ir_common::TensorIndex>> attr_mut();
+  // The optional-tensor attributes, present or absent, in field order.
+  std::vector<std::reference_wrapper<const std::optional<ir_common::TensorIndex>>>
+  optional_tensor_attrs() const;
+  // The `indices` attribute of IndexTensor and IndexPut, present or absent.
+  std::vector<std::reference_wrapper<
+      const std::optional<std::vector<std::optional<ir_common::TensorIndex>>>>>
+  optional_tensor_list_attrs() const;
+
+  // The copying twin of a view-like variant with the same attributes; nothing for any other
+  // variant; the error "unimplemented" for SqueezeDims.
+  base::Result<std::optional<Aten>> to_copy_variant() const;
+
+  // The concrete twin of a symbolic variant, every expression substituted from `values` and
+  // required to be a constant ("SymExpr is not a constant" otherwise); nothing for a variant
+  // that is not symbolic.
+  base::Result<std::optional<Aten>> resolve_sym(const ir_common::SymValues& values) const;
+
+  friend bool operator==(const Aten& a, const Aten& b);
+
+ private:
+  alignas(kAtenPayloadAlign) std::byte storage_[kAtenPayloadSize];
+  AtenKind kind_;
+};
+
+// Debug form, JSON form and reader (forms.cc).
+NPU_DECLARE_FORMS(Aten)
+
+void display(std::string& out, const Aten& aten);
+
+}  // namespace npu::aten
+
+// "{}" is the display form; any format specification is accepted and ignored.
+template <>
+struct fmt::formatter<npu::aten::Aten> {
+  constexpr auto parse(format_parse_context& ctx) {
+    auto it = ctx.begin();
+    while (it != ctx.end() && *it != '}') ++it;
+    return it;
+  }
+  format_context::iterator format(const npu::aten::Aten& aten, format_context& ctx) const;
+};

@@ -1,0 +1,18 @@
+// The debug forms of the payload structs with attributes (declared in aten/ops.h), compiled
+// once here from their field descriptions. The debug, JSON and reader forms sit in three files
+// so that they compile side by side.
+#include "aten/ops.h"
+#include "base/debug.h"
+
+namespace npu::aten::op {
+
+#define NPU_ATEN_DEFINE(Name)                                         \
+  void debug_fmt(::npu::base::DebugFormatter& f, const Name& value) { \
+    ::npu::base::debug_detail::write_described(f, value);             \
+  }
+#define NPU_ATEN_NO_UNIT(Name)
+#define NPU_ATEN_NO_FIELD(name, Type)
+#define NPU_ATEN_NO_END()
+NPU_ATEN_CATALOGUE(NPU_ATEN_NO_UNIT, NPU_ATEN_DEFINE, NPU_ATEN_NO_FIELD, NPU_ATEN_NO_END)
+
+}  // namespace npu::aten::op

@@ -1,0 +1,18 @@
+// The JSON forms of the payload structs with attributes (declared in aten/ops.h), compiled
+// once here from their field descriptions. The debug, JSON and reader forms sit in three files
+// so that they compile side by side.
+#include "aten/ops.h"
+#include "base/json_writer.h"
+
+namespace npu::aten::op {
+
+#define NPU_ATEN_DEFINE(Name)                                      \
+  void write_json(::npu::base::JsonWriter& w, const Name& value) { \
+    ::npu::base::json_write_detail::write_described(w, value);     \
+  }
+#define NPU_ATEN_NO_UNIT(Name)
+#define NPU_ATEN_NO_FIELD(name, Type)
+#define NPU_ATEN_NO_END()
+NPU_ATEN_CATALOGUE(NPU_ATEN_NO_UNIT, NPU_ATEN_DEFINE, NPU_ATEN_NO_FIELD, NPU_ATEN_NO_END)
+
+}  // namespace npu::aten::op
