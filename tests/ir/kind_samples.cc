@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "aten/aten.h"
+
 namespace npu::ir::testing {
 
 using namespace ir_common;
@@ -22,6 +24,7 @@ std::vector<OperatorKind> buildable_kind_samples() {
   std::vector<OperatorKind> kinds;
   kinds.emplace_back(kind::Noop{t(1), t(2)});
   kinds.emplace_back(kind::SubGraph{{t(1)}, {t(2), t(3)}, small_graph()});
+  kinds.emplace_back(kind::Aten{{t(1), t(2)}, {t(3)}, aten::Aten(aten::op::Cat{{t(1), t(2)}, 1})});
   kinds.emplace_back(kind::Lower{t(1), t(2)});
   kinds.emplace_back(kind::Unlower{t(1), t(2)});
   kinds.emplace_back(kind::Concatenation{{t(1), t(2)}, t(3), AxisIndex{1}});

@@ -61,6 +61,8 @@ TEST(OperatorDebug, EveryBuildableKindPrintsEveryMember) {
       "Noop " + kIo,
       "SubGraph { inputs: [TensorIndex(1)], outputs: [TensorIndex(2), TensorIndex(3)], inner: " +
           kSmallGraph + " }",
+      "Aten { inputs: [TensorIndex(1), TensorIndex(2)], outputs: [TensorIndex(3)], inner: Cat { "
+      "tensors: [TensorIndex(1), TensorIndex(2)], dim: 1 } }",
       "Lower " + kIo,
       "Unlower " + kIo,
       "Concatenation { inputs: [TensorIndex(1), TensorIndex(2)], output: TensorIndex(3), axis: "
@@ -180,7 +182,6 @@ std::string field_names() {
 // Kinds that wait for their payloads' parts: their rows, member by member, in declaration order.
 TEST(OperatorDebug, RowsOfKindsNotBuildableYet) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {field_names<kind::Aten>(), "inputs outputs inner "},
       {field_names<kind::Primitive>(), "inputs output inner "},
       {field_names<kind::TacticKernel>(), "inputs output inner "},
       {field_names<kind::CorvaneCommand>(), "inner context outputs "},

@@ -36,6 +36,7 @@ TEST(OperatorDisplay, EveryBuildableKindsText) {
   const std::vector<std::string> expected = {
       "Noop",
       "SubGraph",
+      "Aten\nCat\n - tensors: [TensorIndex(1), TensorIndex(2)]\n - dim: 1",
       "Lower",
       "Unlower",
       "Concatenation\naxis: 1",
