@@ -65,19 +65,19 @@ constexpr auto kModelCompressionOpNames = std::to_array<std::string_view>({
 constexpr auto kModelRewriterOpNames = std::to_array<std::string_view>({
     "velmora::sparse_select", "velmora::gather_i32", "velmora::sparse_select_v1_5"});
 
-using NameSet = std::unordered_set<std::string_view>;
+using NameLookup = std::unordered_set<std::string_view>;
 
 // Function-local statics: the first caller on any thread builds the set exactly once.
-const NameSet& aten_set() {
-  static const NameSet set(kAtenOpNames.begin(), kAtenOpNames.end());
+const NameLookup& aten_set() {
+  static const NameLookup set(kAtenOpNames.begin(), kAtenOpNames.end());
   return set;
 }
-const NameSet& model_compression_set() {
-  static const NameSet set(kModelCompressionOpNames.begin(), kModelCompressionOpNames.end());
+const NameLookup& model_compression_set() {
+  static const NameLookup set(kModelCompressionOpNames.begin(), kModelCompressionOpNames.end());
   return set;
 }
-const NameSet& model_rewriter_set() {
-  static const NameSet set(kModelRewriterOpNames.begin(), kModelRewriterOpNames.end());
+const NameLookup& model_rewriter_set() {
+  static const NameLookup set(kModelRewriterOpNames.begin(), kModelRewriterOpNames.end());
   return set;
 }
 
