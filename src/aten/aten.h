@@ -7,8 +7,12 @@
 //   display  the variant name, then one line per attribute:  "AddScalar\n - other: Int(2)\n - ..."
 //            the same text whatever the formatting request (width, precision, '#').
 //   debug    "AddScalar { other: Int(2), alpha: Int(1) }", or one item per line ("{:#}" of dbg).
-//   JSON     "Relu" / {"AddScalar":{"other":{"Int":{"value":2}},...}}, read back with the tagged
-//            union rules; a NaN or infinite float is written as null, which does not read back.
+//   JSON     "Relu" / {"AddScalar":{"other":{"Int":{"value":2}},...}}: a variant without
+//            attributes is its name, any other an object whose single key is the name, holding
+//            every attribute by name in declaration order (absent values as null). Read back
+//            with the tagged-union rules: the first variant name in declaration order that an
+//            object holds decides, and every failing attribute is reported at once. A NaN or
+//            infinite float is written as null, which does not read back.
 // Equality is structural (floats under IEEE rules). The value is a tagged union of our own rather
 // than a std::variant of 198 alternatives, whose instantiations cost minutes per file; every
 // dispatch on the kind is a switch expanded from the table (aten/visit.h), compiled in this
@@ -80,6 +84,11 @@ struct Aten {
   // that is not symbolic.
   base::Result<std::optional<Aten>> resolve_sym(const ir_common::SymValues& values) const;
 
+  // Appends the JSON form to the writer's text (aten_json.cc).
+  void serialize(base::JsonWriter& w) const;
+  // The value a JSON form describes, or the reader's error.
+  static base::Result<Aten, base::FromValueError> from_value(const base::JsonValue& value);
+
   friend bool operator==(const Aten& a, const Aten& b);
 
  private:
@@ -87,7 +96,7 @@ struct Aten {
   AtenKind kind_;
 };
 
-// Debug form, JSON form and reader (forms.cc).
+// Debug form (forms.cc), JSON form and reader (aten_json.cc).
 NPU_DECLARE_FORMS(Aten)
 
 void display(std::string& out, const Aten& aten);
