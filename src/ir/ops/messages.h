@@ -17,6 +17,35 @@ inline constexpr std::string_view kSlideAxisShorterThanFrame =
 inline constexpr std::string_view kSlideNoPartitions = "an axis of 0 partitions has no frame share";
 inline constexpr std::string_view kSlideOverflow = "lowered slide arithmetic overflows 64 bits";
 
+// Operand accessors.
+inline constexpr std::string_view kInvalidInputIndex = "invalid input index#{}";
+inline constexpr std::string_view kInvalidOutputIndex = "invalid output index#{}";
+inline constexpr std::string_view kSpecInnerNotCommand = "inner must be CorvaneCommand";
+// No CorvaneCommand can be built before its command payload is: its context cannot be boxed.
+inline constexpr std::string_view kCommandOperandsUnknown =
+    "the operands of a CorvaneCommand are read from its command context, which is not built";
+
+// Convolution output shapes; {} stand for the values shown.
+inline constexpr std::string_view kNotConvolution = "Not a convolution operator:\n{}";
+inline constexpr std::string_view kConvFilterNoAxes = "convolution `filter` has no axes";
+inline constexpr std::string_view kConvInputTooFewAxes =
+    "convolution `input` has {} axes, fewer than batch and channel";
+inline constexpr std::string_view kConvListTooShort =
+    "convolution `{}` has {} entries for {} spatial axes";
+inline constexpr std::string_view kConvZero = "convolution `{}` is 0 on spatial axis {}";
+inline constexpr std::string_view kConvPaddedOverflow =
+    "convolution `input` padded by `{}` overflows 64 bits on spatial axis {}";
+inline constexpr std::string_view kConvWindowTooLong =
+    "convolution window of {} elements (`filter` dilated by `{}`) is longer than the padded "
+    "input of {} elements on spatial axis {}";
+inline constexpr std::string_view kConvStrideOverflow =
+    "convolution `{}` of {} overflows 64 bits past the padded input on spatial axis {}";
+inline constexpr std::string_view kConvNoChannel = "convolution `input` has no channel axis";
+
+// Gather helpers.
+inline constexpr std::string_view kGatherPositionPastAxes =
+    "gather axis {} is not below the {} data axes";
+
 // Operator group.
 inline constexpr std::string_view kNoOperator = "no operator exists for {}";
 

@@ -13,19 +13,26 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/describe.h"
+#include "base/result.h"
 #include "ir/ops/kind_table.h"
 #include "ir/ops/kind_types.h"
 #include "ir_common/types/display.h"
 
 namespace npu::base {
 class DebugFormatter;
+}
+namespace npu::ir_common {
+class TensorLookup;
 }
 
 // Sequence walkers over a row's (init, Type, field) entries.
@@ -100,6 +107,46 @@ struct OperatorKind {
   const K* get_if() const { return std::get_if<K>(&value); }
   template <class K>
   K* get_if() { return std::get_if<K>(&value); }
+
+  // ---- Operands (operands.cc) ----
+  // Every kind has one fixed order of inputs and one of outputs; positions in these lists are how
+  // verification, graph ports and rewiring name an operand. An absent optional operand takes no
+  // position. A CorvaneCommandSpec answers for its inner kind, which must be a CorvaneCommand
+  // (otherwise every accessor stops with "inner must be CorvaneCommand").
+  using OperandRefs = std::vector<std::reference_wrapper<ir_common::TensorIndex>>;
+  std::vector<ir_common::TensorIndex> inputs() const;
+  std::vector<ir_common::TensorIndex> outputs() const;
+  // The operand fields themselves, in the same order, for replacing operands in place.
+  OperandRefs inputs_mut();
+  OperandRefs outputs_mut();
+  // The operand at a position, or "invalid input index#{position}" / "invalid output index#..".
+  base::Result<ir_common::TensorIndex> input(std::uint64_t position) const;
+  base::Result<ir_common::TensorIndex> output(std::uint64_t position) const;
+  // Position 0, for callers that know it exists: none stops with the index-out-of-range message.
+  ir_common::TensorIndex first_input() const;
+  ir_common::TensorIndex first_output() const;
+  // Replaces the operand that input(position) / output(position) reads; a position out of range
+  // is the same error as there and changes nothing.
+  base::Status set_input(std::uint64_t position, ir_common::TensorIndex tensor);
+  base::Status set_output(std::uint64_t position, ir_common::TensorIndex tensor);
+
+  // ---- Classification (classification.cc, conv_shapes.cc) ----
+  // Whether the kind works on lowered tensors; a kind holding a graph is low level when every
+  // operator of that graph is (an empty graph counts).
+  bool is_low_level() const;
+  // Whether the operator leaves its data as it is, so its consumers may read its input instead.
+  // Tensors are looked up by index; a missing one is the lookup's error.
+  base::Result<bool> is_noop(const ir_common::TensorLookup& tensors) const;
+  // The output shape a Conv (unlabeled sizes) / Conv2d (labeled axes) must have; any other kind
+  // is the error "Not a convolution operator:\n" and its debug form. Attributes that the shape
+  // rules cannot take are refused with an error naming the field.
+  base::Result<ir_common::UnlabeledShape> conv_output_shape(
+      const ir_common::TensorLookup& tensors) const;
+  base::Result<ir_common::LabeledShape> conv2d_output_shape(
+      const ir_common::TensorLookup& tensors) const;
+  // The rendered tables of the program an operator holds, for its graph node; empty for kinds
+  // without one.
+  std::vector<std::string> detail_tables() const;
 
   bool operator==(const OperatorKind&) const = default;
   static constexpr auto describe() {
