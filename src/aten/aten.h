@@ -17,9 +17,11 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -30,6 +32,10 @@
 #include "base/result.h"
 #include "ir_common/symbolic/sym_expr.h"
 #include "ir_common/tensor/tensor.h"
+
+namespace npu::ir_common {
+class TensorLookup;
+}  // namespace npu::ir_common
 
 namespace npu::aten {
 
@@ -79,6 +85,13 @@ struct Aten {
   // required to be a constant ("SymExpr is not a constant" otherwise); nothing for a variant
   // that is not symbolic.
   base::Result<std::optional<Aten>> resolve_sym(const ir_common::SymValues& values) const;
+
+  // The sizes of each output, in output order, from the sizes of the input tensors (looked up
+  // by index, in input order) and the attributes (aten/infer/). A lookup that fails, an input
+  // without concrete sizes, inputs the variant's rule refuses and a variant without a rule are
+  // error reports.
+  base::Result<std::vector<std::vector<std::uint64_t>>> infer_output_shapes(
+      std::span<const ir_common::TensorIndex> inputs, const ir_common::TensorLookup& lookup) const;
 
   friend bool operator==(const Aten& a, const Aten& b);
 
