@@ -1,6 +1,7 @@
 // Aten::infer_output_shapes: the frame (input lookup, concrete sizes, dispatch on the variant)
 // over the arms of arms.h. Variants without an arm are reported, not stopped on: operators come
 // from traced graphs and stored containers, and verification turns the report into its own.
+#include <optional>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <utility>
+#include <variant>
 
 #include "alu/shape_rules.h"
 #include "aten/infer/messages.h"
