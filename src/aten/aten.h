@@ -21,9 +21,11 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +36,10 @@
 #include "base/result.h"
 #include "ir_common/symbolic/sym_expr.h"
 #include "ir_common/tensor/tensor.h"
+
+namespace npu::ir_common {
+class TensorLookup;
+}  // namespace npu::ir_common
 
 namespace npu::aten {
 
@@ -88,6 +94,13 @@ struct Aten {
   void serialize(base::JsonWriter& w) const;
   // The value a JSON form describes, or the reader's error.
   static base::Result<Aten, base::FromValueError> from_value(const base::JsonValue& value);
+
+  // The sizes of each output, in output order, from the sizes of the input tensors (looked up
+  // by index, in input order) and the attributes (aten/infer/). A lookup that fails, an input
+  // without concrete sizes, inputs the variant's rule refuses and a variant without a rule are
+  // error reports.
+  base::Result<std::vector<std::vector<std::uint64_t>>> infer_output_shapes(
+      std::span<const ir_common::TensorIndex> inputs, const ir_common::TensorLookup& lookup) const;
 
   friend bool operator==(const Aten& a, const Aten& b);
 

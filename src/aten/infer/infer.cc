@@ -1,0 +1,201 @@
+// Aten::infer_output_shapes: the frame (input lookup, concrete sizes, dispatch on the variant)
+// over the arms of arms.h. Variants without an arm are reported, not stopped on: operators come
+// from traced graphs and stored containers, and verification turns the report into its own.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "aten/aten.h"
+#include "aten/infer/arms.h"
+#include "aten/infer/messages.h"
+#include "base/check.h"
+#include "base/debug.h"
+#include "ir_common/tensor/map.h"
+
+namespace npu::aten {
+
+namespace {
+
+using infer::Inputs;
+using infer::SizeLists;
+
+// Dims of a reduction: always present (Amax, Amin) or absent for every axis.
+const std::vector<std::int64_t>* dims_of(const std::vector<std::int64_t>& dims) { return &dims; }
+const std::vector<std::int64_t>* dims_of(const std::optional<std::vector<std::int64_t>>& dims) {
+  return dims ? &*dims : nullptr;
+}
+
+template <class P>
+base::Result<SizeLists> reduction(const P& p, Inputs inputs, std::size_t outputs = 1) {
+  return infer::reduce_dims(inputs, dims_of(p.dim), p.keepdim, outputs);
+}
+
+template <class P>
+base::Result<SizeLists> avg_pool(const P& p, std::string_view op, std::size_t spatial,
+                                 Inputs inputs) {
+  return infer::windowed_pool({.op = op,
+                               .spatial = spatial,
+                               .kernel_size = p.kernel_size,
+                               .stride = p.stride,
+                               .padding = p.padding,
+                               .ceil_mode = p.ceil_mode},
+                              inputs);
+}
+
+template <class P>
+base::Result<SizeLists> max_pool(const P& p, std::string_view op, std::size_t spatial,
+                                 Inputs inputs) {
+  return infer::windowed_pool({.op = op,
+                               .spatial = spatial,
+                               .kernel_size = p.kernel_size,
+                               .stride = p.stride,
+                               .padding = p.padding,
+                               .dilation = &p.dilation,
+                               .ceil_mode = p.ceil_mode,
+                               .outputs = 2},
+                              inputs);
+}
+
+base::Result<SizeLists> dispatch(const Aten& aten, Inputs in) {
+  switch (aten.kind()) {
+    case AtenKind::Noop:
+    case AtenKind::Abs:
+    case AtenKind::Acos:
+    case AtenKind::AddScalar:
+    case AtenKind::Acosh:
+    case AtenKind::Asinh:
+    case AtenKind::Atanh:
+    case AtenKind::Asin:
+    case AtenKind::Atan:
+    case AtenKind::BitwiseNot:
+    case AtenKind::LogicalNot:
+    case AtenKind::Ceil:
+    case AtenKind::Clamp:
+    case AtenKind::Cos:
+    case AtenKind::Cosh:
+    case AtenKind::Erf:
+    case AtenKind::Exp:
+    case AtenKind::Floor:
+    case AtenKind::FullLike:
+    case AtenKind::Isnan:
+    case AtenKind::Log:
+    case AtenKind::Log2:
+    case AtenKind::LogSoftmax:
+    case AtenKind::MulScalar:
+    case AtenKind::Reciprocal:
+    case AtenKind::Neg:
+    case AtenKind::Round:
+    case AtenKind::Relu:
+    case AtenKind::Gelu:
+    case AtenKind::Rsqrt:
+    case AtenKind::Sigmoid:
+    case AtenKind::Sin:
+    case AtenKind::Sinh:
+    case AtenKind::Softmax:
+    case AtenKind::Sqrt:
+    case AtenKind::Tan:
+    case AtenKind::Tanh:
+    case AtenKind::Clone:
+    case AtenKind::SubScalar:
+    case AtenKind::ToCopy:
+    case AtenKind::LiftFreshCopy:
+    case AtenKind::BitwiseAndScalar:
+    case AtenKind::BitwiseOrScalar:
+    case AtenKind::BitwiseXorScalar:
+    case AtenKind::NeScalar:
+    case AtenKind::EqScalar:
+    case AtenKind::GeScalar:
+    case AtenKind::LeScalar:
+    case AtenKind::GtScalar:
+    case AtenKind::LtScalar:
+    case AtenKind::Nonzero:
+    case AtenKind::PowTensorScalar:
+    case AtenKind::Alias:
+    case AtenKind::Hardtanh:
+    case AtenKind::LeakyRelu:
+    case AtenKind::Isinf:
+    case AtenKind::DetachCopy:
+      return infer::same_as_input(in);
+    case AtenKind::AddTensor:
+    case AtenKind::Add_Tensor:
+    case AtenKind::LogicalXor:
+    case AtenKind::LogicalAnd:
+    case AtenKind::LogicalOr:
+    case AtenKind::DivTensor:
+    case AtenKind::MulTensor:
+    case AtenKind::SubTensor:
+    case AtenKind::BitwiseAndTensor:
+    case AtenKind::BitwiseOrTensor:
+    case AtenKind::BitwiseXorTensor:
+    case AtenKind::NeTensor:
+    case AtenKind::EqTensor:
+    case AtenKind::GeTensor:
+    case AtenKind::LeTensor:
+    case AtenKind::GtTensor:
+    case AtenKind::LtTensor:
+    case AtenKind::Maximum:
+    case AtenKind::Minimum:
+      return infer::broadcast_two(in);
+    case AtenKind::WhereSelf:
+      return infer::broadcast_three(in);
+    case AtenKind::Copy:
+    case AtenKind::Copy_:
+      return infer::copy_into_self(in);
+    case AtenKind::Amax:
+      return reduction(*aten.get_if<op::Amax>(), in);
+    case AtenKind::Amin:
+      return reduction(*aten.get_if<op::Amin>(), in);
+    case AtenKind::MeanDim:
+      return reduction(*aten.get_if<op::MeanDim>(), in);
+    case AtenKind::SumDimIntList:
+      return reduction(*aten.get_if<op::SumDimIntList>(), in);
+    case AtenKind::VarMeanCorrection:
+      return reduction(*aten.get_if<op::VarMeanCorrection>(), in, 2);
+    case AtenKind::Min:
+    case AtenKind::Max:
+      return infer::full_reduction();
+    case AtenKind::Convolution:
+      return infer::convolution(*aten.get_if<op::Convolution>(), in);
+    case AtenKind::AvgPool1d:
+      return avg_pool(*aten.get_if<op::AvgPool1d>(), "AvgPool1d", 1, in);
+    case AtenKind::AvgPool2d:
+      return avg_pool(*aten.get_if<op::AvgPool2d>(), "AvgPool2d", 2, in);
+    case AtenKind::AvgPool3d:
+      return avg_pool(*aten.get_if<op::AvgPool3d>(), "AvgPool3d", 3, in);
+    case AtenKind::MaxPool2dWithIndices:
+      return max_pool(*aten.get_if<op::MaxPool2dWithIndices>(), "MaxPool2dWithIndices", 2, in);
+    case AtenKind::MaxPool3dWithIndices:
+      return max_pool(*aten.get_if<op::MaxPool3dWithIndices>(), "MaxPool3dWithIndices", 3, in);
+    case AtenKind::AdaptiveAvgPool1d:
+      return infer::adaptive_pool(1, aten.get_if<op::AdaptiveAvgPool1d>()->output_size, in);
+    case AtenKind::AdaptiveAvgPool2d:
+      return infer::adaptive_pool(2, aten.get_if<op::AdaptiveAvgPool2d>()->output_size, in);
+    case AtenKind::AdaptiveAvgPool3d:
+      return infer::adaptive_pool(3, aten.get_if<op::AdaptiveAvgPool3d>()->output_size, in);
+    case AtenKind::Mm:
+      return infer::matrix_product(in);
+    case AtenKind::Bmm:
+      return infer::batched_matrix_product(in);
+    case AtenKind::ConstantPadNd:
+      return infer::constant_pad(aten.get_if<op::ConstantPadNd>()->pad, in);
+    default:
+      // Creation, view, indexing and joining arms are still to come; the symbolic variants have
+      // their own inference.
+      NPU_BAIL(infer::messages::kNotYetImplemented, base::dbg(aten));
+  }
+}
+
+}  // namespace
+
+base::Result<std::vector<std::vector<std::uint64_t>>> Aten::infer_output_shapes(
+    std::span<const ir_common::TensorIndex> inputs, const ir_common::TensorLookup& lookup) const {
+  std::vector<infer::SizeList> sizes;
+  sizes.reserve(inputs.size());
+  for (ir_common::TensorIndex index : inputs) {
+    const ir_common::TensorLike* tensor = NPU_TRY(lookup.try_get(index));
+    sizes.push_back(NPU_TRY(infer::concrete_sizes(tensor->shape)));
+  }
+  return dispatch(*this, sizes);
+}
+
+}  // namespace npu::aten

@@ -1,0 +1,53 @@
+// The output-shape inference agrees with the sizes PyTorch computes, row by row, over the table
+// gen_torch_shapes.py draws (convolutions, pools, matrix products, padding, broadcasting).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "aten/aten.h"
+#include "base/debug.h"
+#include "base/from_value.h"
+#include "base/json_value.h"
+#include "tests/aten/infer/infer_fixtures.h"
+
+namespace npu::aten {
+namespace {
+
+std::string read_shape_table() {
+  std::ifstream in(NPU_ATEN_SHAPE_TABLE);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(AtenInferTorchTable, EveryRowAgrees) {
+  const std::string text = read_shape_table();
+  ASSERT_FALSE(text.empty()) << "missing " << NPU_ATEN_SHAPE_TABLE;
+  auto document = base::parse_json_text(text);
+  ASSERT_TRUE(document.has_value()) << document.error().message();
+  const base::JsonValue* rows = document->root().find("rows");
+  ASSERT_NE(rows, nullptr);
+  ASSERT_GE(rows->size(), 300u);
+  for (const base::JsonValue& row : rows->elements()) {
+    const base::JsonValue* aten_json = row.find("aten");
+    const base::JsonValue* inputs_json = row.find("inputs");
+    const base::JsonValue* outputs_json = row.find("outputs");
+    ASSERT_TRUE(aten_json != nullptr && inputs_json != nullptr && outputs_json != nullptr);
+    auto aten = base::from_value<Aten>(*aten_json);
+    auto inputs = base::from_value<testing::SizesList>(*inputs_json);
+    auto outputs = base::from_value<testing::SizesList>(*outputs_json);
+    ASSERT_TRUE(aten.has_value() && inputs.has_value() && outputs.has_value());
+    SCOPED_TRACE(fmt::format("{} on {}", base::dbg(*aten), base::dbg(*inputs)));
+    auto inferred = testing::infer_from_sizes(*aten, *inputs);
+    ASSERT_TRUE(inferred.has_value()) << inferred.error().message();
+    EXPECT_EQ(*inferred, *outputs);
+  }
+}
+
+}  // namespace
+}  // namespace npu::aten
