@@ -15,5 +15,9 @@ namespace npu::aten::op {
 #define NPU_ATEN_NO_FIELD(name, Type)
 #define NPU_ATEN_NO_END()
 NPU_ATEN_CATALOGUE(NPU_ATEN_NO_UNIT, NPU_ATEN_DEFINE, NPU_ATEN_NO_FIELD, NPU_ATEN_NO_END)
+#undef NPU_ATEN_DEFINE
+#undef NPU_ATEN_NO_UNIT
+#undef NPU_ATEN_NO_FIELD
+#undef NPU_ATEN_NO_END
 
 }  // namespace npu::aten::op
