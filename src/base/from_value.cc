@@ -66,7 +66,17 @@ Result<std::string, FromValueError> read_string(const JsonValue& value) {
 }
 
 Result<std::uint64_t, FromValueError> read_u64_key(std::string_view text) {
-  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    bool negative = text[0] == '-';
+    text.remove_prefix(1);
+    // A negative number is no key, except minus zero (any number of zeros), which is 0.
+    if (negative) {
+      if (text.empty() || text.find_first_not_of('0') != std::string_view::npos) {
+        return FromValueError::invalid_value("key");
+      }
+      return std::uint64_t{0};
+    }
+  }
   if (text.empty()) return FromValueError::invalid_value("key");
   std::uint64_t n = 0;
   for (char c : text) {

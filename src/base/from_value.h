@@ -57,7 +57,7 @@ Result<float, FromValueError> read_f32(const JsonValue& value);
 Result<bool, FromValueError> read_bool(const JsonValue& value);
 Result<std::string, FromValueError> read_string(const JsonValue& value);
 // An unsigned 64-bit map key from its text: decimal digits, leading zeros and one leading "+"
-// allowed; anything else fails with InvalidValue "key".
+// allowed, and "-" followed only by zeros reads as 0; anything else fails with InvalidValue "key".
 Result<std::uint64_t, FromValueError> read_u64_key(std::string_view text);
 FromValueError too_deep_error();
 

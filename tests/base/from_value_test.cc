@@ -239,7 +239,8 @@ TEST(FromValue, ReadsMapsAndFixedArrays) {
   using Bytes4 = std::array<std::uint8_t, 4>;
   EXPECT_EQ(from_value<U64Map>(parse(R"({"1":"a","01":"b","+2":"c"})")).value(),
             (U64Map{{1, "b"}, {2, "c"}}));
-  for (const char* key : {"x", "-1", "1.0", "1e3", "", "18446744073709551616", "++1"}) {
+  for (const char* key : {"x", "-1", "-01", "-", "+-0", "-+0", "1.0", "1e3", "", " 1",
+                          "18446744073709551616", "++1"}) {
     std::string text = std::string(R"({")") + key + R"(":"a"})";
     EXPECT_EQ(read_error<U64Map>(text).to_string(), "invalid value (key expected)") << key;
   }
@@ -255,6 +256,45 @@ TEST(FromValue, ReadsMapsAndFixedArrays) {
   EXPECT_EQ(read_error<Pair>("[-1,1.5]").to_string(), "value is out of bounds");
   EXPECT_EQ(read_error<Bytes4>("{}").to_string(),
             "invalid value (an array of length 4 expected)");
+}
+
+TEST(FromValue, MapKeysReadAsUnsignedNumbers) {
+  struct Case {
+    const char* key;
+    std::uint64_t number;
+  };
+  for (const Case& c : {Case{"7", 7}, Case{"007", 7}, Case{"+7", 7}, Case{"-0", 0},
+                        Case{"-000", 0}, Case{"+0", 0},
+                        Case{"18446744073709551615", UINT64_MAX}}) {
+    auto key = json_read_detail::read_u64_key(c.key);
+    ASSERT_TRUE(key.has_value()) << c.key;
+    EXPECT_EQ(*key, c.number) << c.key;
+  }
+}
+
+// The page tables of the low-level IR: an ordered map of unsigned numbers by unsigned key.
+TEST(FromValue, MapOfUnsignedNumbersStopsAtTheFirstFailure) {
+  using U64Map = std::map<std::uint64_t, std::uint64_t>;
+  EXPECT_EQ(from_value<U64Map>(parse(R"({"1":2})")).value(), (U64Map{{1, 2}}));
+  EXPECT_EQ(from_value<U64Map>(parse(R"({"1":5,"01":6,"-0":3})")).value(),
+            (U64Map{{0, 3}, {1, 6}}));
+  struct Case {
+    const char* text;
+    Kind kind;
+    const char* expected;
+  };
+  for (const Case& c : {Case{R"({"1":2.0})", Kind::UnsupportedConversion, ""},
+                        Case{R"({"1":-2})", Kind::OutOfBounds, ""},
+                        Case{R"({"1":"2"})", Kind::InvalidValue, "unsigned integer"},
+                        Case{R"({"1":null})", Kind::InvalidValue, "unsigned integer"},
+                        Case{R"({"-1":2})", Kind::InvalidValue, "key"},
+                        Case{R"({"1":2,"x":3})", Kind::InvalidValue, "key"},
+                        Case{"[]", Kind::InvalidValue, "map"},
+                        Case{"null", Kind::InvalidValue, "map"}}) {
+    FromValueError error = read_error<U64Map>(c.text);
+    EXPECT_EQ(error.kind(), c.kind) << c.text;
+    EXPECT_EQ(error.text(), c.expected) << c.text;
+  }
 }
 
 TEST(FromValue, RoundTripsEveryShape) {

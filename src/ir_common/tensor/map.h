@@ -10,6 +10,10 @@
 #include "base/result.h"
 #include "ir_common/tensor/tensor.h"
 
+namespace npu::base {
+class JsonWriter;
+}
+
 namespace npu::ir_common {
 
 // Lookup of tensors by index. Implementations provide the search; the messages live here once:
@@ -29,7 +33,8 @@ class TensorLookup {
   virtual TensorLike* find_tensor_mut(TensorIndex index) = 0;
 };
 
-// An ordered tree map from tensor index to tensor; walks visit ascending indices.
+// An ordered tree map from tensor index to tensor; walks visit ascending indices. Its JSON form
+// is an object keyed by the quoted indices in ascending order.
 struct IndexedMap {
   std::map<TensorIndex, TensorLike> map;
   static constexpr auto describe() {
@@ -37,6 +42,13 @@ struct IndexedMap {
     return tuple_record<IndexedMap>("IndexedMap", field("0", &IndexedMap::map));
   }
 };
+
+void write_json(base::JsonWriter& w, const IndexedMap& map);
+// An object, else InvalidValue "map". Keys read as unsigned numbers ("007" is 7, "-0" is 0); a
+// later key naming the same index replaces the earlier tensor. The first failing key or tensor
+// is the result.
+base::Result<IndexedMap, base::FromValueError> read_json(const base::JsonValue& value,
+                                                         base::Tag<IndexedMap>);
 
 // The buffers taken out of a tensor map, by tensor index.
 using BufferTable = std::unordered_map<std::uint64_t, Buffer>;
@@ -70,5 +82,11 @@ class TensorLikeMap final : public TensorLookup {
   const TensorLike* find_tensor(TensorIndex index) const override;
   TensorLike* find_tensor_mut(TensorIndex index) override;
 };
+// {"inner":{"0":<tensor>,...}}, read by the record rule: InvalidValue "object" for a non-object,
+// and a failure of `inner` (missing, not an object, a bad key or tensor) under the field "inner".
+// Written and read in one file, so the tensor forms are compiled once for every caller.
+void write_json(base::JsonWriter& w, const TensorLikeMap& map);
+base::Result<TensorLikeMap, base::FromValueError> read_json(const base::JsonValue& value,
+                                                            base::Tag<TensorLikeMap>);
 
 }  // namespace npu::ir_common

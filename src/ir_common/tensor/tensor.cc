@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "alu/float_formats.h"
 #include "alu/narrow_int.h"
@@ -11,6 +13,7 @@
 #include "base/checked.h"
 #include "base/float_format.h"
 #include "base/from_value.h"
+#include "base/json_writer.h"
 #include "base/panic.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/tensor/shape_queries.h"
@@ -94,6 +97,22 @@ void display(std::string& out, const TensorSource& source) {
   }
   out += '}';
 }
+
+namespace tensor_source {
+
+void write_json(base::JsonWriter& w, const Some& some) {
+  std::vector<const TensorUid*> uids;
+  uids.reserve(some.tensor_uids.size());
+  for (const TensorUid& uid : some.tensor_uids) uids.push_back(&uid);
+  std::sort(uids.begin(), uids.end(), [](const TensorUid* a, const TensorUid* b) { return *a < *b; });
+  w.write_raw(R"({"tensor_uids":)");
+  base::JsonListWriter list = w.begin_list();
+  for (const TensorUid* uid : uids) list.item(*uid);
+  list.end();
+  w.write_char('}');
+}
+
+}  // namespace tensor_source
 
 base::Result<TensorSource, base::FromValueError> read_json(const base::JsonValue& value,
                                                            base::Tag<TensorSource>) {
@@ -282,6 +301,23 @@ void display(std::string& out, const TensorIoPositions& positions) {
         }
       },
       positions.value);
+}
+
+TensorIoPositions find_tensor_positions(std::span<const TensorIndex> inputs,
+                                        std::span<const TensorIndex> outputs, TensorIndex tensor) {
+  auto positions_in = [&](std::span<const TensorIndex> operands) {
+    std::vector<std::uint64_t> at;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+      if (operands[i] == tensor) at.push_back(i);
+    }
+    return at;
+  };
+  std::vector<std::uint64_t> in = positions_in(inputs);
+  std::vector<std::uint64_t> out = positions_in(outputs);
+  if (in.empty() && out.empty()) return {tensor_io::None{}};
+  if (out.empty()) return {tensor_io::In{std::move(in)}};
+  if (in.empty()) return {tensor_io::Out{std::move(out)}};
+  return {tensor_io::InOut{std::move(in), std::move(out)}};
 }
 
 std::string format_thousands(std::uint64_t n) {

@@ -13,6 +13,7 @@
 //   source: {(conv, 0)}      origin
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <variant>
@@ -29,10 +30,15 @@
 #include "ir_common/types/tensor_index.h"
 #include "ir_common/types/tensor_uid.h"
 
+namespace npu::base {
+class JsonWriter;
+}
+
 namespace npu::ir_common {
 
 namespace tensor_source {
-// The tensor stands for these tensors of the source model.
+// The tensor stands for these tensors of the source model. Its JSON form lists the identities in
+// TensorUid order, so equal sets always write the same text.
 struct Some {
   std::unordered_set<TensorUid> tensor_uids;
   bool operator==(const Some&) const = default;
@@ -41,6 +47,7 @@ struct Some {
     return record<Some>("Some", field("tensor_uids", &Some::tensor_uids));
   }
 };
+void write_json(base::JsonWriter& w, const Some& some);
 // The tensor stands for no source tensor.
 struct None {
   bool operator==(const None&) const = default;
@@ -85,6 +92,9 @@ struct TensorLike {
                                                          Buffer buffer);
   static base::Result<TensorLike> from_sizes_with_buffer(std::vector<std::uint64_t> sizes,
                                                          ElementType element_type, Buffer buffer);
+  // The data-less tensor of a multi-level shape (the command model's execution outputs): the
+  // MultiShape kind, an empty buffer, unnamed, source Unknown, memory kind Sram.
+  static TensorLike from_multi_shape(MultiShape shape, ElementType element_type);
 
   // Equal element types (quantisation parameters compared as floats, so a NaN never matches)
   // and the same (sizes, strides, offset) layout. Shapes without such a layout never match.
@@ -143,6 +153,11 @@ struct TensorIoPositions {
 };
 // "", "in#0", "out#[0, 2]", "hidden_out#1", "in#1 out#[0, 2]".
 void display(std::string& out, const TensorIoPositions& positions);
+
+// Where the tensor occurs among an operator's operands: every position in ascending order, a
+// tensor used twice listed twice. The answer is In, Out, InOut or None (never HiddenOut).
+TensorIoPositions find_tensor_positions(std::span<const TensorIndex> inputs,
+                                        std::span<const TensorIndex> outputs, TensorIndex tensor);
 
 // 1234567 -> "1,234,567".
 std::string format_thousands(std::uint64_t n);

@@ -46,6 +46,10 @@ TensorLike TensorLike::from_sizes(std::vector<std::uint64_t> sizes, ElementType 
   return from_shape(TensorShape(UnlabeledShape{std::move(sizes)}), std::move(element_type));
 }
 
+TensorLike TensorLike::from_multi_shape(MultiShape shape, ElementType element_type) {
+  return from_shape(TensorShape(std::move(shape)), std::move(element_type));
+}
+
 base::Result<TensorLike> TensorLike::from_shape_with_buffer(TensorShape shape,
                                                             ElementType element_type,
                                                             Buffer buffer) {

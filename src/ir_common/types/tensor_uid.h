@@ -1,6 +1,7 @@
 #pragma once
 // The identity of a tensor in the model it came from.
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ namespace tensor_uid {
 struct Onnx {
   std::string name;
   bool operator==(const Onnx&) const = default;
+  auto operator<=>(const Onnx&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<Onnx>("Onnx", field("name", &Onnx::name));
@@ -24,6 +26,7 @@ struct Tflite {
   std::uint64_t subgraph = 0;
   std::uint64_t tensor = 0;
   bool operator==(const Tflite&) const = default;
+  auto operator<=>(const Tflite&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<Tflite>("Tflite", field("subgraph", &Tflite::subgraph),
@@ -34,6 +37,7 @@ struct PyTorch {
   std::string node;
   std::uint64_t index = 0;
   bool operator==(const PyTorch&) const = default;
+  auto operator<=>(const PyTorch&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<PyTorch>("PyTorch", field("node", &PyTorch::node),
@@ -43,9 +47,12 @@ struct PyTorch {
 }  // namespace tensor_uid
 
 // Variants in declaration order Onnx, Tflite, PyTorch: the reader tries them in this order.
+// Identities order by variant in that order, then by their fields in declaration order (texts
+// bytewise, numbers as numbers): the one order in which a set of them is written.
 struct TensorUid {
   std::variant<tensor_uid::Onnx, tensor_uid::Tflite, tensor_uid::PyTorch> value;
   bool operator==(const TensorUid&) const = default;
+  auto operator<=>(const TensorUid&) const = default;
   std::size_t hash() const;
   static constexpr auto describe() {
     using namespace base::fields;

@@ -39,6 +39,20 @@ TEST(TensorConstructorsTest, NewTensorsAreUnnamedSramOfUnknownSource) {
   EXPECT_EQ(made[3].shape, TensorShape(UnlabeledShape{{1}}));
 }
 
+TEST(TensorConstructorsTest, MultiShapeTensorsHaveNoData) {
+  MultiShape shape;
+  shape.tail_alignment = 16;
+  const ElementType type = quantized(ElementKind::Int8);
+  const TensorLike t = TensorLike::from_multi_shape(shape, type);
+  ASSERT_NE(t.shape.get_if<MultiShape>(), nullptr);
+  EXPECT_EQ(*t.shape.get_if<MultiShape>(), shape);
+  EXPECT_EQ(t.element_type, type);
+  EXPECT_EQ(t.buffer.size(), 0u);
+  EXPECT_EQ(t.name, "");
+  EXPECT_EQ(t.source, TensorSource{tensor_source::Unknown{}});
+  EXPECT_EQ(t.buffer_type, MemoryKind::Sram);
+}
+
 TEST(TensorConstructorsTest, IntegerConstantHoldsItsLittleEndianWord) {
   TensorLike five = TensorLike::from_shape_with_buffer(
                         TensorShape::wrapped_scalar(), ElementType(ElementKind::RawInt64),

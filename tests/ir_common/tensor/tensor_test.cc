@@ -247,5 +247,29 @@ TEST(TensorText, IoPositionsThousandsAndLabels) {
   EXPECT_EQ(escape_graphviz_label("a{}\n"), "a\\{\\}\\l");
 }
 
+TEST(TensorPositions, InputsThenOutputsInAscendingOrder) {
+  const TensorIndex t{5};
+  struct Case {
+    std::vector<std::uint64_t> inputs;
+    std::vector<std::uint64_t> outputs;
+    const char* found;
+  };
+  for (const Case& c : {Case{{5, 1, 5}, {}, "in#[0, 2]"}, Case{{1}, {2, 5}, "out#1"},
+                        Case{{5}, {5, 5}, "in#0 out#[0, 1]"}, Case{{1, 2}, {3}, ""},
+                        Case{{}, {}, ""}}) {
+    std::vector<TensorIndex> inputs, outputs;
+    for (std::uint64_t i : c.inputs) inputs.push_back(TensorIndex{i});
+    for (std::uint64_t i : c.outputs) outputs.push_back(TensorIndex{i});
+    TensorIoPositions found = find_tensor_positions(inputs, outputs, t);
+    EXPECT_EQ(to_string(found), c.found);
+    EXPECT_FALSE(std::holds_alternative<tensor_io::HiddenOut>(found.value));
+  }
+  // Inputs only: the In answer, not InOut with no outputs.
+  std::vector<TensorIndex> twice = {t, TensorIndex{0}, t};
+  const TensorIoPositions in = find_tensor_positions(twice, {}, t);
+  ASSERT_TRUE(std::holds_alternative<tensor_io::In>(in.value));
+  EXPECT_EQ(std::get<tensor_io::In>(in.value).positions, (std::vector<std::uint64_t>{0, 2}));
+}
+
 }  // namespace
 }  // namespace npu::ir_common

@@ -1,0 +1,104 @@
+#include "container/nested_buffer_map_codec.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "base/checked.h"
+
+namespace npu::container {
+namespace {
+
+using ir_common::Buffer;
+using ir_common::NestedBufferMap;
+
+base::ErrorReport too_deep() {
+  return base::make_error(fmt::format("nested buffer map deeper than {} levels", kMaxBufferMapDepth));
+}
+
+// The entries of a table in ascending key order.
+template <class Table>
+std::vector<const typename Table::value_type*> sorted_entries(const Table& table) {
+  std::vector<const typename Table::value_type*> entries;
+  entries.reserve(table.size());
+  for (const auto& entry : table) entries.push_back(&entry);
+  std::sort(entries.begin(), entries.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return entries;
+}
+
+void append_u64(std::vector<std::uint8_t>& out, std::uint64_t n) {
+  std::uint8_t bytes[8];
+  for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(n >> (8 * i));
+  out.insert(out.end(), bytes, bytes + 8);
+}
+
+base::Result<std::size_t> size_at(const NestedBufferMap& map, std::size_t depth) {
+  if (depth > kMaxBufferMapDepth) return too_deep();
+  std::optional<std::size_t> size = 16;
+  for (const auto& [index, buffer] : map.buffers) {
+    size = size ? base::try_add<std::size_t>(*size, 16) : size;
+    size = size ? base::try_add(*size, buffer.size()) : size;
+  }
+  for (const auto& [key, child] : map.children) {
+    std::size_t child_size = NPU_TRY(size_at(child, depth + 1));
+    size = size ? base::try_add<std::size_t>(*size, 8) : size;
+    size = size ? base::try_add(*size, child_size) : size;
+  }
+  if (!size) return base::make_error("nested buffer map larger than memory");
+  return *size;
+}
+
+base::Status append_at(std::vector<std::uint8_t>& out, const NestedBufferMap& map, std::size_t depth) {
+  if (depth > kMaxBufferMapDepth) return too_deep();
+  append_u64(out, map.buffers.size());
+  for (const auto* entry : sorted_entries(map.buffers)) {
+    std::span<const std::byte> data = entry->second.as_bytes();
+    append_u64(out, entry->first);
+    append_u64(out, data.size());
+    const auto* first = reinterpret_cast<const std::uint8_t*>(data.data());
+    out.insert(out.end(), first, first + data.size());
+  }
+  append_u64(out, map.children.size());
+  for (const auto* entry : sorted_entries(map.children)) {
+    append_u64(out, entry->first);
+    NPU_TRY(append_at(out, entry->second, depth + 1));
+  }
+  return {};
+}
+
+base::Result<NestedBufferMap> read_at(ByteReader& reader, std::size_t depth) {
+  if (depth > kMaxBufferMapDepth) return too_deep();
+  NestedBufferMap map;
+  std::uint64_t buffer_count = NPU_TRY(reader.read_u64());
+  map.buffers.reserve(static_cast<std::size_t>(std::min(buffer_count, kMaxReservedBufferEntries)));
+  for (std::uint64_t i = 0; i < buffer_count; ++i) {
+    std::uint64_t index = NPU_TRY(reader.read_u64());
+    std::uint64_t length = NPU_TRY(reader.read_u64());
+    std::span<const std::uint8_t> data = NPU_TRY(reader.read_bytes(length));
+    // One block per buffer, handed over without a further copy.
+    map.buffers.insert_or_assign(index, Buffer::from_vec(std::vector<std::uint8_t>(data.begin(), data.end())));
+  }
+  std::uint64_t child_count = NPU_TRY(reader.read_u64());
+  map.children.reserve(static_cast<std::size_t>(std::min(child_count, kMaxReservedChildEntries)));
+  for (std::uint64_t i = 0; i < child_count; ++i) {
+    std::uint64_t key = NPU_TRY(reader.read_u64());
+    NestedBufferMap child = NPU_TRY(read_at(reader, depth + 1));
+    map.children.insert_or_assign(key, std::move(child));
+  }
+  return map;
+}
+
+}  // namespace
+
+base::Result<std::size_t> encoded_size(const NestedBufferMap& map) { return size_at(map, 1); }
+
+base::Status append_nested_buffer_map(std::vector<std::uint8_t>& out, const NestedBufferMap& map) {
+  return append_at(out, map, 1);
+}
+
+base::Result<NestedBufferMap> read_nested_buffer_map(ByteReader& reader) { return read_at(reader, 1); }
+
+}  // namespace npu::container
