@@ -102,6 +102,14 @@ struct Aten {
   base::Result<std::vector<std::vector<std::uint64_t>>> infer_output_shapes(
       std::span<const ir_common::TensorIndex> inputs, const ir_common::TensorLookup& lookup) const;
 
+  // For ExpandCopy, checks that its one input expands to its one output as `size` asks: the
+  // same element type, no fewer axes, and every size kept, grown from 1 or added in front. Any
+  // other variant passes. Tensors in the order of the operator's inputs and outputs; symbolic
+  // shapes are compared through their symbolic sizes (aten/verify_expand_copy.cc).
+  base::Status verify_expand_copy(
+      std::span<const std::reference_wrapper<const ir_common::TensorLike>> inputs,
+      std::span<const std::reference_wrapper<const ir_common::TensorLike>> outputs) const;
+
   friend bool operator==(const Aten& a, const Aten& b);
 
  private:

@@ -5,12 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "aten/infer/rules.h"
+#include "aten/aten.h"
 #include "aten/ops.h"
+#include "ir_common/tensor/map.h"
 
 namespace npu::aten::infer {
 
@@ -57,5 +60,47 @@ base::Result<SizeLists> adaptive_pool(std::size_t spatial, std::span<const std::
 base::Result<SizeLists> matrix_product(Inputs inputs);
 base::Result<SizeLists> batched_matrix_product(Inputs inputs);
 base::Result<SizeLists> constant_pad(std::span<const std::int64_t> pad, Inputs inputs);
+
+// ---- Creation ----
+// The length of [start, end) in steps of `step`, PyTorch's arange: every bound an Int, the step
+// not 0, the end on the step's side of the start.
+base::Result<SizeLists> arange_length(const Scalar& start, const Scalar& end, const Scalar& step);
+// No inputs; the sizes are `size`, each entry non-negative. `aten` names the operator in the
+// message for inputs.
+base::Result<SizeLists> sizes_from_attribute(const Aten& aten, std::span<const std::int64_t> size,
+                                             Inputs inputs);
+base::Result<SizeLists> rank_zero(Inputs inputs);
+
+// ---- Views and layout ----
+base::Result<SizeLists> expand(std::span<const std::int64_t> size, Inputs inputs);
+base::Result<SizeLists> view(std::span<const std::int64_t> size, Inputs inputs);
+base::Result<SizeLists> permute(std::span<const std::int64_t> dims, Inputs inputs);
+base::Result<SizeLists> squeeze_dim(std::int64_t dim, Inputs inputs);
+base::Result<SizeLists> unsqueeze(std::int64_t dim, Inputs inputs);
+base::Result<SizeLists> matrix_transpose(Inputs inputs);
+base::Result<SizeLists> swap_axes(std::int64_t dim0, std::int64_t dim1, Inputs inputs);
+// `op` names the operator in the zero-step message.
+base::Result<SizeLists> slice(std::string_view op, std::int64_t dim, std::optional<std::int64_t> start,
+                              std::optional<std::int64_t> end, std::int64_t step, Inputs inputs);
+base::Result<SizeLists> drop_axis(std::int64_t dim, Inputs inputs);
+
+// ---- Joining, splitting and indexing ----
+// The joined tensors are looked up from `tensors`; the operator has no inputs of its own.
+base::Result<SizeLists> concatenate(std::span<const ir_common::TensorIndex> tensors, std::int64_t dim,
+                                    Inputs inputs, const ir_common::TensorLookup& lookup);
+base::Result<SizeLists> split_with_sizes(std::span<const std::int64_t> split_sizes, std::int64_t dim,
+                                         Inputs inputs);
+base::Result<SizeLists> split_equal(std::int64_t split_size, std::int64_t dim, Inputs inputs);
+base::Result<SizeLists> advanced_index(
+    const std::optional<std::vector<std::optional<ir_common::TensorIndex>>>& indices,
+    Inputs inputs, const ir_common::TensorLookup& lookup);
+// Two inputs; the output has the sizes of input `which`.
+base::Result<SizeLists> sizes_of_input(std::size_t which, Inputs inputs);
+
+// The sum of the listed tensors' sizes along `axis`; a missing tensor, one without that axis and
+// a sum beyond 64 bits are error reports.
+base::Result<std::uint64_t> sum_sizes_along_axis(const ir_common::TensorLookup& lookup,
+                                                 std::span<const ir_common::TensorIndex> tensors,
+                                                 std::size_t axis);
 
 }  // namespace npu::aten::infer

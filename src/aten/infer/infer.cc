@@ -56,7 +56,13 @@ base::Result<SizeLists> max_pool(const P& p, std::string_view op, std::size_t sp
                               inputs);
 }
 
-base::Result<SizeLists> dispatch(const Aten& aten, Inputs in) {
+template <class P>
+base::Result<SizeLists> slice(const P& p, std::string_view op, Inputs inputs) {
+  return infer::slice(op, p.dim, p.start, p.end, p.step, inputs);
+}
+
+base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
+                                 const ir_common::TensorLookup& lookup) {
   switch (aten.kind()) {
     case AtenKind::Noop:
     case AtenKind::Abs:
@@ -178,9 +184,85 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in) {
       return infer::batched_matrix_product(in);
     case AtenKind::ConstantPadNd:
       return infer::constant_pad(aten.get_if<op::ConstantPadNd>()->pad, in);
+    case AtenKind::Arange:
+      return infer::arange_length(Scalar::of_int(0), aten.get_if<op::Arange>()->end,
+                                  Scalar::of_int(1));
+    case AtenKind::ArangeStart: {
+      const auto& p = *aten.get_if<op::ArangeStart>();
+      return infer::arange_length(p.start, p.end, Scalar::of_int(1));
+    }
+    case AtenKind::ArangeStartStep: {
+      const auto& p = *aten.get_if<op::ArangeStartStep>();
+      return infer::arange_length(p.start, p.end, p.step);
+    }
+    case AtenKind::EmptyMemoryFormat:
+      return infer::sizes_from_attribute(aten, aten.get_if<op::EmptyMemoryFormat>()->size, in);
+    case AtenKind::Full:
+      return infer::sizes_from_attribute(aten, aten.get_if<op::Full>()->size, in);
+    case AtenKind::Rand:
+      return infer::sizes_from_attribute(aten, aten.get_if<op::Rand>()->size, in);
+    case AtenKind::Randn:
+      return infer::sizes_from_attribute(aten, aten.get_if<op::Randn>()->size, in);
+    case AtenKind::ScalarTensor:
+      return infer::rank_zero(in);
+    case AtenKind::Expand:
+      return infer::expand(aten.get_if<op::Expand>()->size, in);
+    case AtenKind::ExpandCopy:
+      return infer::expand(aten.get_if<op::ExpandCopy>()->size, in);
+    case AtenKind::View:
+      return infer::view(aten.get_if<op::View>()->size, in);
+    case AtenKind::ViewCopy:
+      return infer::view(aten.get_if<op::ViewCopy>()->size, in);
+    case AtenKind::Permute:
+      return infer::permute(aten.get_if<op::Permute>()->dims, in);
+    case AtenKind::PermuteCopy:
+      return infer::permute(aten.get_if<op::PermuteCopy>()->dims, in);
+    case AtenKind::SqueezeDim:
+      return infer::squeeze_dim(aten.get_if<op::SqueezeDim>()->dim, in);
+    case AtenKind::SqueezeCopyDim:
+      return infer::squeeze_dim(aten.get_if<op::SqueezeCopyDim>()->dim, in);
+    case AtenKind::Unsqueeze:
+      return infer::unsqueeze(aten.get_if<op::Unsqueeze>()->dim, in);
+    case AtenKind::UnsqueezeCopy:
+      return infer::unsqueeze(aten.get_if<op::UnsqueezeCopy>()->dim, in);
+    case AtenKind::TCopy:
+      return infer::matrix_transpose(in);
+    case AtenKind::TransposeCopyInt: {
+      const auto& p = *aten.get_if<op::TransposeCopyInt>();
+      return infer::swap_axes(p.dim0, p.dim1, in);
+    }
+    case AtenKind::SliceTensor:
+      return slice(*aten.get_if<op::SliceTensor>(), "SliceTensor", in);
+    case AtenKind::SliceCopyTensor:
+      return slice(*aten.get_if<op::SliceCopyTensor>(), "SliceCopyTensor", in);
+    case AtenKind::SelectCopyInt:
+      return infer::drop_axis(aten.get_if<op::SelectCopyInt>()->dim, in);
+    case AtenKind::Cat: {
+      const auto& p = *aten.get_if<op::Cat>();
+      return infer::concatenate(p.tensors, p.dim, in, lookup);
+    }
+    case AtenKind::SplitWithSizes: {
+      const auto& p = *aten.get_if<op::SplitWithSizes>();
+      return infer::split_with_sizes(p.split_sizes, p.dim, in);
+    }
+    case AtenKind::SplitWithSizesCopy: {
+      const auto& p = *aten.get_if<op::SplitWithSizesCopy>();
+      return infer::split_with_sizes(p.split_sizes, p.dim, in);
+    }
+    case AtenKind::SplitCopyTensor: {
+      const auto& p = *aten.get_if<op::SplitCopyTensor>();
+      return infer::split_equal(p.split_size, p.dim, in);
+    }
+    case AtenKind::IndexTensor:
+      return infer::advanced_index(aten.get_if<op::IndexTensor>()->indices, in, lookup);
+    case AtenKind::IndexPut:
+    case AtenKind::SliceScatter:
+    case AtenKind::SelectScatter:
+      return infer::sizes_of_input(0, in);
+    case AtenKind::Gather:
+      return infer::sizes_of_input(1, in);
     default:
-      // Creation, view, indexing and joining arms are still to come; the symbolic variants have
-      // their own inference.
+      // The symbolic variants have their own inference.
       NPU_BAIL(infer::messages::kNotYetImplemented, base::dbg(aten));
   }
 }
@@ -195,7 +277,7 @@ base::Result<std::vector<std::vector<std::uint64_t>>> Aten::infer_output_shapes(
     const ir_common::TensorLike* tensor = NPU_TRY(lookup.try_get(index));
     sizes.push_back(NPU_TRY(infer::concrete_sizes(tensor->shape)));
   }
-  return dispatch(*this, sizes);
+  return dispatch(*this, sizes, lookup);
 }
 
 }  // namespace npu::aten

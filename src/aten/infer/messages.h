@@ -77,4 +77,63 @@ inline constexpr std::string_view kPadTooLong =
 inline constexpr std::string_view kPadOutOfRange =
     "ConstantPadNd pad ({}, {}) on dimension {} of size {} gives no valid size";
 
+// ---- Creation ----
+// The operator in its debug form.
+inline constexpr std::string_view kInputsMustBeEmpty = "Input tensors of `{}` must be empty";
+inline constexpr std::string_view kScalarTensorInputs =
+    "Input tensors of `Aten::ScalarTensor` must be empty";
+inline constexpr std::string_view kStartNotInt = "start should be an integer";
+inline constexpr std::string_view kEndNotInt = "end should be an integer";
+inline constexpr std::string_view kStepNotInt = "step should be an integer";
+inline constexpr std::string_view kArangeZeroStep = "arange step should not be 0";
+// start, end, step.
+inline constexpr std::string_view kArangeBoundsAgainstStep =
+    "arange bounds inconsistent with step sign: start {}, end {}, step {}";
+
+// ---- Views and layout ----
+inline constexpr std::string_view kViewManyMinusOne =
+    "View size should have at most one value of -1";
+inline constexpr std::string_view kViewElementCount =
+    "View size should have the same number of elements as the input tensor: input_size ({}) != "
+    "size.iter().copied().product::<i64>() as usize ({})";
+// The size list (and the input sizes where given).
+inline constexpr std::string_view kViewProductOverflow = "View size {} has a product beyond 64 bits";
+inline constexpr std::string_view kElementCountOverflow =
+    "input sizes {} have an element count beyond 64 bits";
+inline constexpr std::string_view kViewZeroKnownProduct =
+    "View size {} leaves nothing to infer its -1 from: the other sizes multiply to 0";
+inline constexpr std::string_view kViewIndivisible =
+    "View size {} cannot hold the {} elements of the input: they are not a multiple of {}";
+// The size list, its length, the input rank.
+inline constexpr std::string_view kExpandTooShort =
+    "Expand size {} has {} entries, fewer than the input's {} dimensions";
+// The dims list, the position, the entry, the input rank.
+inline constexpr std::string_view kPermuteAxis =
+    "Permute dims {} at position {}: axis {} is not an axis of a {}-dimensional input";
+inline constexpr std::string_view kTCopyRank = "TCopy input should have 1 or 2 dimensions";
+
+// ---- Slicing and splitting ----
+// The operator's name.
+inline constexpr std::string_view kSliceZeroStep = "{} step should not be 0";
+inline constexpr std::string_view kSplitZeroSize = "SplitCopyTensor split_size should not be 0";
+// The number of pieces, the bound.
+inline constexpr std::string_view kSplitTooManyPieces =
+    "SplitCopyTensor would give {} pieces, more than {}";
+
+// ---- Joining ----
+inline constexpr std::string_view kCatInputs = "Input tensors of `Aten::Cat` must be empty";
+inline constexpr std::string_view kCatNoTensors = "Cat tensors should not be empty";
+// The tensor index, its sizes, the axis.
+inline constexpr std::string_view kAxisBeyondRank = "tensor {} of sizes {} has no axis {}";
+// The axis.
+inline constexpr std::string_view kAxisSumOverflow =
+    "the sizes along axis {} add up to more than 64 bits";
+
+// ---- Advanced indexing ----
+// The list of index size lists.
+inline constexpr std::string_view kIncompatibleIndexShapes = "incompatible shapes: {}";
+// The list length, the input rank.
+inline constexpr std::string_view kTooManyIndices =
+    "IndexTensor indices has {} entries, more than the input's {} dimensions";
+
 }  // namespace npu::aten::infer::messages

@@ -10,6 +10,7 @@
 #include "aten/infer/messages.h"
 #include "base/check.h"
 #include "base/checked.h"
+#include "base/panic.h"
 #include "base/debug.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "utils/index_in_range.h"
@@ -61,6 +62,27 @@ base::Result<std::vector<std::size_t>> normalize_dims(const std::vector<std::int
   axes.reserve(dims->size());
   for (std::int64_t dim : *dims) axes.push_back(NPU_TRY(utils::align::index_in_range(dim, len)));
   return axes;
+}
+
+std::optional<SizeList> collect_tensor_indices(std::span<const std::int64_t> values) {
+  SizeList out;
+  out.reserve(values.size());
+  for (std::int64_t value : values) {
+    if (value < 0) return std::nullopt;
+    out.push_back(static_cast<std::uint64_t>(value));
+  }
+  return out;
+}
+
+base::Result<std::uint64_t> to_size(std::int64_t value) {
+  if (value < 0) return base::make_error(std::string(base::panic_text::kNarrowing));
+  return static_cast<std::uint64_t>(value);
+}
+
+base::Result<std::size_t> normalize_dim(std::int64_t dim, std::size_t rank) {
+  const std::size_t axis =
+      NPU_TRY(utils::align::index_in_range(dim, base::narrow<std::int64_t>(rank)));
+  return axis;
 }
 
 base::Result<SizeList> apply_keepdim(const SizeList& sizes, std::span<const std::size_t> axes,

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,15 @@ base::Result<std::vector<std::size_t>> normalize_dims(const std::vector<std::int
 // axis listed twice is refused: the reduced rank would be ambiguous.
 base::Result<SizeList> apply_keepdim(const SizeList& sizes, std::span<const std::size_t> axes,
                                      bool keepdim);
+
+// The values as sizes, in order; nothing as soon as one is negative (later values unread).
+std::optional<SizeList> collect_tensor_indices(std::span<const std::int64_t> values);
+
+// A signed attribute as a size; "out of range integral type conversion attempted" if negative.
+base::Result<std::uint64_t> to_size(std::int64_t value);
+
+// dim as an axis of a tensor of `rank` axes; "index {dim} is out of range {rank}" otherwise.
+base::Result<std::size_t> normalize_dim(std::int64_t dim, std::size_t rank);
 
 // The entry of a per-spatial-axis parameter list for spatial axis j: element j when present,
 // else the first element (a one-entry list serves every axis). An empty list is an error naming
