@@ -20,28 +20,8 @@ namespace {
 using testing::infer_from_sizes;
 using testing::Sizes;
 using testing::SizesList;
-
-// Either `outputs` or, when `error` is set, the error's message.
-struct InferCase {
-  Aten aten;
-  SizesList inputs;
-  SizesList outputs;
-  std::string error;
-};
-
-void check_infer_cases(const std::vector<InferCase>& cases) {
-  for (const InferCase& c : cases) {
-    SCOPED_TRACE(fmt::format("{} on {}", base::dbg(c.aten), base::dbg(c.inputs)));
-    auto result = infer_from_sizes(c.aten, c.inputs);
-    if (c.error.empty()) {
-      ASSERT_TRUE(result.has_value()) << result.error().message();
-      EXPECT_EQ(*result, c.outputs);
-    } else {
-      ASSERT_FALSE(result.has_value()) << fmt::format("{}", base::dbg(*result));
-      EXPECT_EQ(result.error().message(), c.error);
-    }
-  }
-}
+using InferCase = testing::InferCase;
+using testing::check_infer_cases;
 
 const Scalar kOne = Scalar::of_int(1);
 constexpr std::int64_t kI64Min = std::numeric_limits<std::int64_t>::min();
