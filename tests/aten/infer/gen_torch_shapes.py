@@ -1,7 +1,9 @@
 """Writes torch_shapes.json: output sizes that PyTorch computes for operators drawn with a fixed
 seed, one row per operator, each holding the operator in its aten JSON form, the input sizes and
 the output sizes. The C++ output-shape inference must agree with every row
-(tests/aten/infer/torch_table_test.cc); tests/python/test_aten_shape_table.py regenerates the
+(tests/aten/infer/torch_table_test.cc). The tensors that an operator names in its attributes
+(Cat's tensors, IndexTensor's indices) are listed under "tensors" and take the indices after the
+inputs. tests/python/test_aten_shape_table.py regenerates the
 table and fails when it differs from the checked-in file.
 
 Run with the interpreter that has torch: /usr/bin/python3 tests/aten/infer/gen_torch_shapes.py
@@ -23,8 +25,11 @@ def scalar_int(value):
     return {"Int": {"value": value}}
 
 
-def row(aten, inputs, outputs):
-    return {"aten": aten, "inputs": [list(s) for s in inputs], "outputs": [list(o.shape) for o in outputs]}
+def row(aten, inputs, outputs, tensors=None):
+    built = {"aten": aten, "inputs": [list(s) for s in inputs], "outputs": [list(o.shape) for o in outputs]}
+    if tensors is not None:
+        built["tensors"] = [list(s) for s in tensors]
+    return built
 
 
 def attempt(make):
@@ -166,7 +171,146 @@ def broadcast(rng):
     return row({"AddTensor": {"alpha": scalar_int(1)}}, [a, b], [out])
 
 
-FAMILIES = [convolution, avg_pool, max_pool, adaptive_pool, mm, bmm, constant_pad, broadcast]
+def random_sizes(rng, low_rank, high_rank, high=5):
+    return [rng.randint(1, high) for _ in range(rng.randint(low_rank, high_rank))]
+
+
+def view(rng):
+    x = random_sizes(rng, 1, 4)
+    count = 1
+    for s in x:
+        count *= s
+    # A factorisation of the element count, one entry possibly left to -1.
+    size, rest = [], count
+    while rest > 1 and len(size) < 3:
+        f = rng.choice([d for d in range(1, rest + 1) if rest % d == 0])
+        size.append(f)
+        rest //= f
+    size.append(rest)
+    rng.shuffle(size)
+    if rng.random() < 0.6:
+        size[rng.randrange(len(size))] = -1
+    out = torch.zeros(x).view(size)
+    return row({rng.choice(["View", "ViewCopy"]): {"size": size}}, [x], [out])
+
+
+def expand_rows(rng):
+    x = [rng.choice([1, rng.randint(1, 4)]) for _ in range(rng.randint(0, 3))]
+    size = [rng.randint(1, 4) for _ in range(rng.randint(0, 2))]
+    size += [-1 if rng.random() < 0.4 else (rng.randint(1, 4) if s == 1 else s) for s in x]
+    out = torch.zeros(x).expand(size)
+    return row({"Expand": {"size": size, "implicit": False}}, [x], [out])
+
+
+def permute(rng):
+    x = random_sizes(rng, 1, 4)
+    dims = list(range(len(x)))
+    rng.shuffle(dims)
+    out = torch.zeros(x).permute(dims)
+    return row({rng.choice(["Permute", "PermuteCopy"]): {"dims": dims}}, [x], [out])
+
+
+def transpose(rng):
+    x = random_sizes(rng, 1, 4)
+    n = len(x)
+    dim0, dim1 = rng.randint(-n, n - 1), rng.randint(-n, n - 1)
+    out = torch.transpose(torch.zeros(x), dim0, dim1)
+    return row({"TransposeCopyInt": {"dim0": dim0, "dim1": dim1}}, [x], [out])
+
+
+def squeeze(rng):
+    x = [rng.choice([1, rng.randint(1, 4)]) for _ in range(rng.randint(1, 4))]
+    n = len(x)
+    if rng.random() < 0.5:
+        dim = rng.randint(-n, n - 1)
+        out = torch.zeros(x).squeeze(dim)
+        return row({rng.choice(["SqueezeDim", "SqueezeCopyDim"]): {"dim": dim}}, [x], [out])
+    dim = rng.randint(-n - 1, n)
+    out = torch.zeros(x).unsqueeze(dim)
+    return row({rng.choice(["Unsqueeze", "UnsqueezeCopy"]): {"dim": dim}}, [x], [out])
+
+
+def slice_rows(rng):
+    x = random_sizes(rng, 1, 3, high=9)
+    n = len(x)
+    dim = rng.randint(-n, n - 1)
+    length = x[dim]
+
+    def bound():
+        return None if rng.random() < 0.25 else rng.randint(-2 * length - 1, 2 * length + 1)
+
+    start, end, step = bound(), bound(), rng.randint(1, 4)
+    index = [slice(None)] * n
+    index[dim] = slice(start, end, step)
+    out = torch.zeros(x)[tuple(index)]
+    return row({rng.choice(["SliceTensor", "SliceCopyTensor"]): {"dim": dim, "start": start, "end": end, "step": step}},
+               [x], [out])
+
+
+def cat(rng):
+    base = random_sizes(rng, 1, 3)
+    n = len(base)
+    dim = rng.randint(-n, n - 1)
+    tensors = []
+    for _ in range(rng.randint(1, 4)):
+        sizes = list(base)
+        sizes[dim] = rng.randint(0, 4)
+        tensors.append(sizes)
+    out = torch.cat([torch.zeros(t) for t in tensors], dim)
+    return row({"Cat": {"tensors": list(range(len(tensors))), "dim": dim}}, [], [out], tensors)
+
+
+def split(rng):
+    x = random_sizes(rng, 1, 3, high=9)
+    n = len(x)
+    dim = rng.randint(-n, n - 1)
+    if rng.random() < 0.5:
+        split_size = rng.randint(1, 5)
+        outs = torch.split(torch.zeros(x), split_size, dim)
+        return row({"SplitCopyTensor": {"split_size": split_size, "dim": dim}}, [x], outs)
+    sizes, rest = [], x[dim]
+    while rest > 0:
+        piece = rng.randint(0, rest)
+        sizes.append(piece)
+        rest -= piece
+    outs = torch.split(torch.zeros(x), sizes, dim)
+    return row({rng.choice(["SplitWithSizes", "SplitWithSizesCopy"]): {"split_sizes": sizes, "dim": dim}}, [x], outs)
+
+
+def advanced_index(rng):
+    x = random_sizes(rng, 1, 4)
+    entries = [rng.random() < 0.5 for _ in range(rng.randint(1, len(x)))]
+    if not any(entries):
+        entries[rng.randrange(len(entries))] = True
+    shape = random_sizes(rng, 1, 2, high=3)
+    tensors, indices, torch_index = [], [], []
+    for axis, present in enumerate(entries):
+        if present:
+            # Index shapes broadcast: some keep a 1 or drop leading axes.
+            own = [1 if rng.random() < 0.3 else s for s in shape[rng.randint(0, len(shape) - 1):]]
+            indices.append(1 + len(tensors))
+            tensors.append(own)
+            torch_index.append(torch.zeros(own, dtype=torch.long))
+        else:
+            indices.append(None)
+            torch_index.append(slice(None))
+    out = torch.zeros(x)[tuple(torch_index)]
+    return row({"IndexTensor": {"indices": indices}}, [x], [out], tensors)
+
+
+def arange(rng):
+    start = rng.randint(-20, 20)
+    step = rng.choice([-1, 1]) * rng.randint(1, 7)
+    end = start + step * rng.randint(0, 8) + rng.randint(-abs(step) + 1, abs(step) - 1)
+    out = torch.arange(start, end, step)
+    options = {"kind": "Int64", "device": "Cpu"}
+    aten = {"ArangeStartStep": {"start": scalar_int(start), "end": scalar_int(end), "step": scalar_int(step),
+                                "options": options}}
+    return row(aten, [], [out])
+
+
+FAMILIES = [convolution, avg_pool, max_pool, adaptive_pool, mm, bmm, constant_pad, broadcast,
+            view, expand_rows, permute, transpose, squeeze, slice_rows, cat, split, advanced_index, arange]
 
 
 def build_rows():

@@ -1,5 +1,6 @@
 // The output-shape inference agrees with the sizes PyTorch computes, row by row, over the table
-// gen_torch_shapes.py draws (convolutions, pools, matrix products, padding, broadcasting).
+// gen_torch_shapes.py draws (convolutions, pools, matrix products, padding, broadcasting, views,
+// expands, permutes, transposes, squeezes, slices, cats, splits, advanced indexing, aranges).
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aten/aten.h"
@@ -32,7 +34,7 @@ TEST(AtenInferTorchTable, EveryRowAgrees) {
   ASSERT_TRUE(document.has_value()) << document.error().message();
   const base::JsonValue* rows = document->root().find("rows");
   ASSERT_NE(rows, nullptr);
-  ASSERT_GE(rows->size(), 300u);
+  ASSERT_GE(rows->size(), 700u);
   for (const base::JsonValue& row : rows->elements()) {
     const base::JsonValue* aten_json = row.find("aten");
     const base::JsonValue* inputs_json = row.find("inputs");
@@ -42,8 +44,14 @@ TEST(AtenInferTorchTable, EveryRowAgrees) {
     auto inputs = base::from_value<testing::SizesList>(*inputs_json);
     auto outputs = base::from_value<testing::SizesList>(*outputs_json);
     ASSERT_TRUE(aten.has_value() && inputs.has_value() && outputs.has_value());
-    SCOPED_TRACE(fmt::format("{} on {}", base::dbg(*aten), base::dbg(*inputs)));
-    auto inferred = testing::infer_from_sizes(*aten, *inputs);
+    testing::SizesList tensors;
+    if (const base::JsonValue* tensors_json = row.find("tensors")) {
+      auto read = base::from_value<testing::SizesList>(*tensors_json);
+      ASSERT_TRUE(read.has_value());
+      tensors = std::move(*read);
+    }
+    SCOPED_TRACE(fmt::format("{} on {} and {}", base::dbg(*aten), base::dbg(*inputs), base::dbg(tensors)));
+    auto inferred = testing::infer_from_sizes(*aten, *inputs, tensors);
     ASSERT_TRUE(inferred.has_value()) << inferred.error().message();
     EXPECT_EQ(*inferred, *outputs);
   }
