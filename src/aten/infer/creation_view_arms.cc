@@ -13,7 +13,7 @@
 #include "base/debug.h"
 #include "base/int_math.h"
 #include "base/panic.h"
-#include "utils/slice_range.h"
+#include "utils/index_in_range.h"
 
 namespace npu::aten::infer {
 
@@ -133,7 +133,8 @@ base::Result<SizeLists> permute(std::span<const std::int64_t> dims, Inputs input
   SizeList out(x.size(), 0);
   for (std::size_t j = 0; j < dims.size(); ++j) {
     const std::int64_t d = dims[j];
-    if (d < 0 || static_cast<std::uint64_t>(d) >= x.size() || j >= x.size()) {
+    if (j >= x.size()) NPU_BAIL(messages::kPermuteTooLong, base::dbg(dims), dims.size(), x.size());
+    if (d < 0 || static_cast<std::uint64_t>(d) >= x.size()) {
       NPU_BAIL(messages::kPermuteAxis, base::dbg(dims), j, d, x.size());
     }
     out[j] = x[static_cast<std::size_t>(d)];

@@ -110,6 +110,9 @@ inline constexpr std::string_view kExpandTooShort =
 // The dims list, the position, the entry, the input rank.
 inline constexpr std::string_view kPermuteAxis =
     "Permute dims {} at position {}: axis {} is not an axis of a {}-dimensional input";
+// The dims list, its length, the input rank.
+inline constexpr std::string_view kPermuteTooLong =
+    "Permute dims {} has {} entries, more than the input's {} dimensions";
 inline constexpr std::string_view kTCopyRank = "TCopy input should have 1 or 2 dimensions";
 
 // ---- Slicing and splitting ----

@@ -110,7 +110,7 @@ TEST(AtenInferViews, ExpandViewAndPermute) {
       {op::Permute{{-1, 0, 1}}, {{2, 3, 4}}, {},
        "Permute dims [-1, 0, 1] at position 0: axis -1 is not an axis of a 3-dimensional input"},
       {op::Permute{{0, 1, 0}}, {{2, 3}}, {},
-       "Permute dims [0, 1, 0] at position 2: axis 0 is not an axis of a 2-dimensional input"},
+       "Permute dims [0, 1, 0] has 3 entries, more than the input's 2 dimensions"},
   });
 }
 
