@@ -79,24 +79,69 @@ void clear_tags_except(StridedShape& shape, const std::optional<AxisTag>& keep) 
   clear_tags_except(shape.axes, keep);
 }
 
+void keep_selected_tags(std::vector<TagSizeStride>& axes, std::span<const AxisSelector> selectors) {
+  std::vector<bool> selected(axes.size(), false);
+  for (const AxisSelector& selector : selectors) {
+    std::optional<std::size_t> position = selector.resolve(std::span<const TagSizeStride>(axes));
+    if (!position) base::panic(std::string(base::panic_text::kUnwrapNone));
+    if (*position < axes.size()) selected[*position] = true;
+  }
+  for (std::size_t i = 0; i < axes.size(); ++i) {
+    if (!selected[i]) axes[i].tag = AxisTag::none();
+  }
+}
+
+namespace {
+
+// `selected`: sorted positions below the axis count, each once.
+void merge_runs_between(std::vector<TagSizeStride>& axes, bool merge,
+                        std::span<const std::size_t> selected, std::optional<std::uint64_t> limit) {
+  const std::uint64_t max_size = limit.value_or(kDefaultMergeLimit);
+  std::span<const TagSizeStride> all(axes);
+  std::vector<TagSizeStride> out;
+  std::size_t run_start = 0;
+  for (std::size_t boundary : selected) {
+    std::vector<TagSizeStride> run =
+        merge_stretch(all.subspan(run_start, boundary - run_start), merge, max_size);
+    out.insert(out.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+    out.push_back(axes[boundary]);
+    run_start = boundary + 1;
+  }
+  std::vector<TagSizeStride> last = merge_stretch(all.subspan(run_start), merge, max_size);
+  out.insert(out.end(), std::make_move_iterator(last.begin()), std::make_move_iterator(last.end()));
+  axes = std::move(out);
+}
+
+}  // namespace
+
+void merge_between_selected(std::vector<TagSizeStride>& axes, bool merge,
+                            std::span<const AxisSelector> selection,
+                            std::optional<std::uint64_t> limit) {
+  std::vector<std::size_t> selected;
+  for (const AxisSelector& selector : selection) {
+    std::optional<std::size_t> position = selector.resolve(std::span<const TagSizeStride>(axes));
+    if (position && *position < axes.size()) selected.push_back(*position);
+  }
+  std::sort(selected.begin(), selected.end());
+  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  merge_runs_between(axes, merge, selected, limit);
+}
+
+void merge_between_selected(std::vector<TagSizeStride>& axes, bool merge,
+                            const std::optional<AxisTag>& selection,
+                            std::optional<std::uint64_t> limit) {
+  std::vector<std::size_t> selected;
+  if (selection) {
+    auto it = std::find_if(axes.begin(), axes.end(),
+                           [&](const TagSizeStride& a) { return a.tag == *selection; });
+    if (it != axes.end()) selected.push_back(static_cast<std::size_t>(it - axes.begin()));
+  }
+  merge_runs_between(axes, merge, selected, limit);
+}
+
 void merge_axes(std::vector<TagSizeStride>& axes, bool merge, const std::optional<AxisTag>& fence,
                 std::optional<std::uint64_t> limit) {
-  const std::uint64_t max_size = limit.value_or(kDefaultMergeLimit);
-  std::size_t fence_at = axes.size();
-  if (fence) {
-    auto it = std::find_if(axes.begin(), axes.end(),
-                           [&](const TagSizeStride& a) { return a.tag == *fence; });
-    fence_at = static_cast<std::size_t>(it - axes.begin());
-  }
-  std::span<const TagSizeStride> all(axes);
-  std::vector<TagSizeStride> out = merge_stretch(all.first(fence_at), merge, max_size);
-  if (fence_at < axes.size()) {
-    out.push_back(axes[fence_at]);
-    std::vector<TagSizeStride> inner = merge_stretch(all.subspan(fence_at + 1), merge, max_size);
-    out.insert(out.end(), std::make_move_iterator(inner.begin()),
-               std::make_move_iterator(inner.end()));
-  }
-  axes = std::move(out);
+  merge_between_selected(axes, merge, fence, limit);
 }
 
 void merge_contiguous_axes(StridedShape& shape, bool allow_merge,

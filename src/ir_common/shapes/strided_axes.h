@@ -57,10 +57,25 @@ inline constexpr std::uint64_t kDefaultMergeLimit = 65535;
 void clear_tags_except(std::vector<TagSizeStride>& axes, const std::optional<AxisTag>& keep);
 void clear_tags_except(StridedShape& shape, const std::optional<AxisTag>& keep);
 
-// Cuts the list before the first axis carrying `fence` (that axis stays exactly as it is) and
-// rebuilds each stretch outer to inner: axes of size 0 or 1 go; with `merge` set, an axis that
-// try_merge can fuse with the axis kept before it (within `limit`, default 65535) replaces it.
-// Two layouts that place the same elements at the same offsets end up with the same list.
+// Sets the tag of every axis that no selector names to None; sizes and strides stay. Every
+// selector must resolve (End resolves to the length and names no axis); one that resolves to
+// nothing stops the call.
+void keep_selected_tags(std::vector<TagSizeStride>& axes, std::span<const AxisSelector> selectors);
+
+// The selected axes (the positions the selectors resolve to, or the first axis carrying the tag;
+// a selector or tag naming nothing selects nothing) stay exactly as they are; each run of axes
+// between two selected ones (and before the first, after the last) is rebuilt outer to inner on
+// its own: axes of size 0 or 1 go; with `merge` set, an axis that try_merge can fuse with the
+// axis kept before it in the same run (within `limit`, default 65535) replaces it.
+void merge_between_selected(std::vector<TagSizeStride>& axes, bool merge,
+                            std::span<const AxisSelector> selection,
+                            std::optional<std::uint64_t> limit);
+void merge_between_selected(std::vector<TagSizeStride>& axes, bool merge,
+                            const std::optional<AxisTag>& selection,
+                            std::optional<std::uint64_t> limit);
+
+// merge_between_selected with the first axis carrying `fence` selected: two layouts that place
+// the same elements at the same offsets end up with the same list.
 void merge_axes(std::vector<TagSizeStride>& axes, bool merge, const std::optional<AxisTag>& fence,
                 std::optional<std::uint64_t> limit);
 void merge_contiguous_axes(StridedShape& shape, bool allow_merge,

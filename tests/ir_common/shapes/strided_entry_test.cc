@@ -169,6 +169,44 @@ TEST(MergeContiguousAxes, MergesOuterToInnerWithinLimitsAndFences) {
   EXPECT_EQ(s.axes.size(), 2u);
 }
 
+TEST(KeepSelectedTags, ClearsEveryTagNoSelectorNames) {
+  std::vector<TagSizeStride> axes{E(L("A"), 2, 8), E(L("B"), 2, 4), E(L("C"), 4, 1)};
+  const std::vector<AxisSelector> selectors{AxisSelector::tag(L("B")), AxisSelector::end()};
+  keep_selected_tags(axes, selectors);
+  EXPECT_EQ(axes, (std::vector{U(2, 8), E(L("B"), 2, 4), U(4, 1)}));
+  const std::vector<AxisSelector> missing{AxisSelector::from_last(3)};
+  EXPECT_EQ(panic_text_of([&] { keep_selected_tags(axes, missing); }),
+            "called `Option::unwrap()` on a `None` value");
+}
+
+TEST(MergeBetweenSelected, MergesEachRangeBetweenSelectedAxesOnItsOwn) {
+  // One contiguous walk of 64 elements; positions 1 and 3 selected.
+  const std::vector<TagSizeStride> walk{U(2, 32), E(L("S"), 2, 16), U(2, 8), E(L("T"), 2, 4),
+                                        U(2, 2), U(2, 1)};
+  std::vector<TagSizeStride> axes = walk;
+  const std::vector<AxisSelector> two{AxisSelector::index(3), AxisSelector::tag(L("S")),
+                                      AxisSelector::index(3)};
+  merge_between_selected(axes, true, two, std::nullopt);
+  EXPECT_EQ(axes, (std::vector{U(2, 32), E(L("S"), 2, 16), U(2, 8), E(L("T"), 2, 4), U(4, 1)}));
+
+  // Selectors naming nothing select nothing; a selected axis of size 1 stays.
+  axes = {U(2, 8), E(L("K"), 1, 4), U(1, 3), U(4, 1)};
+  const std::vector<AxisSelector> odd{AxisSelector::end(), AxisSelector::index(9),
+                                      AxisSelector::index(1)};
+  merge_between_selected(axes, true, odd, std::nullopt);
+  EXPECT_EQ(axes, (std::vector{U(2, 8), E(L("K"), 1, 4), U(4, 1)}));
+
+  // Without a selection the whole list is one range; the tag form selects its first carrier.
+  const std::vector<TagSizeStride> untagged{U(2, 32), U(2, 16), U(2, 8), U(2, 4), U(2, 2), U(2, 1)};
+  axes = untagged;
+  merge_between_selected(axes, true, std::span<const AxisSelector>(), std::nullopt);
+  EXPECT_EQ(axes, (std::vector{U(64, 1)}));
+  axes = untagged;
+  axes[3].tag = L("T");
+  merge_between_selected(axes, true, std::optional<AxisTag>(L("T")), 4);
+  EXPECT_EQ(axes, (std::vector{U(4, 16), U(2, 8), E(L("T"), 2, 4), U(4, 1)}));
+}
+
 TEST(CoarsenAxis, StepsTheSelectedAxis) {
   StridedShape s{{U(10, 1)}, 0};
   EXPECT_EQ(coarsen_axis(s, AxisSelector::last(), 4).axes, (std::vector{U(3, 4)}));
