@@ -1,8 +1,19 @@
 #pragma once
 // The records of the dataflow graph (DFG): Graph, with its tensors, input and output lists,
 // operators, logger, producer and consumer maps and checkpoint layers, and Checkpoint, one saved
-// layer. The graph's operations (lookups, insertion, checkpoints, the whole-graph check) build on
-// these records elsewhere.
+// layer; and the graph's core operations: lookups through the layers (graph_lookups.cc),
+// insertion and validity propagation (graph_insertion.cc), operator handles (operator_mut.h),
+// the output walker (output_walker.h) and the dependency graph (dependency_graph.h).
+//
+// Relations. The producer and consumer relations live in layers: the graph's own maps are the
+// top layer, each checkpoint holds the layer that was on top when it was taken. A lookup takes
+// the entry of the first layer, top first, then newest checkpoint first, that holds the tensor;
+// every write goes to the top layer (a list found lower down is copied up before it changes).
+//
+// Validity. An operator is valid when it is in the consumer list of each of its inputs. The
+// insertion and mutation operations keep the valid operators equal to those reachable backwards
+// from the outputs and hidden outputs; an operator that loses its last use stays in the group,
+// invalid, until unused operators are removed.
 //
 // Copying a graph copies everything deeply, checkpoints included, except what is shared by
 // design: tensor data buffers (by reference count) and the logger's state. Equality compares
@@ -11,6 +22,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/describe.h"
@@ -48,7 +60,11 @@ struct Checkpoint {
   }
 };
 
-struct Graph {
+class DependencyGraph;
+class OperatorMut;
+class OutputWalker;
+
+struct Graph final : ir_common::TensorLookup {
   ir_common::TensorLikeMap tensors;
   std::vector<ir_common::TensorIndex> inputs;
   std::vector<ir_common::TensorIndex> outputs;
@@ -62,6 +78,66 @@ struct Graph {
 
   // Every member but the logger.
   bool operator==(const Graph& other) const;
+
+  // ---- Lookups (graph_lookups.cc); the tensor lookups search `tensors` ----
+  // The operator under the index; an absent index stops ("no operator exists for <index>").
+  const Operator& operator_at(OperatorIndex index) const;
+  // The tensor's producer / consumers through the layers; none / empty when no layer holds it.
+  std::optional<OperatorIndex> producer(ir_common::TensorIndex tensor) const;
+  // The list as stored (valid until the next change of the graph).
+  const std::vector<OperatorIndex>& consumers(ir_common::TensorIndex tensor) const;
+  // The operator writing the operator's input at `position`; none when the position is past the
+  // inputs or the input has no producer. A producer missing from the group stops.
+  const Operator* producer_of_input(const Operator& op, std::uint64_t position) const;
+  // The outputs followed by the hidden outputs.
+  std::vector<ir_common::TensorIndex> output_tensors() const;
+  // Whether the operator is in the consumer list of each of its inputs (true without inputs).
+  bool is_valid_operator(OperatorIndex index) const;
+  bool checkpointed() const { return !checkpoints.empty(); }
+  // The walk over the operators reachable from the outputs and hidden outputs.
+  OutputWalker output_walker() const;
+  // Every operator of the group as a node, an edge from producer to consumer per input.
+  DependencyGraph to_directed_graph() const;
+
+  // ---- Insertion and mutation (graph_insertion.cc, operator_mut.cc) ----
+  // Adds the tensor under the largest index plus one (0 in an empty graph).
+  ir_common::TensorIndex add_tensor(ir_common::TensorLike tensor);
+  // The same, as an always successful result, for callers that chain fallible steps.
+  base::Result<ir_common::TensorIndex> try_add_tensor(ir_common::TensorLike tensor);
+  // Verifies the operator against the tensors, then stores it under next_operator_index and
+  // registers it. On failure the graph is unchanged and the verification report is returned.
+  base::Result<OperatorIndex> add_operator(Operator op);
+  base::Result<OperatorIndex> add_operator(OperatorKind kind);  // with an empty name
+  // A Noop named "connector" from `input` to `output`, through add_operator.
+  base::Result<OperatorIndex> add_connector(ir_common::TensorIndex input,
+                                            ir_common::TensorIndex output);
+  // Makes an operator of the group the producer of its outputs and propagates validity; the
+  // former producers lose what only they were needed for. Registering an operator twice, or one
+  // naming a tensor twice among its outputs, stops.
+  void register_operator(OperatorIndex index);
+  // Registers the operator, and in cascade the producers of its inputs, as consumers when one
+  // of the outputs it produces is used.
+  void validate_from(OperatorIndex index);
+  // Takes the operator, and in cascade the producers of what only it read, out of the consumer
+  // lists, unless an output it still produces is used.
+  void invalidate_from(OperatorIndex index);
+  // Takes the operator out of the tensor's consumer list; an unused tensor's producer follows.
+  void remove_consumer(ir_common::TensorIndex tensor, OperatorIndex index);
+  // Brings the relations in line after the operator was changed in place: it becomes the
+  // producer of its outputs, displaced producers lose what only they were needed for, and it
+  // leaves the lists of inputs it no longer reads. With the former outputs, tensors it no longer
+  // writes lose it as producer (where no checkpoint layer holds an entry for them).
+  void handle_operator_mutation(OperatorIndex index,
+                                const std::vector<ir_common::TensorIndex>& previous_inputs);
+  void handle_operator_mutation(OperatorIndex index,
+                                const std::vector<ir_common::TensorIndex>& previous_inputs,
+                                const std::vector<ir_common::TensorIndex>& previous_outputs);
+  // A handle for changing the operator, or "no operator#<index> exists.".
+  base::Result<OperatorMut> operator_mut(OperatorIndex index);
+  // Adds a copy (kind and name) of the operator, which takes over its outputs; a handle on the
+  // copy or the copy's verification error. An absent index stops.
+  base::Result<OperatorMut> copy_operator(OperatorIndex index);
+
   static constexpr auto describe() {
     using namespace base::fields;
     return record<Graph>("Graph", field("tensors", &Graph::tensors), field("inputs", &Graph::inputs),
@@ -72,6 +148,21 @@ struct Graph {
                          field("consumer_map", &Graph::consumer_map),
                          field("checkpoints", &Graph::checkpoints));
   }
+
+ protected:
+  const ir_common::TensorLike* find_tensor(ir_common::TensorIndex index) const override;
+  ir_common::TensorLike* find_tensor_mut(ir_common::TensorIndex index) override;
+
+ private:
+  friend class OperatorMut;
+
+  // Whether the operator still produces (is the producer of) an output that is used: a graph
+  // output, a hidden output or a tensor with consumers, and not a graph input.
+  bool is_needed(OperatorIndex index) const;
+  bool is_output_or_hidden(ir_common::TensorIndex tensor) const;
+  bool is_graph_input(ir_common::TensorIndex tensor) const;
+  // The consumer list of the top layer, copied up from the layer the lookup finds.
+  std::vector<OperatorIndex>& top_consumers(ir_common::TensorIndex tensor);
 };
 
 void debug_fmt(base::DebugFormatter& f, const Checkpoint& checkpoint);

@@ -1,0 +1,81 @@
+// Building graphs through add_operator and replacing every operator once through copy_operator:
+// a chain (each operator reads the previous one's output) and a fan-out (a tree in which every
+// tensor feeds eight operators), at 1,000 and 100,000 operators. The time per operator should
+// not grow with the graph's size.
+//   build/release/benchmarks/graph_benchmark
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ir/graph/graph.h"
+#include "ir/graph/operator_mut.h"
+
+namespace {
+
+using npu::ir::Graph;
+using npu::ir::OperatorIndex;
+using npu::ir_common::TensorIndex;
+
+constexpr std::uint64_t kFanOut = 8;
+
+npu::ir_common::TensorLike tensor() {
+  return npu::ir_common::TensorLike::from_sizes(
+      {4}, npu::ir_common::ElementType(npu::ir_common::ElementKind::Float32));
+}
+
+Graph tensors_only(std::uint64_t count) {
+  Graph graph;
+  for (std::uint64_t i = 0; i <= count; ++i) graph.add_tensor(tensor());
+  graph.inputs = {TensorIndex{0}};
+  graph.outputs = {TensorIndex{count}};
+  return graph;
+}
+
+// Operator k reads tensor read(k) and writes tensor k + 1; the last tensor is the output, so in
+// the chain every operator is used and in the fan-out those on the last leaf's path.
+void build(Graph& graph, std::uint64_t count, bool fan_out) {
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint64_t read = fan_out ? (k == 0 ? 0 : (k - 1) / kFanOut + 1) : k;
+    auto added = graph.add_operator(npu::ir::kind::Noop{TensorIndex{read}, TensorIndex{k + 1}});
+    benchmark::DoNotOptimize(added);
+  }
+}
+
+void replace_all(Graph& graph, std::uint64_t count) {
+  for (std::uint64_t k = 0; k < count; ++k) {
+    auto copied = graph.copy_operator(OperatorIndex{k});
+    benchmark::DoNotOptimize(copied);
+  }
+}
+
+void run(benchmark::State& state, bool fan_out) {
+  const auto count = static_cast<std::uint64_t>(state.range(0));
+  for (auto _ : state) {
+    // Only the operators are timed: the tensors are made, and the graph released, untimed.
+    state.PauseTiming();
+    auto graph = std::make_unique<Graph>(tensors_only(count));
+    state.ResumeTiming();
+    build(*graph, count, fan_out);
+    replace_all(*graph, count);
+    benchmark::DoNotOptimize(graph);
+    state.PauseTiming();
+    graph.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ns_per_operator"] = benchmark::Counter(
+      static_cast<double>(count) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Chain(benchmark::State& state) { run(state, false); }
+void BM_FanOut(benchmark::State& state) { run(state, true); }
+
+BENCHMARK(BM_Chain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanOut)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
