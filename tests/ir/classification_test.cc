@@ -7,8 +7,10 @@
 #include <string>
 
 #include "aten/aten.h"
+#include "ir/ops/primitive_op.h"
 #include "ir_common/tensor/map.h"
 #include "tests/ir/kind_samples.h"
+#include "tests/support/panic_text.h"
 
 namespace npu::ir::testing {
 namespace {
@@ -95,6 +97,12 @@ OperatorKind aten_op(aten::Aten inner, std::vector<TensorIndex> inputs,
   return kind::Aten{std::move(inputs), std::move(outputs), std::move(inner)};
 }
 
+namespace prim = primitive_op;
+
+kind::Primitive primitive(kind::IndexList inputs, TensorIndex output, PrimitiveOp op) {
+  return kind::Primitive{std::move(inputs), output, std::move(op)};
+}
+
 TEST(Classification, NoopRules) {
   const TensorLikeMap tensors = noop_tensors();
   const kind::AxisPairList one_slice = {{AxisTag::labelled("H"), {0, 2}}};
@@ -140,6 +148,18 @@ TEST(Classification, NoopRules) {
        false},
       {"LowLevelTranspose2 with an output slice, tensors not looked up",
        kind::LowLevelTranspose2{t(60), t(61), {}, one_slice, {}}, false},
+      {"Primitive Noop, tensors not looked up", primitive({t(50)}, t(51), prim::Noop{}), true},
+      {"Primitive Cast to another shape, same type", primitive({t(0)}, t(2), prim::Cast{}), true},
+      {"Primitive Cast to another type", primitive({t(0)}, t(3), prim::Cast{}), false},
+      {"Primitive Concat of one input", primitive({t(0)}, t(2), prim::Concat{0}), true},
+      {"Primitive Concat of two inputs", primitive({t(0), t(1)}, t(1), prim::Concat{0}), false},
+      {"Primitive Pad of equal shapes", primitive({t(0)}, t(1), prim::Pad{0, 1, 1, {}}), true},
+      {"Primitive Tile of equal shapes, other types", primitive({t(0)}, t(3), prim::Tile{0, 1}), true},
+      {"Primitive Reshape to another shape", primitive({t(0)}, t(2), prim::Reshape{{-1}}), false},
+      {"Primitive Permute [0, 2, 1]", primitive({t(50)}, t(51), prim::Permute{{0, 2, 1}}), false},
+      {"Primitive Permute [0, 1, 2]", primitive({t(50)}, t(51), prim::Permute{{0, 1, 2}}), true},
+      {"Primitive Permute []", primitive({}, t(51), prim::Permute{}), true},
+      {"Primitive Add, never", primitive({t(0)}, t(1), prim::Add{}), false},
       {"Gather, never", kind::Gather{t(0), t(1), t(1), 0, {}}, false},
       {"Unpack, never", kind::Unpack{t(0), t(1)}, false},
   };
@@ -165,6 +185,18 @@ TEST(Classification, NoopLookupFailures) {
     auto result = c.kind.is_noop(tensors);
     ASSERT_FALSE(result.has_value()) << c.what;
     EXPECT_EQ(result.error().message(), c.message) << c.what;
+  }
+}
+
+// The rows that compare the first input need one.
+TEST(Classification, PrimitiveNoopWithoutFirstInputStops) {
+  const TensorLikeMap tensors = noop_tensors();
+  for (const PrimitiveOp& op : {PrimitiveOp(prim::Cast{}), PrimitiveOp(prim::Slice{}),
+                                PrimitiveOp(prim::Stride{0, 1})}) {
+    const OperatorKind kind = primitive({}, t(1), op);
+    EXPECT_EQ(::npu::testing::panic_text_of([&] { (void)kind.is_noop(tensors); }),
+              "index out of bounds: the len is 0 but the index is 0")
+        << op.name();
   }
 }
 

@@ -3,6 +3,9 @@
 #include <limits>
 
 #include "aten/aten.h"
+#include "ir/ops/model_compression_op.h"
+#include "ir/ops/model_rewriter_op.h"
+#include "ir/ops/primitive_op.h"
 
 namespace npu::ir::testing {
 
@@ -25,6 +28,7 @@ std::vector<OperatorKind> buildable_kind_samples() {
   kinds.emplace_back(kind::Noop{t(1), t(2)});
   kinds.emplace_back(kind::SubGraph{{t(1)}, {t(2), t(3)}, small_graph()});
   kinds.emplace_back(kind::Aten{{t(1), t(2)}, {t(3)}, aten::Aten(aten::op::Cat{{t(1), t(2)}, 1})});
+  kinds.emplace_back(kind::Primitive{{t(1), t(2)}, t(3), PrimitiveOp(primitive_op::Concat{1})});
   kinds.emplace_back(kind::Lower{t(1), t(2)});
   kinds.emplace_back(kind::Unlower{t(1), t(2)});
   kinds.emplace_back(kind::Concatenation{{t(1), t(2)}, t(3), AxisIndex{1}});
@@ -56,6 +60,12 @@ std::vector<OperatorKind> buildable_kind_samples() {
   kinds.emplace_back(kind::LowLevelCustomBroadcast{t(1), t(2)});
   kinds.emplace_back(kind::TacticRestride{t(1), t(2)});
   kinds.emplace_back(kind::LowLevelRestride{t(1), t(2)});
+  kinds.emplace_back(kind::ModelRewriter{
+      {t(1)}, t(2),
+      ModelRewriterOp{model_rewriter_op::SparseSelect{{t(5), t(6)}, 0, -1, 4, 1, SparseRatio{0.5f, 0.25f, true}}}});
+  kinds.emplace_back(kind::ModelCompression{
+      {t(1)}, t(2),
+      ModelCompressionOp{model_compression_op::TypeEmulationCastIn{ElementType(ElementKind::Bfloat16), "blk"}}});
   kinds.emplace_back(kind::Cast{t(1), t(2)});
   kinds.emplace_back(kind::DmaCommandGather{t(1), t(2), std::nullopt, t(3), t(4),
                                             kind::SizeStride{6, -3}, {}, 1, true,

@@ -1,6 +1,6 @@
 #pragma once
-// One value of every operator kind that can be built without the payloads of other parts, with
-// distinct operands and attributes so that a misplaced or missing member shows.
+// One value of every operator kind whose payloads are built, with distinct operands and attributes
+// so that a misplaced or missing member shows.
 
 #include <vector>
 

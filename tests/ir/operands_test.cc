@@ -6,6 +6,7 @@
 #include <string>
 
 #include "aten/aten.h"
+#include "ir/ops/model_rewriter_op.h"
 #include "tests/ir/kind_samples.h"
 #include "tests/support/panic_text.h"
 
@@ -78,6 +79,8 @@ TEST(Operands, EveryBuildableKindInItsOrder) {
   const std::map<std::string, std::pair<Indices, Indices>> expected = {
       {"SubGraph", {ts({1}), ts({2, 3})}},
       {"Aten", {ts({1, 2, 1, 2}), ts({3})}},  // inputs, then Cat's tensors
+      {"Primitive", {ts({1, 2}), ts({3})}},
+      {"ModelRewriter", {ts({1, 5, 6}), ts({2})}},  // inputs, then SparseSelect's indices
       {"Concatenation", {ts({1, 2}), ts({3})}},
       {"Coalesce", {ts({1, 2}), ts({3})}},
       {"Gather", {ts({1, 2}), ts({3})}},
@@ -138,6 +141,12 @@ TEST(Operands, OptionalAndAttributeOperands) {
        kind::Aten{{t(1)}, {t(2), t(3), t(4)}, layer_norm_with_weight(8)}, ts({1, 8}),
        ts({2, 3, 4})},
       {"Aten without operands", kind::Aten{{}, {}, aten::Aten()}, {}, {}},
+      {"GatherI32 reads its inputs only",
+       kind::ModelRewriter{{t(1), t(2)}, t(3), ModelRewriterOp{model_rewriter_op::GatherI32{0, false}}},
+       ts({1, 2}), ts({3})},
+      {"SparseSelect of an empty inputs list",
+       kind::ModelRewriter{{}, t(3), ModelRewriterOp{model_rewriter_op::SparseSelect{{t(7)}}}},
+       ts({7}), ts({3})},
       {"SubGraph of no outputs", kind::SubGraph{{t(1), t(1)}, {}, small_graph()}, ts({1, 1}), {}},
   };
   for (const OperandCase& c : cases) {
@@ -163,6 +172,16 @@ TEST(Operands, WritesReachTheFieldTheReadsName) {
   ASSERT_TRUE(gather.set_input(2, t(40)).has_value());
   EXPECT_EQ(gather.get_if<kind::DmaCommandGather>()->shared_output, t(40));
   EXPECT_EQ(gather.get_if<kind::DmaCommandGather>()->output, t(5));
+
+  // ModelRewriter: positions past `inputs` are the SparseSelect indices.
+  using model_rewriter_op::SparseSelect;
+  OperatorKind select(kind::ModelRewriter{{t(1)}, t(2), ModelRewriterOp{SparseSelect{{t(5), t(6)}}}});
+  ASSERT_TRUE(select.set_input(2, t(60)).has_value());
+  EXPECT_FALSE(select.set_input(3, t(61)).has_value());
+  EXPECT_EQ(std::get<SparseSelect>(select.get_if<kind::ModelRewriter>()->inner->value).indices,
+            ts({5, 60}));
+  select.inputs_mut()[0].get() = t(10);
+  EXPECT_EQ(select.inputs(), ts({10, 5, 60}));
 
   // Through the reference lists as well.
   OperatorKind conv(kind::Conv{t(1), t(2), t(3), t(4), {}, {}, {}, {}, 1});

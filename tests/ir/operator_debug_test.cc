@@ -63,6 +63,8 @@ TEST(OperatorDebug, EveryBuildableKindPrintsEveryMember) {
           kSmallGraph + " }",
       "Aten { inputs: [TensorIndex(1), TensorIndex(2)], outputs: [TensorIndex(3)], inner: Cat { "
       "tensors: [TensorIndex(1), TensorIndex(2)], dim: 1 } }",
+      "Primitive { inputs: [TensorIndex(1), TensorIndex(2)], output: TensorIndex(3), inner: Concat "
+      "{ axis: 1 } }",
       "Lower " + kIo,
       "Unlower " + kIo,
       "Concatenation { inputs: [TensorIndex(1), TensorIndex(2)], output: TensorIndex(3), axis: "
@@ -114,6 +116,12 @@ TEST(OperatorDebug, EveryBuildableKindPrintsEveryMember) {
       "LowLevelCustomBroadcast " + kIo,
       "TacticRestride " + kIo,
       "LowLevelRestride " + kIo,
+      "ModelRewriter { inputs: [TensorIndex(1)], output: TensorIndex(2), inner: SparseSelect { "
+      "indices: [TensorIndex(5), TensorIndex(6)], axis: 0, dummy_index: -1, index_group_size: 4, "
+      "valid_count_tile_size: 1, sparse_ratio: SparseRatio { mean: 0.5, sigma: 0.25, sorted: true "
+      "} } }",
+      "ModelCompression { inputs: [TensorIndex(1)], output: TensorIndex(2), inner: "
+      "TypeEmulationCastIn { cast_type: Bfloat16, scope: Some(\"blk\") } }",
       "Cast " + kIo,
       "DmaCommandGather { input: TensorIndex(1), indices: TensorIndex(2), sparsity: None, "
       "shared_output: Some(TensorIndex(3)), output: TensorIndex(4), sparse_axis_size_stride: "
@@ -182,7 +190,6 @@ std::string field_names() {
 // Kinds that wait for their payloads' parts: their rows, member by member, in declaration order.
 TEST(OperatorDebug, RowsOfKindsNotBuildableYet) {
   const std::vector<std::pair<std::string, std::string>> rows = {
-      {field_names<kind::Primitive>(), "inputs output inner "},
       {field_names<kind::TacticKernel>(), "inputs output inner "},
       {field_names<kind::CorvaneCommand>(), "inner context outputs "},
       {field_names<kind::LowLevelTuContraction>(),
@@ -192,8 +199,6 @@ TEST(OperatorDebug, RowsOfKindsNotBuildableYet) {
       {field_names<kind::LowLevelVePassOps>(), "inputs output inner "},
       {field_names<kind::LowLevelBinaryOp>(),
        "lhs rhs vrfs output lhs_pre_process rhs_pre_process bin_op post_process "},
-      {field_names<kind::ModelRewriter>(), "inputs output inner "},
-      {field_names<kind::ModelCompression>(), "inputs output inner "},
       {field_names<kind::DmaCommand>(), "input shared_output output inner "},
       {field_names<kind::TensorKernel>(), "inputs output inner "},
   };

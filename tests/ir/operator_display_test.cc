@@ -37,6 +37,7 @@ TEST(OperatorDisplay, EveryBuildableKindsText) {
       "Noop",
       "SubGraph",
       "Aten\nCat\n - tensors: [TensorIndex(1), TensorIndex(2)]\n - dim: 1",
+      "Primitive\nConcat\n axis: 1",
       "Lower",
       "Unlower",
       "Concatenation\naxis: 1",
@@ -70,6 +71,9 @@ TEST(OperatorDisplay, EveryBuildableKindsText) {
       "LowLevelCustomBroadcast",
       "TacticRestride",
       "LowLevelRestride",
+      "ModelRewriter\nSparseSelect\n indices: [5, 6]\n axis: 0\n dummy_index: -1\n index_group_size: 4\n "
+      "valid_count_tile_size: 1\n sparse_ratio: SparseRatio { mean: 0.5, sigma: 0.25, sorted: true }",
+      "ModelCompression\nTypeEmulationCastIn\n cast_type: bf16\n scope: Some(\"blk\")",
       "Cast",
       "DmaCommandGather",
       "DmaCommandScatter",

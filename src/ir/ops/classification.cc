@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "aten/aten.h"
+#include "base/checked.h"
 #include "ir/graph/graph.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/operator.h"
+#include "ir/ops/primitive_op.h"
 #include "ir_common/tensor/map.h"
 
 namespace npu::ir {
@@ -107,14 +109,38 @@ template <class T>
 inline constexpr bool kNoopOnOneInput =
     kind_in<T, kind::Concatenation, kind::Coalesce, kind::LowLevelConcatenation, kind::LowLevelJoin>;
 
-// Primitive and TacticKernel rules read their payloads and come with them; until then no value
-// of either kind exists.
+// A primitive operator that copies, reshapes or moves its data is a no-op when it leaves it as it
+// is. Rows that compare the first input require one: none stops with the index-out-of-range text.
+base::Result<bool> primitive_is_noop(const kind::Primitive& k, const TensorLookup& tensors) {
+  namespace prim = primitive_op;
+  const PrimitiveOp& op = *k.inner;
+  if (op.is<prim::Noop>()) return true;
+  if (op.is<prim::Concat>()) return k.inputs.size() == 1;
+  if (const auto* permute = op.get_if<prim::Permute>()) {
+    for (std::size_t i = 0; i < permute->permutation.size(); ++i) {
+      if (permute->permutation[i] != i) return false;
+    }
+    return true;
+  }
+  const bool by_element_type = op.is<prim::Cast>();
+  if (!by_element_type && !op.is<prim::Pad>() && !op.is<prim::Reduce>() && !op.is<prim::Reshape>() &&
+      !op.is<prim::Slice>() && !op.is<prim::Stride>() && !op.is<prim::Tile>()) {
+    return false;
+  }
+  TensorPair pair = NPU_TRY(look_up(tensors, base::at(k.inputs, 0), k.output));
+  return by_element_type ? pair.same_element_type() : pair.same_shape();
+}
+
+// The TacticKernel rule reads its tensor kernel and comes with it; until then no value of the
+// kind exists.
 template <class K>
 base::Result<bool> kind_is_noop(const K& k, const TensorLookup& tensors) {
   if constexpr (std::is_same_v<K, kind::Noop>) {
     return true;
   } else if constexpr (std::is_same_v<K, kind::Aten>) {
     return aten_is_noop(k, tensors);
+  } else if constexpr (std::is_same_v<K, kind::Primitive>) {
+    return primitive_is_noop(k, tensors);
   } else if constexpr (kNoopOnOneInput<K>) {
     return k.inputs.size() == 1;
   } else if constexpr (kNoopOnEqualShapes<K>) {

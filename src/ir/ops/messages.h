@@ -46,6 +46,27 @@ inline constexpr std::string_view kConvNoChannel = "convolution `input` has no c
 inline constexpr std::string_view kGatherPositionPastAxes =
     "gather axis {} is not below the {} data axes";
 
+// Primitive output sizes; {} stand for the values shown. Reduce's text is the fixed one that
+// verification reports.
+inline constexpr std::string_view kReduceAxisOutOfRange = "axis out of range";
+inline constexpr std::string_view kPrimitiveTooFewInputs = "primitive {} needs {} inputs, got {}";
+inline constexpr std::string_view kPrimitiveAxisOutOfRange =
+    "primitive {} axis {} is not a position of input {} with {} sizes";
+inline constexpr std::string_view kPrimitiveTilePastSizes =
+    "primitive Tile position {} is past the {} sizes of its input";
+inline constexpr std::string_view kPrimitivePermuteLength =
+    "primitive Permute has {} entries for an input of {} sizes";
+inline constexpr std::string_view kPrimitivePermuteEntry =
+    "primitive Permute entry {} is not a position of an input of {} sizes";
+inline constexpr std::string_view kPrimitiveStrideZero = "primitive Stride has step 0";
+inline constexpr std::string_view kPrimitiveSlideTooLong =
+    "primitive Slide window {} is longer than its axis of {} elements plus one";
+inline constexpr std::string_view kPrimitiveReshapeIndivisible =
+    "primitive Reshape cannot derive a -1 size: {} elements are not a multiple of {}";
+inline constexpr std::string_view kPrimitiveSizeOverflow = "primitive {} size overflows 64 bits";
+inline constexpr std::string_view kPrimitiveSliceAxisTooLong =
+    "primitive Slice axis size {} is beyond the signed 64-bit range";
+
 // Operator group.
 inline constexpr std::string_view kNoOperator = "no operator exists for {}";
 

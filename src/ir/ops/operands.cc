@@ -15,6 +15,7 @@
 #include "ir/graph/graph.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/messages.h"
+#include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/operator.h"
 
 namespace npu::ir {
@@ -105,8 +106,10 @@ void for_each_input(K& k, F& f) {
       for (TensorIndex& index : k.inner->attr_mut()) f(index);
     }
   } else if constexpr (std::is_same_v<T, kind::ModelRewriter>) {
-    // The indices of a SparseSelect join this list with the model-rewriter payload.
+    // The indices of a SparseSelect are tensors too, read after the list.
     each(k.inputs, f);
+    using Select = model_rewriter_op::SparseSelect;
+    if (auto* select = std::get_if<Select>(&k.inner->value)) each(select->indices, f);
   } else if constexpr (std::is_same_v<T, kind::Gather>) {
     f(k.input), f(k.indices);
   } else if constexpr (kind_in<T, kind::Scatter, kind::ScatterKernel, kind::DmaCommandScatter,

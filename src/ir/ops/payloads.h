@@ -15,8 +15,8 @@ namespace npu::ir {
 
 // Primitive operators and model-rewriting attributes.
 struct PrimitiveOp;
-struct ModelRewriterKind;
-struct ModelCompressionKind;
+struct ModelRewriterOp;
+struct ModelCompressionOp;
 // Tensor-kernel programs and vector-engine programs.
 struct TensorKernel;
 struct TacticKernel;
