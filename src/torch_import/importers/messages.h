@@ -1,0 +1,48 @@
+#pragma once
+// Every text the argument converters and the aten importers emit (a value follows each text
+// where the comment says so).
+
+#include <string_view>
+
+namespace npu::torch_import::importer_messages {
+
+// + the type's name, kInputIs, the argument's debug form.
+inline constexpr std::string_view kIncompatible = "incompatible argument type for ";
+inline constexpr std::string_view kInputIs = ", input is ";
+
+// kTransformPrefix + the argument's debug form + one of the suffixes.
+inline constexpr std::string_view kTransformPrefix = "Failed to transform torch_gm_rs::Argument ";
+inline constexpr std::string_view kToTensorIndex = " to TensorIndex!";
+inline constexpr std::string_view kToTensorList = " to Vec<TensorIndex>!";
+inline constexpr std::string_view kToOptionalTensorList = " to Vec<Option<TensorIndex>>!";
+
+// + the key's debug form + ")".
+inline constexpr std::string_view kNoTensor = "failed to get tensor (";
+
+inline constexpr std::string_view kEmptyTensorMeta = "empty tensor_meta";
+// + the entry count.
+inline constexpr std::string_view kTensorMetaLength = "expected length of tensor_meta is 1, but got ";
+
+// "Argument " + the argument's debug form + " is not Py value".
+inline constexpr std::string_view kArgumentPrefix = "Argument ";
+inline constexpr std::string_view kNotPyValue = " is not Py value";
+// + the argument's debug form + " : " + the Python exception's text.
+inline constexpr std::string_view kCantExtract = "can't extract value from ";
+inline constexpr std::string_view kExtractCause = " : ";
+// The Python reader's own refusal of an integer outside the asked width.
+inline constexpr std::string_view kOutOfRange =
+    "OverflowError: out of range integral type conversion attempted";
+
+// + the node's debug form.
+inline constexpr std::string_view kNotImportable = "Not importable, ";
+
+// import_aten reached with a target that is not a torch operator.
+inline constexpr std::string_view kNotTorchOp = "assertion failed: import_aten needs a TorchOp target";
+
+// The in-place addition's alpha check, three lines.
+inline constexpr std::string_view kAddInplaceAlpha =
+    "assertion failed: get_kwarg(node,\n"
+    "                    \"alpha\")?.flatten().iter().all(|v: &Scalar|\n"
+    "        v.relaxed_eq(&Scalar::Int { value: 1i64 }))";
+
+}  // namespace npu::torch_import::importer_messages
