@@ -70,6 +70,15 @@ std::size_t axis_count(const MultiShape& shape) {
   return count;
 }
 
+bool has_tag(const MultiShape& shape, const AxisTag& tag) {
+  for (const auto& [axis_class, list] : shape.shape) {
+    for (const MultiShapeAxis& axis : list) {
+      if (ir_common::tag(axis) == tag) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<ClassView> select_classes(const MultiShape& shape,
                                       std::span<const AxisClass> requested) {
   auto rank = [&](AxisClass axis_class) {

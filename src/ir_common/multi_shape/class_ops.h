@@ -85,6 +85,9 @@ const AxisList& axes(const MultiShape& shape, AxisClass axis_class);
 std::vector<AxisClass> classes(const MultiShape& shape);
 // Top-level axes over all classes.
 std::size_t axis_count(const MultiShape& shape);
+// Whether an axis of one of the classes carries the tag (the axis's own tag, not
+// those of the axes a Pack holds); a packing key no axis carries is stale.
+bool has_tag(const MultiShape& shape, const AxisTag& tag);
 // The entries of the requested classes, in the order of the request (first occurrence).
 std::vector<ClassView> select_classes(const MultiShape& shape,
                                       std::span<const AxisClass> requested);

@@ -25,4 +25,8 @@ inline constexpr std::string_view kZeroTailAlignment = "tail alignment must be a
 inline constexpr std::string_view kNoByteSize = "element type {} has no byte size";
 inline constexpr std::string_view kByteOverflow = "{} x {} bits does not fit 64 bits";
 
+// Axis rules.
+inline constexpr std::string_view kSlotPositionPastSlots =
+    "assertion failed: position < num_slots";
+
 }  // namespace npu::tu::message
