@@ -67,6 +67,30 @@ inline constexpr std::string_view kPrimitiveSizeOverflow = "primitive {} size ov
 inline constexpr std::string_view kPrimitiveSliceAxisTooLong =
     "primitive Slice axis size {} is beyond the signed 64-bit range";
 
+// Memory kinds, aliasing and memory requirement; the first {} is the kind's name.
+inline constexpr std::string_view kOperandListsDiffer =
+    "{}: `{}` has {} entries where the nested graph gives {}";
+inline constexpr std::string_view kRepeatedListTooLong =
+    "{}: the nested {} repeated {} times overflow 64 bits";
+inline constexpr std::string_view kNestedInputUnmapped =
+    "{}: nested input {} is read by none of the nested operators";
+inline constexpr std::string_view kNestedOutputMissing = "{}: nested output {} has no tensor";
+inline constexpr std::string_view kNestedGraphNo = "{}: the nested graph has no {}";
+inline constexpr std::string_view kNestedOutputNoProducer =
+    "{}: the nested graph's first output {} has no producer";
+inline constexpr std::string_view kNestedProducerMissing =
+    "{}: producer {} of the nested graph's first output is not among its operators";
+inline constexpr std::string_view kDmaCommandUnknown =
+    "the memory kinds of a DmaCommand are read from its DMA command, which is not built";
+inline constexpr std::string_view kOperandMissing = "{}: operand {} has no tensor";
+inline constexpr std::string_view kCoalesceOffsets =
+    "Coalesce: {} inputs with {} offsets";
+inline constexpr std::string_view kOffsetOverflow =
+    "{}: the byte offset of operand {} is beyond the signed 64-bit range";
+inline constexpr std::string_view kRequirementOverflow =
+    "{}: the memory requirement in {} overflows 64 bits";
+inline constexpr std::string_view kDynamicShape = "has dynamic shape:\n{}";
+
 // Operator group.
 inline constexpr std::string_view kNoOperator = "no operator exists for {}";
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/ordered_map.h"
 #include "base/result.h"
 #include "ir/ops/kind_table.h"
 #include "ir/ops/kind_types.h"
@@ -147,6 +148,38 @@ struct OperatorKind {
   // The rendered tables of the program an operator holds, for its graph node; empty for kinds
   // without one.
   std::vector<std::string> detail_tables() const;
+
+  // ---- Memory kinds, requirement and scratchpads (memory_kinds.cc, memory_requirement.cc,
+  // scratchpads.cc) ----
+  // Operand -> memory kind, in insertion order: a tensor inserted twice takes the later kind and
+  // keeps its first position, so the lists drawn from a map come out the same on every run.
+  using BufferTypeMap = base::OrderedMap<ir_common::TensorIndex, ir_common::MemoryKind>;
+  // Operand -> byte offset from the start of the first output, for operands sharing its storage.
+  using AliasMap = base::OrderedMap<ir_common::TensorIndex, std::int64_t>;
+  // Where each input / output lives. A malformed operator (operand lists that do not match its
+  // nested graph, a nested tensor or producer missing, a CorvaneCommandSpec around another kind)
+  // is an error report naming the kind: such operators arrive from containers and replies.
+  base::Result<BufferTypeMap> input_buffer_types() const;
+  base::Result<BufferTypeMap> output_buffer_types() const;
+  // The operands of one memory kind, in the map's order.
+  base::Result<std::vector<ir_common::TensorIndex>> dram_inputs() const;
+  base::Result<std::vector<ir_common::TensorIndex>> spm_inputs() const;
+  base::Result<std::vector<ir_common::TensorIndex>> dram_outputs() const;
+  base::Result<std::vector<ir_common::TensorIndex>> spm_outputs() const;
+  // The operands that share storage with the first output in `memory`, with their offsets.
+  // Offsets beyond the signed 64-bit range and missing tensors are errors.
+  base::Result<AliasMap> aliased_tensor_offsets(const ir_common::TensorLookup& tensors,
+                                                ir_common::MemoryKind memory) const;
+  // Bytes the operator needs in `memory`: 0 for high-level kinds, the largest need of the nested
+  // operators for kinds holding a graph, else the span of the first output with its aliased
+  // operands, the other inputs once each and the further outputs, each rounded up to whole SRAM
+  // pages in SRAM. A dynamic shape is "has dynamic shape:\n" and the kind's debug form.
+  base::Result<std::uint64_t> memory_requirement(const ir_common::TensorLookup& tensors,
+                                                 ir_common::MemoryKind memory) const;
+  // The operands that tensor-unit programs use as scratchpads: compile-time ones, and all (with
+  // the runtime one) each once.
+  base::Result<std::vector<ir_common::TensorIndex>> compile_time_scratchpads() const;
+  base::Result<std::vector<ir_common::TensorIndex>> scratchpads() const;
 
   bool operator==(const OperatorKind&) const = default;
   static constexpr auto describe() {
