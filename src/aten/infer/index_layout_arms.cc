@@ -51,7 +51,9 @@ base::Result<SizeLists> embedding(Inputs inputs) {
 // weight.
 base::Result<SizeLists> embedding_dense_backward(std::int64_t num_weights, Inputs inputs) {
   NPU_TRY(require_inputs(inputs, 2));
-  if (inputs[0].empty()) NPU_BAIL(messages::kOperandRank, "EmbeddingDenseBackward", "grad_output", "[]", "at least 1");
+  if (inputs[0].empty()) {
+    NPU_BAIL(messages::kOperandRank, "EmbeddingDenseBackward", "grad_output", "[]", "at least 1");
+  }
   const std::uint64_t rows = NPU_TRY(to_size(num_weights));
   return SizeLists{{rows, inputs[0].back()}};
 }
@@ -81,7 +83,9 @@ base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_w
 base::Result<SizeLists> index_select(std::int64_t dim, Inputs inputs) {
   NPU_TRY(require_inputs(inputs, 2));
   const SizeList& index = inputs[1];
-  if (index.size() > 1) NPU_BAIL(messages::kOperandRank, "IndexSelect", "index", base::dbg(index), "0 or 1");
+  if (index.size() > 1) {
+    NPU_BAIL(messages::kOperandRank, "IndexSelect", "index", base::dbg(index), "0 or 1");
+  }
   SizeList out = inputs[0];
   const std::size_t axis = NPU_TRY(normalize_dim_wrapping_scalar(dim, out.size()));
   if (!out.empty()) out[axis] = index.empty() ? 1 : index[0];
@@ -93,7 +97,9 @@ base::Result<SizeLists> select_int(std::int64_t dim, std::int64_t index, Inputs 
   SizeList out = inputs[0];
   const std::size_t axis = NPU_TRY(normalize_dim(dim, out.size()));
   const std::uint64_t size = out[axis];
-  const std::uint64_t magnitude = index < 0 ? 0 - static_cast<std::uint64_t>(index) : static_cast<std::uint64_t>(index);
+  // The magnitude in unsigned arithmetic, the smallest signed value included.
+  const auto as_unsigned = static_cast<std::uint64_t>(index);
+  const std::uint64_t magnitude = index < 0 ? 0 - as_unsigned : as_unsigned;
   if (index < 0 ? magnitude > size : magnitude >= size) {
     NPU_BAIL(messages::kSelectIndex, index, dim, size);
   }

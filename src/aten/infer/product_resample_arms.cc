@@ -36,7 +36,9 @@ base::Result<SizeLists> addmm(Inputs inputs) {
   if (lhs.size() != 2 || rhs.size() != 2) {
     NPU_BAIL(messages::kProductRanks, "Addmm", base::dbg(lhs), base::dbg(rhs), 2);
   }
-  if (lhs[1] != rhs[0]) NPU_BAIL(messages::kProductInner, "Addmm", base::dbg(lhs), base::dbg(rhs), lhs[1], rhs[0]);
+  if (lhs[1] != rhs[0]) {
+    NPU_BAIL(messages::kProductInner, "Addmm", base::dbg(lhs), base::dbg(rhs), lhs[1], rhs[0]);
+  }
   SizeList out = {lhs[0], rhs[1]};
   if (!stretches_to(inputs[0], out)) {
     NPU_BAIL(messages::kProductSelf, "Addmm", base::dbg(inputs[0]), base::dbg(out));
@@ -53,7 +55,9 @@ base::Result<SizeLists> baddbmm(Inputs inputs) {
     NPU_BAIL(messages::kProductRanks, "Baddbmm", base::dbg(lhs), base::dbg(rhs), 3);
   }
   if (lhs[0] != rhs[0]) NPU_BAIL(messages::kProductBatch, "Baddbmm", lhs[0], rhs[0]);
-  if (lhs[2] != rhs[1]) NPU_BAIL(messages::kProductInner, "Baddbmm", base::dbg(lhs), base::dbg(rhs), lhs[2], rhs[1]);
+  if (lhs[2] != rhs[1]) {
+    NPU_BAIL(messages::kProductInner, "Baddbmm", base::dbg(lhs), base::dbg(rhs), lhs[2], rhs[1]);
+  }
   SizeList out = {lhs[0], lhs[1], rhs[2]};
   if (!stretches_to(inputs[0], out)) {
     NPU_BAIL(messages::kProductSelf, "Baddbmm", base::dbg(inputs[0]), base::dbg(out));
@@ -69,7 +73,8 @@ base::Result<SizeLists> cdist(Inputs inputs) {
   if (x1.size() < 2 || x2.size() < 2 || x1.back() != x2.back()) {
     NPU_BAIL(messages::kCdistSizes, base::dbg(x1), base::dbg(x2));
   }
-  SizeList out = NPU_TRY(broadcast_pair(SizeList(x1.begin(), x1.end() - 2), SizeList(x2.begin(), x2.end() - 2)));
+  SizeList out = NPU_TRY(broadcast_pair(SizeList(x1.begin(), x1.end() - 2),
+                                        SizeList(x2.begin(), x2.end() - 2)));
   out.push_back(x1[x1.size() - 2]);
   out.push_back(x2[x2.size() - 2]);
   return SizeLists{std::move(out)};
