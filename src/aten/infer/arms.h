@@ -103,4 +103,63 @@ base::Result<std::uint64_t> sum_sizes_along_axis(const ir_common::TensorLookup& 
                                                  std::span<const ir_common::TensorIndex> tensors,
                                                  std::size_t axis);
 
+// ---- The remaining variants: same sizes, reductions and normalisation ----
+// dim as an axis; a 0-dimensional input takes 0 and -1 as its one axis.
+base::Result<std::size_t> normalize_dim_wrapping_scalar(std::int64_t dim, std::size_t rank);
+// The sizes of a tensor an attribute names.
+base::Result<SizeList> sizes_of_tensor(const ir_common::TensorLookup& lookup,
+                                       ir_common::TensorIndex index);
+// One input, `outputs` copies of its sizes (along `dim`, which must be an axis).
+base::Result<SizeLists> same_sizes(Inputs inputs, std::size_t outputs);
+base::Result<SizeLists> same_sizes_along(std::int64_t dim, Inputs inputs, std::size_t outputs);
+base::Result<SizeLists> flip(std::span<const std::int64_t> dims, Inputs inputs);
+base::Result<SizeLists> roll(std::span<const std::int64_t> shifts, std::span<const std::int64_t> dims,
+                             Inputs inputs);
+base::Result<SizeLists> scatter(std::string_view op, std::int64_t dim, bool with_src, Inputs inputs);
+base::Result<SizeLists> pool_backward(std::string_view op, std::size_t count, Inputs inputs);
+base::Result<SizeLists> clamp_tensor(const std::optional<ir_common::TensorIndex>& min,
+                                     const std::optional<ir_common::TensorIndex>& max, Inputs inputs,
+                                     const ir_common::TensorLookup& lookup);
+base::Result<SizeLists> reduce_one_dim(std::int64_t dim, bool keepdim, Inputs inputs,
+                                       std::size_t outputs);
+base::Result<SizeLists> reduce_optional_dim(std::optional<std::int64_t> dim, bool keepdim,
+                                            Inputs inputs);
+base::Result<SizeLists> reduce_all(Inputs inputs);
+base::Result<SizeLists> layer_norm(std::span<const std::int64_t> normalized_shape, Inputs inputs);
+base::Result<SizeLists> group_norm(const op::NativeGroupNorm& p, Inputs inputs);
+base::Result<SizeLists> batch_norm(std::string_view op, bool training, bool running_stats,
+                                   Inputs inputs);
+
+// ---- Matrix products with self, distances, resampling and padding ----
+base::Result<SizeLists> addmm(Inputs inputs);
+base::Result<SizeLists> baddbmm(Inputs inputs);
+base::Result<SizeLists> cdist(Inputs inputs);
+base::Result<SizeLists> pixel_shuffle(std::int64_t upscale_factor, Inputs inputs);
+base::Result<SizeLists> grid_sampler_2d(Inputs inputs);
+base::Result<SizeLists> col2im(const op::Col2im& p, Inputs inputs);
+base::Result<SizeLists> upsample_2d(std::string_view op,
+                                    const std::optional<std::vector<std::int64_t>>& output_size,
+                                    const std::optional<std::vector<double>>& scale_factors,
+                                    Inputs inputs);
+base::Result<SizeLists> reflect_replicate_pad(std::string_view op, std::size_t spatial,
+                                              bool reflection, std::span<const std::int64_t> padding,
+                                              Inputs inputs);
+
+// ---- Embeddings, indexing along an axis, layout and strided sizes ----
+base::Result<SizeLists> embedding(Inputs inputs);
+base::Result<SizeLists> embedding_dense_backward(std::int64_t num_weights, Inputs inputs);
+// `fast_sum_weight`: the weight is of half or single precision.
+base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs);
+base::Result<SizeLists> index_select(std::int64_t dim, Inputs inputs);
+base::Result<SizeLists> select_int(std::int64_t dim, std::int64_t index, Inputs inputs);
+base::Result<SizeLists> squeeze_dims(std::span<const std::int64_t> dims, Inputs inputs);
+base::Result<SizeLists> unbind(std::int64_t dim, Inputs inputs);
+base::Result<SizeLists> topk(std::int64_t k, std::int64_t dim, Inputs inputs);
+base::Result<SizeLists> repeat(std::span<const std::int64_t> repeats, Inputs inputs);
+base::Result<SizeLists> as_strided(std::span<const std::int64_t> size,
+                                   std::span<const std::int64_t> stride, Inputs inputs);
+base::Result<SizeLists> empty_strided(std::span<const std::int64_t> size,
+                                      std::span<const std::int64_t> stride, Inputs inputs);
+base::Result<SizeLists> randperm(std::int64_t n, Inputs inputs);
+
 }  // namespace npu::aten::infer

@@ -31,6 +31,11 @@ base::Result<SizeLists> reduction(const P& p, Inputs inputs, std::size_t outputs
 }
 
 template <class P>
+base::Result<SizeLists> one_dim(const P& p, Inputs inputs, std::size_t outputs = 1) {
+  return infer::reduce_one_dim(p.dim, p.keepdim, inputs, outputs);
+}
+
+template <class P>
 base::Result<SizeLists> avg_pool(const P& p, std::string_view op, std::size_t spatial,
                                  Inputs inputs) {
   return infer::windowed_pool({.op = op,
@@ -61,7 +66,23 @@ base::Result<SizeLists> slice(const P& p, std::string_view op, Inputs inputs) {
   return infer::slice(op, p.dim, p.start, p.end, p.step, inputs);
 }
 
+// Half and single precision weights take the CPU kernel's fast summing path.
+bool fast_sum_weight(std::span<const ir_common::TensorIndex> indices,
+                     const ir_common::TensorLookup& lookup) {
+  if (indices.empty()) return false;
+  auto weight = lookup.try_get(indices.front());
+  if (!weight.has_value()) return false;
+  const auto kind = (*weight)->element_type.kind();
+  return kind == ir_common::ElementKind::Float32 || kind == ir_common::ElementKind::Float16;
+}
+
+template <class P>
+base::Result<SizeLists> upsample(const P& p, std::string_view op, Inputs inputs) {
+  return infer::upsample_2d(op, p.output_size, p.scale_factors, inputs);
+}
+
 base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
+                                 std::span<const ir_common::TensorIndex> indices,
                                  const ir_common::TensorLookup& lookup) {
   switch (aten.kind()) {
     case AtenKind::Noop:
@@ -121,7 +142,147 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
     case AtenKind::LeakyRelu:
     case AtenKind::Isinf:
     case AtenKind::DetachCopy:
+    case AtenKind::DivScalar:
+    case AtenKind::FillScalar:
+    case AtenKind::Sign:
+    case AtenKind::FmodScalar:
+    case AtenKind::RemainderScalar:
       return infer::same_as_input(in);
+    case AtenKind::NativeDropout:
+      return infer::same_sizes(in, 2);
+    case AtenKind::Cumsum:
+      return infer::same_sizes_along(aten.get_if<op::Cumsum>()->dim, in, 1);
+    case AtenKind::Sort:
+      return infer::same_sizes_along(aten.get_if<op::Sort>()->dim, in, 2);
+    case AtenKind::Flip:
+      return infer::flip(aten.get_if<op::Flip>()->dims, in);
+    case AtenKind::Roll: {
+      const auto& p = *aten.get_if<op::Roll>();
+      return infer::roll(p.shifts, p.dims, in);
+    }
+    case AtenKind::ScatterSrc:
+      return infer::scatter("ScatterSrc", aten.get_if<op::ScatterSrc>()->dim, true, in);
+    case AtenKind::ScatterValue:
+      return infer::scatter("ScatterValue", aten.get_if<op::ScatterValue>()->dim, false, in);
+    case AtenKind::ScatterAdd:
+      return infer::scatter("ScatterAdd", aten.get_if<op::ScatterAdd>()->dim, true, in);
+    case AtenKind::ScatterReduceTwo:
+      return infer::scatter("ScatterReduceTwo", aten.get_if<op::ScatterReduceTwo>()->dim, true, in);
+    case AtenKind::AdaptiveAvgPool2dBackward:
+      return infer::pool_backward("AdaptiveAvgPool2dBackward", 2, in);
+    case AtenKind::AvgPool2dBackward:
+      return infer::pool_backward("AvgPool2dBackward", 2, in);
+    case AtenKind::MaxPool2dWithIndicesBackward:
+      return infer::pool_backward("MaxPool2dWithIndicesBackward", 3, in);
+    case AtenKind::FmodTensor:
+    case AtenKind::RemainderTensor:
+    case AtenKind::PowTensorTensor:
+      return infer::broadcast_two(in);
+    case AtenKind::ClampTensor: {
+      const auto& p = *aten.get_if<op::ClampTensor>();
+      return infer::clamp_tensor(p.min, p.max, in, lookup);
+    }
+    case AtenKind::Any:
+    case AtenKind::Mean:
+    case AtenKind::Prod:
+      return infer::reduce_all(in);
+    case AtenKind::AnyDim:
+      return one_dim(*aten.get_if<op::AnyDim>(), in);
+    case AtenKind::ProdDimInt:
+      return one_dim(*aten.get_if<op::ProdDimInt>(), in);
+    case AtenKind::MaxDim:
+      return one_dim(*aten.get_if<op::MaxDim>(), in, 2);
+    case AtenKind::MinDim:
+      return one_dim(*aten.get_if<op::MinDim>(), in, 2);
+    case AtenKind::Argmax: {
+      const auto& p = *aten.get_if<op::Argmax>();
+      return infer::reduce_optional_dim(p.dim, p.keepdim, in);
+    }
+    case AtenKind::Argmin: {
+      const auto& p = *aten.get_if<op::Argmin>();
+      return infer::reduce_optional_dim(p.dim, p.keepdim, in);
+    }
+    case AtenKind::VarDim:
+      return reduction(*aten.get_if<op::VarDim>(), in);
+    case AtenKind::VarCorrection:
+      return reduction(*aten.get_if<op::VarCorrection>(), in);
+    case AtenKind::NativeLayerNorm:
+      return infer::layer_norm(aten.get_if<op::NativeLayerNorm>()->normalized_shape, in);
+    case AtenKind::NativeGroupNorm:
+      return infer::group_norm(*aten.get_if<op::NativeGroupNorm>(), in);
+    case AtenKind::NativeBatchNormLegit:
+      return infer::batch_norm("NativeBatchNormLegit",
+                               aten.get_if<op::NativeBatchNormLegit>()->training, true, in);
+    case AtenKind::NativeBatchNormLegitNoTraining:
+      return infer::batch_norm("NativeBatchNormLegitNoTraining", false, true, in);
+    case AtenKind::NativeBatchNormLegitNoStats:
+      return infer::batch_norm("NativeBatchNormLegitNoStats",
+                               aten.get_if<op::NativeBatchNormLegitNoStats>()->training, false, in);
+    case AtenKind::Addmm:
+      return infer::addmm(in);
+    case AtenKind::Baddbmm:
+      return infer::baddbmm(in);
+    case AtenKind::CdistForward:
+      return infer::cdist(in);
+    case AtenKind::Embedding:
+      return infer::embedding(in);
+    case AtenKind::EmbeddingDenseBackward:
+      return infer::embedding_dense_backward(
+          aten.get_if<op::EmbeddingDenseBackward>()->num_weights, in);
+    case AtenKind::EmbeddingBag:
+      return infer::embedding_bag(*aten.get_if<op::EmbeddingBag>(),
+                                  fast_sum_weight(indices, lookup), in);
+    case AtenKind::IndexSelect:
+      return infer::index_select(aten.get_if<op::IndexSelect>()->dim, in);
+    case AtenKind::SelectInt: {
+      const auto& p = *aten.get_if<op::SelectInt>();
+      return infer::select_int(p.dim, p.index, in);
+    }
+    case AtenKind::SqueezeDims:
+      return infer::squeeze_dims(aten.get_if<op::SqueezeDims>()->dim, in);
+    case AtenKind::UnbindCopyInt:
+      return infer::unbind(aten.get_if<op::UnbindCopyInt>()->dim, in);
+    case AtenKind::Topk: {
+      const auto& p = *aten.get_if<op::Topk>();
+      return infer::topk(p.k, p.dim, in);
+    }
+    case AtenKind::Repeat:
+      return infer::repeat(aten.get_if<op::Repeat>()->repeats, in);
+    case AtenKind::AsStrided: {
+      const auto& p = *aten.get_if<op::AsStrided>();
+      return infer::as_strided(p.size, p.stride, in);
+    }
+    case AtenKind::EmptyStrided: {
+      const auto& p = *aten.get_if<op::EmptyStrided>();
+      return infer::empty_strided(p.size, p.stride, in);
+    }
+    case AtenKind::Randperm:
+      return infer::randperm(aten.get_if<op::Randperm>()->n, in);
+    case AtenKind::PixelShuffle:
+      return infer::pixel_shuffle(aten.get_if<op::PixelShuffle>()->upscale_factor, in);
+    case AtenKind::GridSampler2d:
+      return infer::grid_sampler_2d(in);
+    case AtenKind::Col2im:
+      return infer::col2im(*aten.get_if<op::Col2im>(), in);
+    case AtenKind::UpsampleBilinear2dVec:
+      return upsample(*aten.get_if<op::UpsampleBilinear2dVec>(), "UpsampleBilinear2dVec", in);
+    case AtenKind::UpsampleNearest2dVec:
+      return upsample(*aten.get_if<op::UpsampleNearest2dVec>(), "UpsampleNearest2dVec", in);
+    case AtenKind::ReflectionPad1d:
+      return infer::reflect_replicate_pad("ReflectionPad1d", 1, true,
+                                          aten.get_if<op::ReflectionPad1d>()->padding, in);
+    case AtenKind::ReflectionPad2d:
+      return infer::reflect_replicate_pad("ReflectionPad2d", 2, true,
+                                          aten.get_if<op::ReflectionPad2d>()->padding, in);
+    case AtenKind::ReflectionPad3d:
+      return infer::reflect_replicate_pad("ReflectionPad3d", 3, true,
+                                          aten.get_if<op::ReflectionPad3d>()->padding, in);
+    case AtenKind::ReplicationPad2d:
+      return infer::reflect_replicate_pad("ReplicationPad2d", 2, false,
+                                          aten.get_if<op::ReplicationPad2d>()->padding, in);
+    case AtenKind::ReplicationPad3d:
+      return infer::reflect_replicate_pad("ReplicationPad3d", 3, false,
+                                          aten.get_if<op::ReplicationPad3d>()->padding, in);
     case AtenKind::AddTensor:
     case AtenKind::Add_Tensor:
     case AtenKind::LogicalXor:
@@ -262,7 +423,7 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
     case AtenKind::Gather:
       return infer::sizes_of_input(1, in);
     default:
-      // The symbolic variants have their own inference.
+      // Only the symbolic variants are left: they have their own inference.
       NPU_BAIL(infer::messages::kNotYetImplemented, base::dbg(aten));
   }
 }
@@ -277,7 +438,7 @@ base::Result<std::vector<std::vector<std::uint64_t>>> Aten::infer_output_shapes(
     const ir_common::TensorLike* tensor = NPU_TRY(lookup.try_get(index));
     sizes.push_back(NPU_TRY(infer::concrete_sizes(tensor->shape)));
   }
-  return dispatch(*this, sizes, lookup);
+  return dispatch(*this, sizes, inputs, lookup);
 }
 
 }  // namespace npu::aten

@@ -139,4 +139,95 @@ inline constexpr std::string_view kIncompatibleIndexShapes = "incompatible shape
 inline constexpr std::string_view kTooManyIndices =
     "IndexTensor indices has {} entries, more than the input's {} dimensions";
 
+// ---- Same sizes, broadcasting and reductions of the remaining variants ----
+// The operator, the attribute, the dims list.
+inline constexpr std::string_view kRepeatedDims = "{} {} {} names an axis twice";
+// Roll: shifts, dims.
+inline constexpr std::string_view kRollLengths =
+    "Roll shifts {} and dims {} should have the same length (one shift without dims)";
+// The operator, its self sizes, index sizes, src sizes (or "none"), dim.
+inline constexpr std::string_view kScatterRank =
+    "{} index sizes {} should have the rank of self {} and src {}";
+inline constexpr std::string_view kScatterIndexTooLarge =
+    "{} index sizes {} exceed self {} or src {} on an axis (dim {})";
+// The operator, grad_output sizes, self sizes.
+inline constexpr std::string_view kBackwardRank =
+    "{} grad_output sizes {} should have the rank of self {}";
+
+// ---- Normalisation ----
+// normalized_shape, the input sizes.
+inline constexpr std::string_view kLayerNormShape =
+    "NativeLayerNorm normalized_shape {} should be a non-empty tail of the input sizes {}";
+// The input sizes, then n, c, hxw and group.
+inline constexpr std::string_view kGroupNormSizes =
+    "NativeGroupNorm input sizes {} do not match n {}, c {}, hxw {}";
+inline constexpr std::string_view kGroupNormGroups =
+    "NativeGroupNorm group {} should be positive and divide the channel count c {}";
+// The operator, the input sizes.
+inline constexpr std::string_view kBatchNormRank =
+    "{} input sizes {} should have at least 2 dimensions";
+// The operator, the attribute, its sizes, the channel count.
+inline constexpr std::string_view kBatchNormStats = "{} {} sizes {} should be [{}]";
+
+// ---- Matrix products and distances ----
+// The operator, mat1 (batch1) sizes, mat2 (batch2) sizes.
+inline constexpr std::string_view kProductRanks = "{} operands {} and {} should have rank {}";
+// The operator, the two operands' sizes, the two inner sizes.
+inline constexpr std::string_view kProductInner =
+    "{} operands {} and {} cannot be multiplied: inner sizes {} and {} differ";
+inline constexpr std::string_view kProductBatch = "{} batch sizes {} and {} differ";
+// The operator, self sizes, the product's sizes.
+inline constexpr std::string_view kProductSelf =
+    "{} self sizes {} do not broadcast to the product sizes {}";
+// x1 and x2 sizes.
+inline constexpr std::string_view kCdistSizes =
+    "CdistForward x1 {} and x2 {} should have at least 2 dimensions and equal last sizes";
+
+// ---- Indexing and layout ----
+// The operator, the attribute or operand, its sizes (or value), what it should be.
+inline constexpr std::string_view kOperandRank = "{} {} sizes {} should have {} dimensions";
+inline constexpr std::string_view kEmbeddingBagMode = "EmbeddingBag mode {} should be 0, 1 or 2";
+inline constexpr std::string_view kEmbeddingBagOffsets =
+    "EmbeddingBag offsets {} hold no bag with include_last_offset";
+inline constexpr std::string_view kNegativeAttribute = "{} {} ({}) should not be negative";
+// SelectInt: index, dim, the axis size.
+inline constexpr std::string_view kSelectIndex =
+    "SelectInt index {} is out of range for dim {} of size {}";
+// Topk: k, dim, the axis size.
+inline constexpr std::string_view kTopkK = "Topk k {} is out of range for dim {} of size {}";
+// UnbindCopyInt: dim, its size, the bound.
+inline constexpr std::string_view kUnbindTooMany =
+    "UnbindCopyInt dim {} would give {} outputs, more than {}";
+// Repeat: repeats, the input sizes.
+inline constexpr std::string_view kRepeatTooShort =
+    "Repeat repeats {} has fewer entries than the input sizes {}";
+// The operator, size, stride.
+inline constexpr std::string_view kStrideLength =
+    "{} size {} and stride {} should have the same length";
+inline constexpr std::string_view kSizeOverflow = "{} sizes {} times {} do not fit 64 bits";
+
+// ---- Resampling and padding ----
+// upscale_factor, the input sizes.
+inline constexpr std::string_view kPixelShuffle =
+    "PixelShuffle upscale_factor {} should be positive and its square divide the channels of {}";
+// input and grid sizes.
+inline constexpr std::string_view kGridSampler =
+    "GridSampler2d input {} and grid {} should be [N, C, H, W] and [N, H, W, 2]";
+// The attribute, its list.
+inline constexpr std::string_view kCol2imList = "Col2im {} {} should have 2 entries";
+// The input sizes, the kernel product, the block count.
+inline constexpr std::string_view kCol2imInput =
+    "Col2im input sizes {} should be [N, C * {}, {}] or [C * {}, {}]";
+// The operator, output_size, scale_factors.
+inline constexpr std::string_view kUpsampleArgs =
+    "{} needs exactly one of output_size {} and scale_factors {}, of 2 entries";
+// The operator, the input sizes, the output size it gives.
+inline constexpr std::string_view kUpsampleSizes =
+    "{} input sizes {} give the output sizes {}: every size should be above 0";
+// The operator, padding, the input sizes.
+inline constexpr std::string_view kPadLength = "{} padding {} does not fit the input sizes {}";
+inline constexpr std::string_view kReflectionPadTooLarge =
+    "{} padding {} should be less than the padded sizes of the input {}";
+inline constexpr std::string_view kPadEmptyOutput = "{} padding {} leaves no element of the input {}";
+
 }  // namespace npu::aten::infer::messages

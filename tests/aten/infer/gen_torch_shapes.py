@@ -12,9 +12,13 @@ Run with the interpreter that has torch: /usr/bin/python3 tests/aten/infer/gen_t
 import json
 import os
 import random
+import warnings
 
 import torch
 import torch.nn.functional as F
+
+# The sizes of a beta operator are what the table records; its API notice says nothing of them.
+warnings.filterwarnings("ignore", message=r"scatter_reduce\(\) is in beta")
 
 SEED = 20240530
 ROWS_PER_FAMILY = 40
@@ -36,7 +40,7 @@ def attempt(make):
     """The row `make` builds, or None when PyTorch refuses the drawn parameters."""
     try:
         return make()
-    except (RuntimeError, IndexError, ValueError):
+    except (RuntimeError, IndexError, ValueError, TypeError):
         return None
 
 
@@ -309,6 +313,326 @@ def arange(rng):
     return row(aten, [], [out])
 
 
+
+# The variants below take ROWS_PER_VARIANT rows each: a family draws one of its variants. Where
+# torch 1.13 lacks an overload, its equivalent draws the sizes (native_batch_norm for the three
+# _native_batch_norm_legit forms, one squeeze per dim for squeeze.dims).
+ROWS_PER_VARIANT = 8
+ONE = scalar_int(1)
+INT64 = {"kind": "Int64", "device": "Cpu"}
+
+
+def t(sizes, dtype=torch.float32):
+    return torch.zeros(sizes, dtype=dtype)
+
+
+def draw_dim(rng, rank):
+    """A dim of a tensor of `rank` axes, negative half of the time."""
+    return rng.randint(-rank, rank - 1)
+
+
+def same_sizes(rng):
+    x = random_sizes(rng, 1, 4)
+    n = len(x)
+    name = rng.choice(["NativeDropout", "Cumsum", "DivScalar", "FillScalar", "Sign", "FmodScalar",
+                       "RemainderScalar", "Flip", "Roll", "Sort"])
+    if name == "NativeDropout":
+        train = rng.choice([None, True, False])
+        outs = torch.native_dropout(t(x), 0.5, train)
+        return row({name: {"p": 0.5, "train": train}}, [x], outs)
+    if name == "Cumsum":
+        dim = draw_dim(rng, n)
+        return row({name: {"dim": dim, "dtype": None}}, [x], [torch.cumsum(t(x), dim)])
+    if name == "Flip":
+        dims = rng.sample(range(-n, n), rng.randint(0, n))
+        return row({name: {"dims": dims}}, [x], [torch.flip(t(x), dims)])
+    if name == "Roll":
+        dims = [draw_dim(rng, n) for _ in range(rng.randint(0, 2))]
+        shifts = [rng.randint(-4, 4) for _ in range(max(len(dims), 1))]
+        return row({name: {"shifts": shifts, "dims": dims}}, [x], [torch.roll(t(x), shifts, dims)])
+    if name == "Sort":
+        dim = draw_dim(rng, n)
+        return row({name: {"dim": dim, "descending": rng.random() < 0.5}}, [x], torch.sort(t(x), dim))
+    if name == "Sign":
+        return row(name, [x], [torch.sign(t(x))])
+    fields = {"FillScalar": "value"}.get(name, "other")
+    aten_op = {"DivScalar": torch.ops.aten.div.Scalar, "FillScalar": torch.ops.aten.fill.Scalar,
+               "FmodScalar": torch.ops.aten.fmod.Scalar, "RemainderScalar": torch.ops.aten.remainder.Scalar}[name]
+    return row({name: {fields: scalar_int(2)}}, [x], [aten_op(t(x), 2)])
+
+
+def scatter(rng):
+    x = random_sizes(rng, 1, 3)
+    n = len(x)
+    dim = draw_dim(rng, n)
+    index = [rng.randint(1, s) for s in x]
+    index[dim] = rng.randint(1, 6)
+    src = [s + rng.randint(0, 1) for s in index]
+    name = rng.choice(["ScatterSrc", "ScatterValue", "ScatterAdd", "ScatterReduceTwo"])
+    idx = t(index, torch.long)
+    if name == "ScatterValue":
+        return row({name: {"dim": dim, "value": scalar_int(1)}}, [x, index], [torch.scatter(t(x), dim, idx, 1)])
+    if name == "ScatterReduceTwo":
+        out = torch.scatter_reduce(t(x), dim, idx, t(src), "sum")
+        return row({name: {"dim": dim, "reduce": "sum", "include_self": True}}, [x, index, src], [out])
+    aten_op = torch.scatter if name == "ScatterSrc" else torch.scatter_add
+    return row({name: {"dim": dim}}, [x, index, src], [aten_op(t(x), dim, idx, t(src))])
+
+
+def pool_backward(rng):
+    x = [rng.randint(1, 2), rng.randint(1, 3), rng.randint(4, 9), rng.randint(4, 9)]
+    name = rng.choice(["AdaptiveAvgPool2dBackward", "AvgPool2dBackward", "MaxPool2dWithIndicesBackward"])
+    if name == "AdaptiveAvgPool2dBackward":
+        grad = x[:2] + [rng.randint(1, 4), rng.randint(1, 4)]
+        out = torch.ops.aten._adaptive_avg_pool2d_backward(t(grad), t(x))
+        return row(name, [grad, x], [out])
+    kernel, stride = [rng.randint(1, 3)] * 2, [rng.randint(1, 2)] * 2
+    values, indices = F.max_pool2d(t(x), kernel, stride, 0, 1, False, return_indices=True)
+    grad = list(values.shape)
+    if name == "AvgPool2dBackward":
+        out = torch.ops.aten.avg_pool2d_backward(t(grad), t(x), kernel, stride, [0, 0], False, True, None)
+        fields = {"kernel_size": kernel, "stride": stride, "padding": [0], "ceil_mode": False,
+                  "count_include_pad": True, "divisor_override": None}
+        return row({name: fields}, [grad, x], [out])
+    out = torch.ops.aten.max_pool2d_with_indices_backward(t(grad), t(x), kernel, stride, [0, 0], [1, 1], False,
+                                                           indices)
+    fields = {"kernel_size": kernel, "stride": stride, "padding": [0], "dilation": [1], "ceil_mode": False}
+    return row({name: fields}, [grad, x, grad], [out])
+
+
+def broadcast_rest(rng):
+    rank = rng.randint(0, 4)
+    full = [rng.randint(1, 4) for _ in range(rank)]
+
+    def operand():
+        kept = full[rank - rng.randint(0, rank):]
+        return [1 if rng.random() < 0.3 else s for s in kept]
+
+    name = rng.choice(["FmodTensor", "RemainderTensor", "PowTensorTensor", "ClampTensor"])
+    a, b = operand(), operand()
+    if name == "ClampTensor":
+        bounds = [operand() if rng.random() < 0.7 else None for _ in range(2)]
+        tensors = [s for s in bounds if s is not None]
+        refs, k = [], 1
+        for s in bounds:
+            refs.append(None if s is None else k)
+            k += s is not None
+        out = torch.clamp(t(a), *[None if s is None else t(s) for s in bounds]) if tensors else t(a)
+        return row({name: {"min": refs[0], "max": refs[1]}}, [a], [out], tensors)
+    aten_op = {"FmodTensor": torch.fmod, "RemainderTensor": torch.remainder, "PowTensorTensor": torch.pow}[name]
+    return row(name, [a, b], [aten_op(t(a), t(b))])
+
+
+def reduction_rest(rng):
+    x = random_sizes(rng, 1, 4)
+    n = len(x)
+    keepdim = rng.random() < 0.5
+    name = rng.choice(["Any", "Mean", "Prod", "AnyDim", "Argmax", "Argmin", "MaxDim", "MinDim",
+                       "ProdDimInt", "VarDim", "VarCorrection"])
+    dim = draw_dim(rng, n)
+    if name in ("Any", "Mean", "Prod"):
+        aten_op = {"Any": torch.any, "Mean": torch.mean, "Prod": torch.prod}[name]
+        return row(name if name == "Any" else {name: {"dtype": None}}, [x], [aten_op(t(x))])
+    if name in ("AnyDim", "MaxDim", "MinDim"):
+        aten_op = {"AnyDim": torch.any, "MaxDim": torch.max, "MinDim": torch.min}[name]
+        out = aten_op(t(x), dim, keepdim)
+        return row({name: {"dim": dim, "keepdim": keepdim}}, [x], [out] if name == "AnyDim" else out)
+    if name == "ProdDimInt":
+        return row({name: {"dim": dim, "keepdim": keepdim, "dtype": None}}, [x], [torch.prod(t(x), dim, keepdim)])
+    if name in ("Argmax", "Argmin"):
+        optional_dim = None if rng.random() < 0.3 else dim
+        out = (torch.argmax if name == "Argmax" else torch.argmin)(t(x), optional_dim, keepdim)
+        return row({name: {"dim": optional_dim, "keepdim": keepdim}}, [x], [out])
+    dims = None if rng.random() < 0.3 else rng.sample(range(-n, n), rng.randint(1, n))
+    if dims is not None and len({d % n for d in dims}) < len(dims):
+        raise RuntimeError("dim listed twice")
+    if name == "VarDim":
+        return row({name: {"dim": dims, "unbiased": True, "keepdim": keepdim}}, [x],
+                   [torch.ops.aten.var.dim(t(x), dims, True, keepdim)])
+    return row({name: {"dim": dims, "correction": None, "keepdim": keepdim}}, [x],
+               [torch.ops.aten.var.correction(t(x), dims, correction=None, keepdim=keepdim)])
+
+
+def normalisation(rng):
+    name = rng.choice(["NativeLayerNorm", "NativeGroupNorm", "NativeBatchNormLegit",
+                       "NativeBatchNormLegitNoTraining", "NativeBatchNormLegitNoStats"])
+    if name == "NativeLayerNorm":
+        x = random_sizes(rng, 1, 4)
+        shape = x[len(x) - rng.randint(1, len(x)):]
+        outs = torch.native_layer_norm(t(x), shape, None, None, 1e-5)
+        return row({name: {"normalized_shape": shape, "weight": None, "bias": None, "eps": 1e-5}}, [x], outs)
+    if name == "NativeGroupNorm":
+        group = rng.randint(1, 3)
+        x = [rng.randint(1, 3), group * rng.randint(1, 3)] + random_sizes(rng, 0, 2)
+        hxw = 1
+        for s in x[2:]:
+            hxw *= s
+        outs = torch.ops.aten.native_group_norm(t(x), None, None, x[0], x[1], hxw, group, 1e-5)
+        fields = {"weight": None, "bias": None, "n": x[0], "c": x[1], "hxw": hxw, "group": group, "eps": 1e-5}
+        return row({name: fields}, [x], outs)
+    x = [rng.randint(2, 3), rng.randint(1, 4)] + random_sizes(rng, 0, 2)
+    channels = [x[1]]
+    training = {"NativeBatchNormLegit": rng.random() < 0.5, "NativeBatchNormLegitNoTraining": False,
+                "NativeBatchNormLegitNoStats": True}[name]
+    stats = name != "NativeBatchNormLegitNoStats"
+    running = (torch.zeros(channels), torch.ones(channels)) if stats else (None, None)
+    outs = torch.native_batch_norm(torch.ones(x), None, None, *running, training, 0.1, 1e-5)
+    fields = {"weight": None, "bias": None, "momentum": 0.1, "eps": 1e-5}
+    if name != "NativeBatchNormLegitNoTraining":
+        fields = {"weight": None, "bias": None, "training": training, "momentum": 0.1, "eps": 1e-5}
+    return row({name: fields}, [x] + ([channels, channels] if stats else []), outs)
+
+
+def products(rng):
+    name = rng.choice(["Addmm", "Baddbmm", "CdistForward"])
+    m, k, p = (rng.randint(1, 6) for _ in range(3))
+    if name == "Addmm":
+        self_sizes = rng.choice([[p], [1], [m, p], [m, 1], [1, p], []])
+        out = torch.addmm(t(self_sizes), t([m, k]), t([k, p]))
+        return row({name: {"beta": ONE, "alpha": ONE}}, [self_sizes, [m, k], [k, p]], [out])
+    if name == "Baddbmm":
+        b = rng.randint(1, 4)
+        self_sizes = rng.choice([[p], [1, p], [m, p], [b, m, p], [b, 1, 1], [1]])
+        out = torch.baddbmm(t(self_sizes), t([b, m, k]), t([b, k, p]))
+        return row({name: {"beta": ONE, "alpha": ONE}}, [self_sizes, [b, m, k], [b, k, p]], [out])
+    batch = random_sizes(rng, 0, 2, high=3)
+    x1 = [1 if rng.random() < 0.3 else s for s in batch] + [m, k]
+    x2 = [1 if rng.random() < 0.3 else s for s in batch[rng.randint(0, len(batch)):]] + [p, k]
+    out = torch.ops.aten._cdist_forward(t(x1), t(x2), 2.0, None)
+    return row({name: {"p": 2.0, "compute_mode": None}}, [x1, x2], [out])
+
+
+def embeddings(rng):
+    name = rng.choice(["Embedding", "EmbeddingDenseBackward", "EmbeddingBag", "EmbeddingBag"])
+    rows_, width = rng.randint(2, 9), rng.randint(1, 5)
+    indices = random_sizes(rng, 1, 3)
+    if name == "Embedding":
+        out = torch.embedding(t([rows_, width]), t(indices, torch.long))
+        return row({name: {"padding_idx": -1, "scale_grad_by_freq": False, "sparse": False}},
+                   [[rows_, width], indices], [out])
+    if name == "EmbeddingDenseBackward":
+        grad = indices + [width]
+        out = torch.ops.aten.embedding_dense_backward(t(grad), t(indices, torch.long), rows_, -1, False)
+        return row({name: {"num_weights": rows_, "padding_idx": -1, "scale_grad_by_freq": False}},
+                   [grad, indices], [out])
+    count, bags = rng.randint(1, 8), rng.randint(1, 4)
+    mode = rng.randint(0, 2)
+    include_last_offset = rng.random() < 0.5
+    padding_idx = rng.choice([-1, -1, 0])
+    # Offsets start at 0 and do not decrease; with include_last_offset the last one closes the
+    # indices (the CPU kernel writes out of bounds otherwise).
+    starts = [0] + sorted(rng.randint(0, count) for _ in range(bags - 1))
+    offsets = torch.tensor(starts + ([count] if include_last_offset else []), dtype=torch.long)
+    outs = torch.ops.aten._embedding_bag(t([rows_, width]), t([count], torch.long), offsets, False, mode,
+                                          False, None, include_last_offset, padding_idx)
+    fields = {"scale_grad_by_freq": False, "mode": mode, "sparse": False, "per_sample_weights": None,
+              "include_last_offset": include_last_offset, "padding_idx": padding_idx}
+    return row({name: fields}, [[rows_, width], [count], [len(offsets)]], outs)
+
+
+def axis_indexing(rng):
+    x = random_sizes(rng, 1, 4)
+    n = len(x)
+    dim = draw_dim(rng, n)
+    name = rng.choice(["IndexSelect", "SelectInt", "SqueezeDims", "UnbindCopyInt", "Topk"])
+    if name == "IndexSelect":
+        index = rng.choice([[], [rng.randint(0, 6)]])
+        out = torch.index_select(t(x), dim, t(index, torch.long))
+        return row({name: {"dim": dim}}, [x, index], [out])
+    if name == "SelectInt":
+        index = rng.randint(-x[dim], x[dim] - 1)
+        return row({name: {"dim": dim, "index": index}}, [x], [torch.select(t(x), dim, index)])
+    if name == "SqueezeDims":
+        x = [rng.choice([1, s]) for s in x]
+        dims = rng.sample(range(-n, n), rng.randint(0, n))
+        out = t(x)
+        # One squeeze per dim, the largest axis first so the others keep their place.
+        for axis in sorted({d % n for d in dims}, reverse=True):
+            out = out.squeeze(axis)
+        return row({name: {"dim": dims}}, [x], [out])
+    if name == "UnbindCopyInt":
+        return row({name: {"dim": dim}}, [x], torch.unbind(t(x), dim))
+    k = rng.randint(0, x[dim])
+    outs = torch.topk(t(x), k, dim)
+    return row({name: {"k": k, "dim": dim, "largest": True, "sorted": True}}, [x], outs)
+
+
+def layout(rng):
+    name = rng.choice(["Repeat", "AsStrided", "EmptyStrided", "Randperm"])
+    x = random_sizes(rng, 0, 3)
+    if name == "Repeat":
+        repeats = [rng.randint(0, 3) for _ in range(len(x) + rng.randint(0, 2))]
+        return row({name: {"repeats": repeats}}, [x], [t(x).repeat(repeats)])
+    size = random_sizes(rng, 0, 3)
+    stride = [rng.randint(0, 3) for _ in size]
+    if name == "AsStrided":
+        base = [64]
+        out = torch.as_strided(t(base), size, stride, 0)
+        return row({name: {"size": size, "stride": stride, "storage_offset": None}}, [base], [out])
+    if name == "EmptyStrided":
+        out = torch.empty_strided(size, stride)
+        return row({name: {"size": size, "stride": stride, "options": INT64}}, [], [out])
+    count = rng.randint(0, 9)
+    return row({name: {"n": count, "options": INT64}}, [], [torch.randperm(count)])
+
+
+def resampling(rng):
+    name = rng.choice(["PixelShuffle", "GridSampler2d", "Col2im", "UpsampleBilinear2dVec",
+                       "UpsampleNearest2dVec"])
+    if name == "PixelShuffle":
+        r = rng.randint(1, 3)
+        x = random_sizes(rng, 0, 2, high=2) + [r * r * rng.randint(1, 3), rng.randint(1, 4), rng.randint(1, 4)]
+        return row({name: {"upscale_factor": r}}, [x], [F.pixel_shuffle(t(x), r)])
+    if name == "GridSampler2d":
+        x = random_sizes(rng, 4, 4)
+        grid = [x[0], rng.randint(1, 5), rng.randint(1, 5), 2]
+        out = torch.grid_sampler_2d(t(x), t(grid), 0, 0, False)
+        return row({name: {"interpolation_mode": 0, "padding_mode": 0, "align_corners": False}}, [x, grid], [out])
+    if name == "Col2im":
+        output_size = [rng.randint(3, 9), rng.randint(3, 9)]
+        kernel = [rng.randint(1, 3), rng.randint(1, 3)]
+        dilation, padding, stride = ([rng.randint(lo, 2), rng.randint(lo, 2)] for lo in (1, 0, 1))
+        blocks = 1
+        for j in range(2):
+            blocks *= (output_size[j] + 2 * padding[j] - dilation[j] * (kernel[j] - 1) - 1) // stride[j] + 1
+        x = random_sizes(rng, 0, 1, high=2) + [rng.randint(1, 3) * kernel[0] * kernel[1], blocks]
+        out = torch.ops.aten.col2im(t(x), output_size, kernel, dilation, padding, stride)
+        fields = {"output_size": output_size, "kernel_size": kernel, "dilation": dilation, "padding": padding,
+                  "stride": stride}
+        return row({name: fields}, [x], [out])
+    x = random_sizes(rng, 4, 4, high=7)
+    if rng.random() < 0.5:
+        output_size, scale_factors = [rng.randint(1, 12), rng.randint(1, 12)], None
+    else:
+        output_size, scale_factors = None, [rng.choice([0.5, 1.0, 1.5, 2.0, 2.3, 3.0]) for _ in range(2)]
+    if name == "UpsampleBilinear2dVec":
+        out = torch.ops.aten.upsample_bilinear2d.vec(t(x), output_size, False, scale_factors)
+        fields = {"output_size": output_size, "align_corners": False, "scale_factors": scale_factors}
+    else:
+        out = torch.ops.aten.upsample_nearest2d.vec(t(x), output_size, scale_factors)
+        fields = {"output_size": output_size, "scale_factors": scale_factors}
+    return row({name: fields}, [x], [out])
+
+
+def reflect_replicate(rng):
+    name = rng.choice(["ReflectionPad1d", "ReflectionPad2d", "ReflectionPad3d", "ReplicationPad2d",
+                       "ReplicationPad3d"])
+    n = int(name[-2])
+    x = random_sizes(rng, 1, 2, high=3) + [rng.randint(1, 6) for _ in range(n)]
+    padding = [rng.randint(-1, 4) for _ in range(2 * n)]
+    aten_op = getattr(torch.ops.aten, ("reflection" if name.startswith("Reflection") else "replication")
+                      + f"_pad{n}d")
+    out = aten_op(t(x), padding)
+    # torch 1.13 lets reflection_pad3d empty an axis that every other pad refuses to empty.
+    if 0 in out.shape:
+        raise RuntimeError("empty output")
+    return row({name: {"padding": padding}}, [x], [out])
+
+
+REST_FAMILIES = [(same_sizes, 10), (scatter, 4), (pool_backward, 3), (broadcast_rest, 4),
+                 (reduction_rest, 11), (normalisation, 5), (products, 3), (embeddings, 4),
+                 (axis_indexing, 5), (layout, 4), (resampling, 6), (reflect_replicate, 5)]
+
 FAMILIES = [convolution, avg_pool, max_pool, adaptive_pool, mm, bmm, constant_pad, broadcast,
             view, expand_rows, permute, transpose, squeeze, slice_rows, cat, split, advanced_index, arange]
 
@@ -318,6 +642,8 @@ def build_rows():
     rows = []
     for family in FAMILIES:
         rows.extend(draw_rows(rng, family))
+    for family, variants in REST_FAMILIES:
+        rows.extend(draw_rows(rng, family, variants * ROWS_PER_VARIANT))
     return rows
 
 

@@ -221,15 +221,6 @@ TEST(AtenInfer, MatrixProductsAndPadding) {
   });
 }
 
-TEST(AtenInfer, VariantsWithoutRuleAreReported) {
-  check_infer_cases({
-      {op::Sign{}, {{2}}, {}, "not yet implemented: Sign"},
-      {op::Argmax{1, false}, {{2, 3}}, {}, "not yet implemented: Argmax { dim: Some(1), keepdim: false }"},
-      {op::SymView{{ir_common::SymExpr::constant(2)}}, {{2}}, {},
-       "not yet implemented: SymView { size: [Const(2)] }"},
-  });
-}
-
 TEST(AtenInfer, InputsWithoutSizesAreReported) {
   ir_common::TensorLikeMap map;
   const ir_common::ElementType f32(ir_common::ElementKind::Float32);

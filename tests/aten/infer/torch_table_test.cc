@@ -1,6 +1,7 @@
 // The output-shape inference agrees with the sizes PyTorch computes, row by row, over the table
 // gen_torch_shapes.py draws (convolutions, pools, matrix products, padding, broadcasting, views,
-// expands, permutes, transposes, squeezes, slices, cats, splits, advanced indexing, aranges).
+// expands, permutes, transposes, squeezes, slices, cats, splits, advanced indexing, aranges, and
+// every remaining variant: reductions, normalisations, embeddings, resampling, padding, ...).
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(AtenInferTorchTable, EveryRowAgrees) {
   ASSERT_TRUE(document.has_value()) << document.error().message();
   const base::JsonValue* rows = document->root().find("rows");
   ASSERT_NE(rows, nullptr);
-  ASSERT_GE(rows->size(), 700u);
+  ASSERT_GE(rows->size(), 1200u);
   for (const base::JsonValue& row : rows->elements()) {
     const base::JsonValue* aten_json = row.find("aten");
     const base::JsonValue* inputs_json = row.find("inputs");

@@ -222,7 +222,6 @@ TEST(AtenInferIndexing, SizesOfOneInput) {
       {op::SelectScatter{0, 1}, {{4, 5}}, {}, count},
       {op::Nonzero{}, {{3}, {4}}, {}, count},
       {op::View{{-1}}, {}, {}, count},
-      {op::Sort{-1, false}, {{2}}, {}, "not yet implemented: Sort { dim: -1, descending: false }"},
   });
 }
 

@@ -1,0 +1,231 @@
+// The output-shape rules of the reductions, normalisations, products, embeddings, axis indexing,
+// layout, resampling and padding variants: the cases the torch table draws no row for (refused
+// inputs, each an error report naming the attribute and the sizes) and the boundaries of each
+// check. Every variant of the catalogue has a concrete rule except the symbolic ones.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "aten/aten.h"
+#include "aten/samples.h"
+#include "base/debug.h"
+#include "tests/aten/infer/infer_fixtures.h"
+
+namespace npu::aten::testing {
+namespace {
+
+const Scalar kRestOne = Scalar::of_int(1);
+const std::string kCount = "could not convert slice to array";
+
+TEST(AtenInferRest, SameSizesAndBroadcasting) {
+  check_infer_cases({
+      {op::NativeDropout{0.5, true}, {{2, 3}}, {{2, 3}, {2, 3}}, ""},
+      {op::Cumsum{3, std::nullopt}, {{2, 3, 4}}, {}, "index 3 is out of range 3"},
+      // A 0-dimensional input takes 0 and -1 as its one axis.
+      {op::Cumsum{-1, std::nullopt}, {{}}, {{}}, ""},
+      {op::Cumsum{1, std::nullopt}, {{}}, {}, "index 1 is out of range 1"},
+      {op::Flip{{0, -2}}, {{2, 3}}, {}, "Flip dims [0, -2] names an axis twice"},
+      {op::Roll{{1, 2}, {}}, {{2, 3}}, {},
+       "Roll shifts [1, 2] and dims [] should have the same length (one shift without dims)"},
+      {op::Roll{{1}, {0, 1}}, {{2, 3}}, {},
+       "Roll shifts [1] and dims [0, 1] should have the same length (one shift without dims)"},
+      {op::Sort{-3, false}, {{2, 3}}, {}, "index -3 is out of range 2"},
+      {op::ScatterSrc{0}, {{4, 5}, {6, 5}, {6, 5}}, {{4, 5}}, ""},
+      {op::ScatterSrc{0}, {{4, 5}, {2, 6}, {2, 6}}, {},
+       "ScatterSrc index sizes [2, 6] exceed self [4, 5] or src [2, 6] on an axis (dim 0)"},
+      {op::ScatterAdd{1}, {{4, 5}, {2, 3}, {1, 3}}, {},
+       "ScatterAdd index sizes [2, 3] exceed self [4, 5] or src [1, 3] on an axis (dim 1)"},
+      {op::ScatterValue{1, kRestOne}, {{4, 5}, {4}}, {},
+       "ScatterValue index sizes [4] should have the rank of self [4, 5] and src none"},
+      {op::ScatterValue{1, kRestOne}, {{4, 5}, {0}}, {{4, 5}}, ""},
+      {op::ScatterSrc{0}, {{4, 5}, {2, 5}}, {}, kCount},
+      {op::AvgPool2dBackward{{2}, {2}, {0}, false, true, std::nullopt}, {{1, 2, 3}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward grad_output sizes [1, 2, 3] should have the rank of self [1, 2, 6, 6]"},
+      {op::MaxPool2dWithIndicesBackward{{2}, {2}, {0}, {1}, false}, {{1, 1, 3, 3}, {1, 1, 6, 6}}, {}, kCount},
+      {op::FmodTensor{}, {{2, 3}, {4, 3}}, {}, "incompatible shapes: [2, 3],  [4, 3]"},
+      {op::ClampTensor{ir_common::TensorIndex{1}, ir_common::TensorIndex{2}}, {{2, 1}}, {{2, 3}}, "",
+       {{3}, {1, 1}}},
+      {op::ClampTensor{std::nullopt, ir_common::TensorIndex{1}}, {{2, 3}}, {}, "incompatible shapes: [2, 3],  [4]",
+       {{4}}},
+      {op::ClampTensor{ir_common::TensorIndex{9}, std::nullopt}, {{2, 3}}, {}, "no tensor exists for 9"},
+  });
+}
+
+TEST(AtenInferRest, Reductions) {
+  check_infer_cases({
+      {op::MaxDim{-1, false}, {{2, 3, 4}}, {{2, 3}, {2, 3}}, ""},
+      {op::MinDim{0, true}, {{2, 3, 4}}, {{1, 3, 4}, {1, 3, 4}}, ""},
+      {op::MaxDim{3, false}, {{2, 3, 4}}, {}, "index 3 is out of range 3"},
+      {op::AnyDim{0, true}, {{}}, {{}}, ""},
+      {op::Argmax{std::nullopt, true}, {{2, 3}}, {{1, 1}}, ""},
+      {op::Argmin{std::nullopt, false}, {{2, 3}}, {{}}, ""},
+      {op::Argmax{-3, false}, {{2, 3}}, {}, "index -3 is out of range 2"},
+      {op::Mean{std::nullopt}, {{2, 3}}, {{}}, ""},
+      {op::Any{}, {}, {}, kCount},
+      {op::VarDim{std::vector<std::int64_t>{0, -2}, true, false}, {{2, 3}}, {},
+       "dim 0 appears multiple times in the list of dims"},
+      {op::VarCorrection{std::nullopt, std::nullopt, true}, {{2, 3}}, {{1, 1}}, ""},
+  });
+}
+
+TEST(AtenInferRest, Normalisations) {
+  const auto layer = [](std::vector<std::int64_t> shape) {
+    return op::NativeLayerNorm{std::move(shape), std::nullopt, std::nullopt, 1e-5};
+  };
+  const auto group = [](std::int64_t n, std::int64_t c, std::int64_t hxw, std::int64_t g) {
+    return op::NativeGroupNorm{std::nullopt, std::nullopt, n, c, hxw, g, 1e-5};
+  };
+  check_infer_cases({
+      {layer({64}), {{10, 2, 64}}, {{10, 2, 64}, {10, 2, 1}, {10, 2, 1}}, ""},
+      {layer({32}), {{10, 2, 64}}, {},
+       "NativeLayerNorm normalized_shape [32] should be a non-empty tail of the input sizes [10, 2, 64]"},
+      {layer({}), {{10}}, {},
+       "NativeLayerNorm normalized_shape [] should be a non-empty tail of the input sizes [10]"},
+      {layer({1, 10}), {{10}}, {},
+       "NativeLayerNorm normalized_shape [1, 10] should be a non-empty tail of the input sizes [10]"},
+      {group(2, 6, 4, 3), {{2, 6, 2, 2}}, {{2, 6, 2, 2}, {2, 3}, {2, 3}}, ""},
+      {group(2, 6, 4, 4), {{2, 6, 2, 2}}, {}, "NativeGroupNorm group 4 should be positive and divide the channel count c 6"},
+      {group(2, 6, 4, 0), {{2, 6, 2, 2}}, {}, "NativeGroupNorm group 0 should be positive and divide the channel count c 6"},
+      {group(2, 6, 5, 3), {{2, 6, 2, 2}}, {}, "NativeGroupNorm input sizes [2, 6, 2, 2] do not match n 2, c 6, hxw 5"},
+      {group(1, 6, 8, 3), {{2, 6, 2, 2}}, {}, "NativeGroupNorm input sizes [2, 6, 2, 2] do not match n 1, c 6, hxw 8"},
+      {op::NativeBatchNormLegit{std::nullopt, std::nullopt, true, 0.1, 1e-5}, {{4, 3, 5}, {3}, {3}},
+       {{4, 3, 5}, {3}, {3}}, ""},
+      {op::NativeBatchNormLegitNoTraining{std::nullopt, std::nullopt, 0.1, 1e-5}, {{4, 3, 5}, {3}, {3}},
+       {{4, 3, 5}, {0}, {0}}, ""},
+      {op::NativeBatchNormLegitNoTraining{std::nullopt, std::nullopt, 0.1, 1e-5}, {{4, 3}, {3}, {2}}, {},
+       "NativeBatchNormLegitNoTraining running_var sizes [2] should be [3]"},
+      {op::NativeBatchNormLegitNoStats{std::nullopt, std::nullopt, true, 0.1, 1e-5}, {{4}}, {},
+       "NativeBatchNormLegitNoStats input sizes [4] should have at least 2 dimensions"},
+      {op::NativeBatchNormLegitNoStats{std::nullopt, std::nullopt, true, 0.1, 1e-5}, {{4, 3}, {3}, {3}}, {}, kCount},
+  });
+}
+
+TEST(AtenInferRest, ProductsAndDistances) {
+  const op::Addmm addmm{kRestOne, kRestOne};
+  const op::Baddbmm baddbmm{kRestOne, kRestOne};
+  check_infer_cases({
+      {addmm, {{10}, {4, 512}, {512, 10}}, {{4, 10}}, ""},
+      {addmm, {{10}, {4, 512}, {256, 10}}, {},
+       "Addmm operands [4, 512] and [256, 10] cannot be multiplied: inner sizes 512 and 256 differ"},
+      {addmm, {{4}, {4, 512}, {512, 10}}, {}, "Addmm self sizes [4] do not broadcast to the product sizes [4, 10]"},
+      {addmm, {{1, 4, 10}, {4, 512}, {512, 10}}, {},
+       "Addmm self sizes [1, 4, 10] do not broadcast to the product sizes [4, 10]"},
+      {addmm, {{10}, {512}, {512, 10}}, {}, "Addmm operands [512] and [512, 10] should have rank 2"},
+      {baddbmm, {{1}, {2, 3, 4}, {2, 4, 5}}, {{2, 3, 5}}, ""},
+      {baddbmm, {{1}, {2, 3, 4}, {3, 4, 5}}, {}, "Baddbmm batch sizes 2 and 3 differ"},
+      {baddbmm, {{1}, {2, 3, 4}, {2, 3, 5}}, {},
+       "Baddbmm operands [2, 3, 4] and [2, 3, 5] cannot be multiplied: inner sizes 4 and 3 differ"},
+      {op::CdistForward{2.0, std::nullopt}, {{2, 1, 3, 4}, {5, 6, 4}}, {{2, 5, 3, 6}}, ""},
+      {op::CdistForward{2.0, std::nullopt}, {{3, 4}, {6, 5}}, {},
+       "CdistForward x1 [3, 4] and x2 [6, 5] should have at least 2 dimensions and equal last sizes"},
+      {op::CdistForward{2.0, std::nullopt}, {{2, 3, 4}, {3, 6, 4}}, {}, "incompatible shapes: [2],  [3]"},
+  });
+}
+
+TEST(AtenInferRest, EmbeddingsAndAxisIndexing) {
+  const auto bag = [](std::int64_t mode, bool include_last_offset) {
+    return op::EmbeddingBag{false, mode, false, std::nullopt, include_last_offset, -1};
+  };
+  check_infer_cases({
+      {op::Embedding{-1, false, false}, {{10, 3}, {2, 4}}, {{2, 4, 3}}, ""},
+      {op::Embedding{-1, false, false}, {{10}, {2, 4}}, {}, "Embedding weight sizes [10] should have 2 dimensions"},
+      {op::EmbeddingDenseBackward{7, -1, false}, {{2, 5, 3}, {2, 5}}, {{7, 3}}, ""},
+      {op::EmbeddingDenseBackward{-7, -1, false}, {{2, 5, 3}, {2, 5}}, {},
+       "out of range integral type conversion attempted"},
+      // Float weights sum on the fast path, which fills no offset2bag.
+      {bag(0, false), {{10, 3}, {6}, {3}}, {{3, 3}, {0}, {3}, {3}}, ""},
+      {bag(2, true), {{10, 3}, {6}, {3}}, {{2, 3}, {6}, {2}, {2, 3}}, ""},
+      {bag(2, true), {{10, 3}, {6}, {0}}, {}, "EmbeddingBag offsets [0] hold no bag with include_last_offset"},
+      {bag(3, false), {{10, 3}, {6}, {3}}, {}, "EmbeddingBag mode 3 should be 0, 1 or 2"},
+      {bag(1, false), {{10, 3}, {2, 3}, {3}}, {}, "EmbeddingBag indices sizes [2, 3] should have 1 dimensions"},
+      {op::IndexSelect{-1}, {{4, 5}, {}}, {{4, 1}}, ""},
+      {op::IndexSelect{0}, {{4, 5}, {2, 2}}, {}, "IndexSelect index sizes [2, 2] should have 0 or 1 dimensions"},
+      {op::SelectInt{1, -5}, {{4, 5}}, {{4}}, ""},
+      {op::SelectInt{1, 5}, {{4, 5}}, {}, "SelectInt index 5 is out of range for dim 1 of size 5"},
+      {op::SelectInt{1, -6}, {{4, 5}}, {}, "SelectInt index -6 is out of range for dim 1 of size 5"},
+      {op::SqueezeDims{{0, -1, 1}}, {{1, 3, 1}}, {{3}}, ""},
+      {op::SqueezeDims{{3}}, {{1, 3, 1}}, {}, "index 3 is out of range 3"},
+      {op::UnbindCopyInt{-1}, {{2, 3}}, {{2}, {2}, {2}}, ""},
+      {op::UnbindCopyInt{0}, {{0, 3}}, {}, ""},
+      {op::UnbindCopyInt{0}, {{std::uint64_t{1} << 40}}, {}, "UnbindCopyInt dim 0 would give 1099511627776 outputs, more than 1048576"},
+      {op::Topk{2, -1, true, true}, {{4, 5}}, {{4, 2}, {4, 2}}, ""},
+      {op::Topk{6, -1, true, true}, {{4, 5}}, {}, "Topk k 6 is out of range for dim -1 of size 5"},
+      {op::Topk{-1, 0, true, true}, {{4, 5}}, {}, "Topk k -1 is out of range for dim 0 of size 4"},
+  });
+}
+
+TEST(AtenInferRest, LayoutAndStridedSizes) {
+  const TensorOptions options{ScalarType::Float, Device::cpu()};
+  check_infer_cases({
+      {op::Repeat{{2, 1, 3}}, {{3, 4}}, {{2, 3, 12}}, ""},
+      {op::Repeat{{2}}, {{3, 4}}, {}, "Repeat repeats [2] has fewer entries than the input sizes [3, 4]"},
+      {op::Repeat{{2, -1}}, {{3, 4}}, {}, "Repeat repeats ([2, -1]) should not be negative"},
+      {op::Repeat{{std::int64_t{1} << 40, std::int64_t{1} << 40}}, {{1 << 24, 1 << 24}}, {},
+       "Repeat sizes [16777216, 16777216] times [1099511627776, 1099511627776] do not fit 64 bits"},
+      {op::AsStrided{{2, 3}, {3, 1}, std::nullopt}, {{6}}, {{2, 3}}, ""},
+      {op::AsStrided{{2, 3}, {1}, std::nullopt}, {{6}}, {}, "AsStrided size [2, 3] and stride [1] should have the same length"},
+      {op::EmptyStrided{{2, -3}, {3, 1}, options}, {}, {}, "EmptyStrided size ([2, -3]) should not be negative"},
+      {op::EmptyStrided{{2, 3}, {3, 1}, options}, {{6}}, {}, kCount},
+      {op::Randperm{5, options}, {}, {{5}}, ""},
+      {op::Randperm{-5, options}, {}, {}, "Randperm n (-5) should not be negative"},
+  });
+}
+
+TEST(AtenInferRest, ResamplingAndPadding) {
+  const auto col2im = [](std::vector<std::int64_t> output_size, std::vector<std::int64_t> kernel) {
+    return op::Col2im{std::move(output_size), std::move(kernel), {1, 1}, {0, 0}, {1, 1}};
+  };
+  const std::optional<std::vector<std::int64_t>> no_sizes;
+  const std::optional<std::vector<double>> no_scales;
+  check_infer_cases({
+      {op::PixelShuffle{2}, {{1, 8, 3, 4}}, {{1, 2, 6, 8}}, ""},
+      {op::PixelShuffle{3}, {{1, 8, 3, 4}}, {},
+       "PixelShuffle upscale_factor 3 should be positive and its square divide the channels of [1, 8, 3, 4]"},
+      {op::PixelShuffle{0}, {{1, 8, 3, 4}}, {},
+       "PixelShuffle upscale_factor 0 should be positive and its square divide the channels of [1, 8, 3, 4]"},
+      {op::GridSampler2d{0, 0, false}, {{2, 3, 8, 8}, {2, 4, 5, 2}}, {{2, 3, 4, 5}}, ""},
+      {op::GridSampler2d{0, 0, false}, {{2, 3, 8, 8}, {1, 4, 5, 2}}, {},
+       "GridSampler2d input [2, 3, 8, 8] and grid [1, 4, 5, 2] should be [N, C, H, W] and [N, H, W, 2]"},
+      {col2im({3, 4}, {2, 2}), {{2, 12, 6}}, {{2, 3, 3, 4}}, ""},
+      {col2im({3, 4}, {2, 2}), {{12, 6}}, {{3, 3, 4}}, ""},
+      {col2im({3, 4}, {2, 2}), {{2, 12, 7}}, {}, "Col2im input sizes [2, 12, 7] should be [N, C * 4, 6] or [C * 4, 6]"},
+      {col2im({3, 4}, {2, 2}), {{2, 10, 6}}, {}, "Col2im input sizes [2, 10, 6] should be [N, C * 4, 6] or [C * 4, 6]"},
+      {col2im({3}, {2, 2}), {{2, 12, 6}}, {}, "Col2im output_size [3] should have 2 entries"},
+      {op::UpsampleNearest2dVec{std::vector<std::int64_t>{4, 6}, no_scales}, {{1, 2, 3, 3}}, {{1, 2, 4, 6}}, ""},
+      {op::UpsampleNearest2dVec{no_sizes, std::vector<double>{1.5, 2.3}}, {{1, 2, 5, 7}}, {{1, 2, 7, 16}}, ""},
+      {op::UpsampleBilinear2dVec{no_sizes, false, no_scales}, {{1, 2, 5, 7}}, {},
+       "UpsampleBilinear2dVec needs exactly one of output_size None and scale_factors None, of 2 entries"},
+      {op::UpsampleNearest2dVec{no_sizes, std::vector<double>{0.1, 1.0}}, {{1, 2, 5, 7}}, {},
+       "UpsampleNearest2dVec input sizes [1, 2, 5, 7] give the output sizes [0, 7]: every size should be above 0"},
+      {op::UpsampleNearest2dVec{std::vector<std::int64_t>{4, 6}, no_scales}, {{2, 3, 3}}, {},
+       "UpsampleNearest2dVec input sizes [2, 3, 3] should have 4 dimensions"},
+      {op::ReflectionPad2d{{1, 2, 0, 3}}, {{2, 4, 5}}, {{2, 7, 8}}, ""},
+      {op::ReflectionPad1d{{5, 0}}, {{2, 5}}, {}, "ReflectionPad1d padding [5, 0] should be less than the padded sizes of the input [2, 5]"},
+      {op::ReflectionPad2d{{1, 2}}, {{2, 4, 5}}, {}, "ReflectionPad2d padding [1, 2] does not fit the input sizes [2, 4, 5]"},
+      {op::ReplicationPad2d{{0, 0, -2, -2}}, {{1, 4, 4}}, {}, "ReplicationPad2d padding [0, 0, -2, -2] leaves no element of the input [1, 4, 4]"},
+      {op::ReplicationPad3d{{9, 9, 0, 0, 0, 0}}, {{1, 2, 2, 2}}, {{1, 2, 2, 20}}, ""},
+  });
+}
+
+// The concrete inference has a rule for every variant but the six symbolic ones, whatever the
+// attributes: a sample of every variant with one input of three axes reaches its rule.
+TEST(AtenInferRest, OnlySymbolicVariantsLackARule) {
+  const std::vector<std::string_view> symbolic = {"SymExpand", "SymExpandCopy", "SymView",
+                                                  "SymViewCopy", "SymArangeStartStep", "SymFull"};
+  std::vector<std::string_view> without_rule;
+  for (const Aten& aten : aten_samples()) {
+    auto result = infer_from_sizes(aten, {{2, 3, 4}});
+    if (!result.has_value() && result.error().message().starts_with("not yet implemented: ")) {
+      if (without_rule.empty() || without_rule.back() != aten.name()) without_rule.push_back(aten.name());
+    }
+  }
+  EXPECT_EQ(without_rule, symbolic);
+}
+
+}  // namespace
+}  // namespace npu::aten::testing
