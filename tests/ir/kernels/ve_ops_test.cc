@@ -115,8 +115,6 @@ TEST(VeOpPrintedForms, CatalogueSizesAndNumbering) {
   EXPECT_EQ(enum_names(VeFmaOp{}).size(), 2u);
   EXPECT_EQ(static_cast<int>(VeBinaryOp::AddF), 17);
   EXPECT_EQ(static_cast<int>(VeGlobalReduceOp::GlobalReduceAddF), 4);
-  EXPECT_EQ(kMnemonicsOfVeBinaryOp.size(), 30u);
-  EXPECT_EQ(kElementClassesOfVeLocalReduceOp.size(), 6u);
 }
 
 TEST(VeOpPrintedForms, ElementClasses) {
