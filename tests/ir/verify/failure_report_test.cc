@@ -76,6 +76,22 @@ TEST(VerifyFailureReport, NameLinesAndSuccess) {
   EXPECT_TRUE(wrap_verification_error({}, tensors, op).has_value());
 }
 
+// A spec around another kind has no operand lists; its report lists none instead of stopping.
+TEST(VerifyFailureReport, SpecAroundAnotherKindListsNoOperands) {
+  const TensorLikeMap tensors = tensors_at({{1, lowered()}, {2, lowered()}});
+  const Operator op{"spec", kind::CorvaneCommandSpec{isa::HalfKind::Full,
+                                                     OperatorKind(kind::Noop{vt(1), vt(2)})}};
+  const base::Status result = wrap_verification_error(verify_operator_kind(tensors, op), tensors, op);
+  ASSERT_TRUE(result.is_error());
+  const std::vector<std::string> chain = result.error().chain();
+  ASSERT_EQ(chain.size(), 2u);
+  const std::string tail =
+      "\nname: spec\n\ninput tensors: 0\n  total bytes: 0\noutput tensors: 0\n  total bytes: 0";
+  ASSERT_GE(chain[0].size(), tail.size());
+  EXPECT_EQ(chain[0].substr(chain[0].size() - tail.size()), tail);
+  EXPECT_EQ(chain[1], "inner must be CorvaneCommand");
+}
+
 TEST(VerifyFailureReport, RefusedOperatorLeavesTheGraphAsItWas) {
   Graph graph;
   graph.add_tensor(plain({2}));
