@@ -73,7 +73,9 @@ TEST(VerifyConvTail, ConvOutputSizes) {
   for (const Case& c : cases) {
     const std::string text = verify_text(c.tensors, c.op);
     EXPECT_EQ(text.substr(0, c.expected.size()), c.expected) << c.what << ": " << text;
-    if (c.expected.empty()) EXPECT_EQ(text, "") << c.what;
+    if (c.expected.empty()) {
+      EXPECT_EQ(text, "") << c.what;
+    }
   }
 }
 
@@ -107,7 +109,9 @@ TEST(VerifyConvTail, Conv2dOutputInCanonicalForm) {
     const TensorLikeMap tensors = tensors_at({{1, input}, {2, filter}, {3, plain({8})}, {4, c.output}});
     const std::string text = verify_text(tensors, op);
     EXPECT_EQ(text.substr(0, c.expected.size()), c.expected) << c.what << ": " << text;
-    if (c.expected.empty()) EXPECT_EQ(text, "") << c.what;
+    if (c.expected.empty()) {
+      EXPECT_EQ(text, "") << c.what;
+    }
   }
 }
 
