@@ -1,24 +1,177 @@
 #include "ir/verify/verify_operator.h"
 
-#include <string>
+#include <fmt/format.h>
 
-#include "ir/graph/collect_tensors.h"
+#include <string>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "base/debug.h"
+#include "ir/graph/graph.h"
+#include "ir/ops/kind_in.h"
+#include "ir/verify/messages.h"
+#include "ir/verify/shared_checks.h"
+#include "ir_common/shapes/kind_ops.h"
+#include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/shape.h"
+#include "ir_common/tensor/shape_queries.h"
 
 namespace npu::ir {
 
-base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const Operator& op) {
-  NPU_TRY(collect_tensors(tensors, op.option.inputs()));
-  NPU_TRY(collect_tensors(tensors, op.option.outputs()));
+namespace {
+
+using ir_common::MemoryKind;
+using ir_common::TensorIndex;
+using ir_common::TensorShape;
+
+// The kinds whose own rules are not written yet: they pass after the pre-checks.
+template <class K>
+inline constexpr bool kRulesPending = kind_in<
+    K, kind::Noop, kind::SubGraph, kind::Aten, kind::Primitive, kind::TacticKernel, kind::Lower,
+    kind::Unlower, kind::Concatenation, kind::Slice, kind::Reshape, kind::Coalesce, kind::Gather,
+    kind::Scatter, kind::LowLevelLower, kind::LowLevelUnlower, kind::LowLevelIntraPad,
+    kind::LowLevelMask, kind::LowLevelSlice, kind::LowLevelConcatenation, kind::CorvaneCommand,
+    kind::LowLevelTuContraction, kind::AlignedRepartition, kind::LowLevelTranspose2,
+    kind::LowLevelBinaryOp, kind::View, kind::HaloExchange, kind::Repeat,
+    kind::RepeatedContraction, kind::RepeatOverSplit, kind::LowLevelSplit, kind::LowLevelJoin,
+    kind::LowLevelTypecast, kind::LowLevelCustomBroadcast, kind::TacticRestride,
+    kind::LowLevelRestride, kind::ModelRewriter, kind::ModelCompression, kind::DmaCommandGather,
+    kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand, kind::GatherKernel,
+    kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather, kind::TensorDmaScatter,
+    kind::ClusterSync, kind::SyncCommand, kind::TensorDmaIdentityUsingSramAndScratchPad,
+    kind::SingleDimRepartition, kind::LowLevelTailCrop, kind::Einsum, kind::LowLevelTuOps,
+    kind::TensorKernel, kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv,
+    kind::Conv2d, kind::LowLevelLastMask>;
+
+// Kinds whose branch adds no rule to the pre-checks.
+template <class K>
+inline constexpr bool kNothingToCheck =
+    kind_in<K, kind::LowLevelVectorOps, kind::LowLevelVePassOps, kind::ScheduledSubGraph,
+            kind::BcqConv, kind::BcqLinear>;
+
+// The per-kind branch. A kind is either given its rules here, checks nothing, or is pending; a
+// kind that is none of these does not compile.
+struct KindRules {
+  const ir_common::TensorLookup& tensors;
+
+  base::Status operator()(const kind::Bridge& k) const {
+    return verify_same_element_type(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelReshape& k) const {
+    return verify_same_element_type(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::Cast& k) const {
+    return verify_same_ndim(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::DmaCommandDramToSpm& k) const {
+    NPU_TRY(verify_same_element_type(tensors, k.input, k.output));
+    return verify_same_ndim(tensors, k.input, k.output);
+  }
+  template <class K>
+    requires(kRulesPending<K> || kNothingToCheck<K>)
+  base::Status operator()(const K&) const {
+    return {};
+  }
+};
+
+bool is_lowered(const TensorShape& shape) {
+  return shape.get_if<ir_common::ProjectionShape>() != nullptr ||
+         shape.get_if<ir_common::BufferShape>() != nullptr ||
+         shape.get_if<ir_common::MultiShape>() != nullptr ||
+         shape.get_if<ir_common::SplitShape>() != nullptr;
+}
+
+using IndexSet = std::unordered_set<TensorIndex>;
+
+// Operands held in DRAM or SPM may keep unlowered shapes.
+base::Result<IndexSet> dram_and_spm_operands(const OperatorKind& op_kind) {
+  const OperatorKind::BufferTypeMap inputs = NPU_TRY(op_kind.input_buffer_types());
+  const OperatorKind::BufferTypeMap outputs = NPU_TRY(op_kind.output_buffer_types());
+  IndexSet exempt;
+  for (const auto* map : {&inputs, &outputs}) {
+    for (const auto& [index, memory] : *map) {
+      if (memory == MemoryKind::Dram || memory == MemoryKind::Spm) exempt.insert(index);
+    }
+  }
+  return exempt;
+}
+
+base::Status check_lowered_operands(const ir_common::TensorLookup& tensors,
+                                    const OperatorKind& op_kind) {
+  const IndexSet exempt = NPU_TRY(dram_and_spm_operands(op_kind));
+  for (const auto& list : {op_kind.inputs(), op_kind.outputs()}) {
+    for (const TensorIndex index : list) {
+      if (exempt.contains(index)) continue;
+      const ir_common::TensorLike* tensor = NPU_TRY(tensors.try_get(index));
+      if (!is_lowered(tensor->shape)) {
+        return base::make_error(std::string(verify_messages::kNotLowered));
+      }
+    }
+  }
   return {};
 }
 
-base::Status wrap_verification_error(base::Status result, const ir_common::TensorLookup&,
-                                     const Operator& op) {
-  return std::move(result).with_context([&] {
-    std::string text = "verification of operator failed:\n";
-    display(text, op);
-    return text;
-  });
+base::Status check_empty_outputs(const ir_common::TensorLookup& tensors,
+                                 const OperatorKind& op_kind) {
+  for (const TensorIndex index : op_kind.outputs()) {
+    const ir_common::TensorLike* tensor = NPU_TRY(tensors.try_get(index));
+    if (!tensor->buffer.as_bytes().empty()) {
+      return base::make_error(
+          fmt::format(fmt::runtime(verify_messages::kOutputNotEmpty), ir_common::to_string(*tensor)));
+    }
+  }
+  return {};
+}
+
+base::Status check_conv_output(const ir_common::TensorLookup& tensors, const OperatorKind& op_kind,
+                               const kind::Conv& conv) {
+  const ir_common::TensorLike* output = NPU_TRY(tensors.try_get(conv.output));
+  const ir_common::UnlabeledShape* actual = NPU_TRY(ir_common::as_unlabeled(output->shape));
+  const ir_common::UnlabeledShape expected = NPU_TRY(op_kind.conv_output_shape(tensors));
+  if (actual->sizes == expected.sizes) return {};
+  return base::make_error(fmt::format(fmt::runtime(verify_messages::kConvOutputShape),
+                                      base::dbg(actual->sizes), base::dbg(expected.sizes)));
+}
+
+// The output is compared in its canonical form: a group axis folded into the channel axis.
+base::Status check_conv2d_output(const ir_common::TensorLookup& tensors,
+                                 const OperatorKind& op_kind, const kind::Conv2d& conv) {
+  const ir_common::TensorLike* output = NPU_TRY(tensors.try_get(conv.output));
+  const ir_common::LabeledShape* labeled = NPU_TRY(ir_common::as_labeled(output->shape));
+  const ir_common::LabeledShape actual = NPU_TRY(ir_common::into_implicit_groups_shape(*labeled));
+  const ir_common::LabeledShape expected = NPU_TRY(op_kind.conv2d_output_shape(tensors));
+  if (actual == expected) return {};
+  return base::make_error(fmt::format(fmt::runtime(verify_messages::kConvOutputShape),
+                                      ir_common::to_string(actual),
+                                      ir_common::to_string(expected)));
+}
+
+base::Status check_convolution_output(const ir_common::TensorLookup& tensors,
+                                      const OperatorKind& op_kind) {
+  if (const auto* conv = op_kind.get_if<kind::Conv>()) return check_conv_output(tensors, op_kind, *conv);
+  if (const auto* conv = op_kind.get_if<kind::Conv2d>()) {
+    return check_conv2d_output(tensors, op_kind, *conv);
+  }
+  return {};
+}
+
+}  // namespace
+
+base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const Operator& op) {
+  const OperatorKind& op_kind = op.option;
+  // Operators also come from stored containers: a spec around another kind has no operand lists
+  // (its accessors stop), so its memory-kind report is the answer before any list is formed.
+  if (op_kind.is<kind::CorvaneCommandSpec>()) NPU_TRY(op_kind.input_buffer_types());
+  if (op_kind.is_low_level()) NPU_TRY(check_lowered_operands(tensors, op_kind));
+  NPU_TRY(check_empty_outputs(tensors, op_kind));
+  NPU_TRY(std::visit(KindRules{tensors}, op_kind.value));
+  return check_convolution_output(tensors, op_kind);
+}
+
+bool verification_rules_pending(const OperatorKind& op_kind) {
+  return std::visit(
+      [](const auto& k) { return kRulesPending<std::remove_cvref_t<decltype(k)>>; }, op_kind.value);
 }
 
 }  // namespace npu::ir

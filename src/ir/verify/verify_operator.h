@@ -1,21 +1,23 @@
 #pragma once
 // The operator verification entry: verify_operator_kind checks an operator against the tensors
-// of a lookup (a tensor map or a whole graph) and changes nothing; wrap_verification_error puts
-// the context "verification of operator failed:\n" and the operator on top of a failure.
+// of a lookup (a tensor map or a whole graph) and changes nothing; wrap_verification_error
+// (failure_report.h) puts the operator and its tensors on top of a failure.
 //
-// For now the check is that every input, then every output, is in the lookup (the first missing
-// one is the result, "no tensor exists for <index>"); the per-kind rules come on top of it.
+// Verification runs, stopping at the first failure: the lowered-tensor pre-check of low-level
+// kinds (every operand outside DRAM and SPM must have a lowered shape), the empty-output
+// pre-check of every kind, the kind's own rules, and the output-shape rule of Conv and Conv2d.
 
 #include "base/result.h"
 #include "ir/ops/operator.h"
+#include "ir/verify/failure_report.h"
 #include "ir_common/tensor/map.h"
 
 namespace npu::ir {
 
 base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const Operator& op);
 
-// Success passes through with nothing formatted.
-base::Status wrap_verification_error(base::Status result, const ir_common::TensorLookup& tensors,
-                                     const Operator& op);
+// Whether the kind's own rules are still to come: such a kind passes once the pre-checks (and,
+// for Conv and Conv2d, the output-shape rule) pass.
+bool verification_rules_pending(const OperatorKind& kind);
 
 }  // namespace npu::ir

@@ -46,9 +46,13 @@ inline OperatorKind single_kind(std::vector<TensorIndex> inputs, TensorIndex out
 inline OperatorKind single(std::initializer_list<std::uint64_t> inputs, std::uint64_t output) {
   return single_kind(tids(inputs), tid(output));
 }
-// Several outputs.
+// Several outputs. Its operands are recorded in DRAM, where verification lets a low-level kind
+// read and write the fixtures' unlowered tensors.
 inline OperatorKind multi_kind(std::vector<TensorIndex> inputs, std::vector<TensorIndex> outputs) {
-  return kind::ScheduledSubGraph{std::move(inputs), std::move(outputs), {}, {}, 0, 0, 0};
+  std::vector<ir_common::MemoryKind> input_memory(inputs.size(), ir_common::MemoryKind::Dram);
+  std::vector<ir_common::MemoryKind> output_memory(outputs.size(), ir_common::MemoryKind::Dram);
+  return kind::ScheduledSubGraph{std::move(inputs), std::move(outputs), std::move(input_memory),
+                                 std::move(output_memory), 0, 0, 0};
 }
 inline OperatorKind multi(std::initializer_list<std::uint64_t> inputs,
                           std::initializer_list<std::uint64_t> outputs) {

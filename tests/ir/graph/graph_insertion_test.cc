@@ -154,9 +154,9 @@ TEST(GraphInsertion, FailuresChangeNothing) {
     std::vector<std::string> chain;
   };
   const std::vector<Case> cases = {
-      {"an operator reading a missing tensor",
+      {"an operator writing a missing tensor",
        [](Graph& graph) -> base::Status {
-         NPU_TRY(graph.add_operator(Operator{"bad", single({0, 7}, 1)}));
+         NPU_TRY(graph.add_operator(Operator{"bad", single({0}, 7)}));
          return {};
        },
        {"verification of operator failed:\n", "no tensor exists for 7"}},

@@ -1,0 +1,79 @@
+#include "ir/verify/failure_report.h"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "ir/verify/messages.h"
+#include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/shape.h"
+#include "ir_common/tensor/shape_queries.h"
+
+namespace npu::ir {
+
+namespace {
+
+// Bytes a listed tensor occupies; a dynamic shape has no size to ask for and counts 0.
+std::uint64_t listed_bytes(const ir_common::TensorLike& tensor) {
+  if (tensor.shape.get_if<ir_common::DynamicShape>() != nullptr ||
+      tensor.shape.get_if<ir_common::DynamicStridedShape>() != nullptr) {
+    return 0;
+  }
+  return ir_common::memory_size_in_bytes(tensor.shape, tensor.element_type);
+}
+
+}  // namespace
+
+void display(std::string& out, const TensorList& list) {
+  auto it = std::back_inserter(out);
+  fmt::format_to(it, "{} tensors: {}", list.label, list.indices.size());
+  std::uint64_t total = 0;
+  for (const ir_common::TensorIndex index : list.indices) {
+    auto found = list.tensors.try_get(index);
+    if (!found) {
+      fmt::format_to(it, "\n  {} tensor {}: not found", list.label, index);
+      continue;
+    }
+    const ir_common::TensorLike& tensor = *found.value();
+    const std::uint64_t bytes = listed_bytes(tensor);
+    fmt::format_to(it, "\n  {} tensor {}: ", list.label, index);
+    display(out, tensor.shape);
+    fmt::format_to(it, ", {} B, {}\n  source: ", bytes, tensor.element_type.to_string());
+    display(out, tensor.source);
+    total += bytes;  // an unsigned sum: wraps like the sizes it adds
+  }
+  fmt::format_to(it, "\n  total bytes: {}", total);
+}
+
+void display(std::string& out, const OperatorWithTensors& value) {
+  out += verify_messages::kVerificationFailed;
+  display(out, value.op);
+  out += '\n';
+  // An operand list can only be formed for a well-formed operator; verification has refused a
+  // CorvaneCommandSpec around another kind before, but its report still lists no operands.
+  const OperatorKind& op_kind = value.op.option;
+  std::vector<ir_common::TensorIndex> inputs;
+  std::vector<ir_common::TensorIndex> outputs;
+  if (!op_kind.is<kind::CorvaneCommandSpec>() ||
+      op_kind.get_if<kind::CorvaneCommandSpec>()->inner.get().is<kind::CorvaneCommand>()) {
+    inputs = op_kind.inputs();
+    outputs = op_kind.outputs();
+  }
+  display(out, TensorList{inputs, value.tensors, "input"});
+  out += '\n';
+  display(out, TensorList{outputs, value.tensors, "output"});
+}
+
+base::Status wrap_verification_error(base::Status result, const ir_common::TensorLookup& tensors,
+                                     const Operator& op) {
+  return std::move(result).with_context([&] {
+    std::string text;
+    display(text, OperatorWithTensors{op, tensors});
+    return text;
+  });
+}
+
+}  // namespace npu::ir

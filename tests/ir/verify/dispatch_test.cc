@@ -1,0 +1,147 @@
+// The verification entry's pre-checks and routing over small tensor maps: which operands must be
+// lowered, empty outputs, the rows built so far, and the exact list of kinds still pending.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "aten/aten.h"
+#include "ir/verify/verify_operator.h"
+#include "ir_common/tensor/buffer.h"
+#include "tests/ir/kind_samples.h"
+#include "tests/ir/verify/verify_fixtures.h"
+
+namespace npu::ir::verify_testing {
+namespace {
+
+TensorLike with_bytes(std::vector<std::uint8_t> bytes) {
+  const std::uint64_t n = bytes.size();
+  return TensorLike::from_sizes_with_buffer({n}, ElementType(ElementKind::RawUint8),
+                                            ir_common::Buffer::from_values(std::move(bytes)))
+      .value();
+}
+
+std::string one_byte_output_text() {
+  std::string text = "output tensor(";
+  ir_common::display(text, with_bytes({7}));
+  return text + ") should have the empty buffer";
+}
+
+TEST(VerifyDispatch, PreChecksAndBuiltRows) {
+  struct Case {
+    const char* what;
+    TensorLikeMap tensors;
+    OperatorKind op;
+    std::string expected;  // "" for success
+  };
+  const aten::Aten cat(aten::op::Cat{{vt(1), vt(2)}, 1});
+  const std::vector<Case> cases = {
+      {"a low-level kind reading an SRAM unlabeled tensor",
+       tensors_at({{1, plain({4, 16}, ElementKind::RawInt8)}, {2, lowered()}}),
+       kind::LowLevelReshape{vt(1), vt(2)}, "low level operators should use lowered tensors"},
+      {"a low-level kind writing an SRAM unlabeled tensor",
+       tensors_at({{1, lowered()}, {2, plain({4, 16}, ElementKind::RawInt8)}}),
+       kind::LowLevelReshape{vt(1), vt(2)}, "low level operators should use lowered tensors"},
+      {"LowLevelLower reads the same tensor as its DRAM input",
+       tensors_at({{1, plain({4, 16}, ElementKind::RawInt8)}, {2, lowered()}}),
+       kind::LowLevelLower{vt(1), vt(2)}, ""},
+      {"a missing DRAM operand escapes the lowered-tensor check", tensors_at({{2, lowered()}}),
+       kind::LowLevelLower{vt(1), vt(2)}, ""},
+      {"a missing SRAM operand fails the lowered-tensor check", tensors_at({{2, lowered()}}),
+       kind::LowLevelReshape{vt(1), vt(2)}, "no tensor exists for 1"},
+      {"a missing SPM output escapes the first check and fails the second",
+       tensors_at({{1, plain({4, 16})}}), kind::DmaCommandDramToSpm{vt(1), vt(2)},
+       "no tensor exists for 2"},
+      {"a missing output of a high-level kind", tensors_at({{1, plain({2})}}),
+       kind::Reshape{vt(1), vt(2)}, "no tensor exists for 2"},
+      {"an Aten operator passes the lowered-tensor check with any shapes",
+       tensors_at({{1, plain({2, 3})}, {2, labeled({{Axis::Batch, 2}})}, {3, plain({4, 3})}}),
+       kind::Aten{{vt(1), vt(2)}, {vt(3)}, cat}, ""},
+      {"an output holding one byte", tensors_at({{1, plain({1})}, {2, with_bytes({7})}}),
+       kind::Reshape{vt(1), vt(2)}, one_byte_output_text()},
+      {"an output with a buffer of zero length", tensors_at({{1, plain({0})}, {2, with_bytes({})}}),
+       kind::Reshape{vt(1), vt(2)}, ""},
+      {"Bridge of one element type", tensors_at({{1, plain({2})}, {2, plain({5})}}),
+       kind::Bridge{vt(1), vt(2)}, ""},
+      {"Bridge changing the element type",
+       tensors_at({{1, plain({2})}, {2, plain({2}, ElementKind::Float16)}}),
+       kind::Bridge{vt(1), vt(2)}, "tensor1(Float32) should have the same type with that of tensor2(Float16)"},
+      {"LowLevelReshape changing the element type",
+       tensors_at({{1, lowered(4, ElementKind::RawInt8)}, {2, lowered(2, ElementKind::RawInt16)}}),
+       kind::LowLevelReshape{vt(1), vt(2)},
+       "tensor1(RawInt8) should have the same type with that of tensor2(RawInt16)"},
+      {"Cast between equal sizes of two types",
+       tensors_at({{1, plain({2, 3})}, {2, plain({2, 3}, ElementKind::Int32)}}),
+       kind::Cast{vt(1), vt(2)}, ""},
+      {"Cast changing the sizes", tensors_at({{1, plain({2, 3})}, {2, plain({3, 2})}}),
+       kind::Cast{vt(1), vt(2)},
+       "tensor1([2, 3]) should have a same dimension with that of tensor2([3, 2])"},
+      {"DmaCommandDramToSpm checks the element type first",
+       tensors_at({{1, plain({2})}, {2, plain({3}, ElementKind::RawInt32)}}),
+       kind::DmaCommandDramToSpm{vt(1), vt(2)},
+       "tensor1(Float32) should have the same type with that of tensor2(RawInt32)"},
+      {"DmaCommandDramToSpm then the sizes", tensors_at({{1, plain({2})}, {2, plain({3})}}),
+       kind::DmaCommandDramToSpm{vt(1), vt(2)},
+       "tensor1([2]) should have a same dimension with that of tensor2([3])"},
+      {"ScheduledSubGraph adds nothing", tensors_at({{1, lowered(1)}, {2, lowered(9)}}),
+       kind::ScheduledSubGraph{{vt(1)}, {vt(2)}, {}, {}, 0, 0, 0}, ""},
+      {"ScheduledSubGraph still needs lowered SRAM operands",
+       tensors_at({{1, plain({1})}, {2, lowered(9)}}),
+       kind::ScheduledSubGraph{{vt(1)}, {vt(2)}, {}, {}, 0, 0, 0},
+       "low level operators should use lowered tensors"},
+      {"BcqLinear adds nothing",
+       tensors_at({{1, plain({1})}, {2, plain({2})}, {3, plain({3})}, {4, plain({4})},
+                   {5, plain({5})}}),
+       kind::BcqLinear{vt(1), vt(2), vt(3), vt(4), vt(5)}, ""},
+      {"a command spec around another kind is refused, not stopped",
+       tensors_at({{1, lowered()}, {2, lowered()}}),
+       kind::CorvaneCommandSpec{isa::HalfKind::Full, OperatorKind(kind::Noop{vt(1), vt(2)})},
+       "inner must be CorvaneCommand"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(verify_text(c.tensors, c.op), c.expected) << c.what;
+}
+
+// Every buildable kind walks through the dispatch against lowered tensors of one type: nothing
+// stops, and exactly the kinds listed fail.
+TEST(VerifyDispatch, EveryKindIsRouted) {
+  TensorLikeMap tensors;
+  for (std::uint64_t i = 0; i <= 5; ++i) tensors.inner.map.emplace(vt(i), lowered());
+  std::set<std::string> pending;
+  std::vector<std::string> failures;
+  for (const OperatorKind& sample : testing::buildable_kind_samples()) {
+    if (verification_rules_pending(sample)) pending.insert(std::string(sample.name()));
+    const std::string text = verify_text(tensors, sample);
+    if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
+  }
+  const std::set<std::string> expected_pending = {
+      "Aten", "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "Conv2d",
+      "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
+      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
+      "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
+      "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
+      "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
+      "LowLevelTypecast", "LowLevelUnlower", "ModelCompression", "ModelRewriter", "Noop",
+      "Primitive", "Repeat", "RepeatOverSplit", "RepeatedContraction", "Reshape", "Scatter",
+      "ScatterKernel", "SingleDimRepartition", "Slice", "SubGraph", "SyncCommand", "SyncSpmTensor",
+      "TacticRestride", "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad",
+      "TensorDmaScatter", "Unlower", "Unpack", "View"};
+  EXPECT_EQ(pending, expected_pending);
+  // The samples' nested graphs do not match their operand lists (refused by the memory-kind
+  // map of the lowered-tensor check), the spec wraps a Noop, and the convolution tails need
+  // unlabeled / labeled outputs.
+  const std::vector<std::string> expected_failures = {
+      "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
+      "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
+      "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
+      "operators",
+      "RepeatOverSplit: RepeatOverSplit: nested output 1 has no tensor",
+      "CorvaneCommandSpec: inner must be CorvaneCommand",
+      "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
+      "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
+  };
+  EXPECT_EQ(failures, expected_failures);
+}
+
+}  // namespace
+}  // namespace npu::ir::verify_testing
