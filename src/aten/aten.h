@@ -102,6 +102,14 @@ struct Aten {
   base::Result<std::vector<std::vector<std::uint64_t>>> infer_output_shapes(
       std::span<const ir_common::TensorIndex> inputs, const ir_common::TensorLookup& lookup) const;
 
+  // The symbolic sizes of each output, in output order, from the symbolic sizes of the inputs
+  // (each input of a symbolic or 0-dimensional shape) and the attributes (aten/infer/). Sizes are
+  // built with SymExpr::new_binop so that they compare structurally with the sizes the importer
+  // writes. A variant without a symbolic rule answers with its concrete rule when every size
+  // is a constant, else "not yet implemented". Failures are error reports.
+  base::Result<std::vector<std::vector<ir_common::SymExpr>>> infer_output_sym_shapes(
+      std::span<const ir_common::TensorIndex> inputs, const ir_common::TensorLookup& lookup) const;
+
   // For ExpandCopy, checks that its one input expands to its one output as `size` asks: the
   // same element type, no fewer axes, and every size kept, grown from 1 or added in front. Any
   // other variant passes. Tensors in the order of the operator's inputs and outputs; symbolic

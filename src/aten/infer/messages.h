@@ -230,4 +230,22 @@ inline constexpr std::string_view kReflectionPadTooLarge =
     "{} padding {} should be less than the padded sizes of the input {}";
 inline constexpr std::string_view kPadEmptyOutput = "{} padding {} leaves no element of the input {}";
 
+// ---- Symbolic sizes ----
+// An integer view size against a symbolic element count: the count, the size product.
+inline constexpr std::string_view kSymIntViewElementCount =
+    "View size should have the same number of elements as the input tensor: input_size ({}) != "
+    "size.iter().cloned().product::<i64>().into() ({})";
+// A symbolic view size: the element count, the size product.
+inline constexpr std::string_view kSymViewElementCount =
+    "View size should have the same number of elements as the input tensor: input_size ({}) != "
+    "size.iter().cloned().product::<SymExpr>() ({})";
+// The element count, the product of the sizes other than -1.
+inline constexpr std::string_view kCannotExactDiv = "Cannot exact_div {} by {}";
+// The input's symbolic sizes, the operator.
+inline constexpr std::string_view kSliceSymbolicAxis =
+    "not implemented for symbolic input shape {}, self : {}";
+// The slice's axis, its size.
+inline constexpr std::string_view kSliceNegativeAxisSize =
+    "slice axis {} has the negative size {}";
+
 }  // namespace npu::aten::infer::messages

@@ -328,4 +328,26 @@ std::optional<std::vector<SymExpr>> broadcast_all_sym(std::span<const std::vecto
   return alu::broadcast_shapes(shapes, SymExpr::constant(1));
 }
 
+bool can_broadcast_sym(std::span<const SymExpr> target, std::span<const SymExpr> source) {
+  if (source.size() > target.size()) return false;
+  const std::size_t lead = target.size() - source.size();
+  for (std::size_t i = source.size(); i-- > 0;) {
+    if (!is_const_value(source[i], 1) && source[i] != target[lead + i]) return false;
+  }
+  return true;
+}
+
+std::size_t count_minus_one(std::span<const SymExpr> sizes) {
+  return static_cast<std::size_t>(std::count_if(
+      sizes.begin(), sizes.end(), [](const SymExpr& e) { return is_const_value(e, -1); }));
+}
+
+SymExpr known_size_product(std::span<const SymExpr> sizes) {
+  SymExpr product = SymExpr::constant(1);
+  for (const SymExpr& size : sizes) {
+    if (!is_const_value(size, -1)) product = SymExpr::new_binop(SymOp::Mul, std::move(product), size);
+  }
+  return product;
+}
+
 }  // namespace npu::ir_common

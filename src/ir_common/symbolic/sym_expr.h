@@ -159,5 +159,13 @@ SymExpr fold_sym_exprs(SymOp op, std::span<const SymExpr> items);
 
 // Broadcast of symbolic shapes: "is 1" and "equal" are structural.
 std::optional<std::vector<SymExpr>> broadcast_all_sym(std::span<const std::vector<SymExpr>> shapes);
+// Whether `source` broadcasts to `target`: no more axes, and from the last axis back every
+// source size is the constant 1 or structurally equal to the target's.
+bool can_broadcast_sym(std::span<const SymExpr> target, std::span<const SymExpr> source);
+// The entries that are the constant -1 (a view's inferred size).
+std::size_t count_minus_one(std::span<const SymExpr> sizes);
+// The product of the sizes other than the constant -1, folded from the constant 1 with
+// new_binop; the constant 1 itself when nothing is left.
+SymExpr known_size_product(std::span<const SymExpr> sizes);
 
 }  // namespace npu::ir_common

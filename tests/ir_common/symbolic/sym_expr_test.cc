@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/debug.h"
 #include "fx/sym_expr.h"
 #include "ir_common/symbolic/sym_expr.h"
 #include "tests/ir_common/symbolic/sym_builders.h"
@@ -200,6 +201,37 @@ TEST(SymExpr, BroadcastComparesStructurally) {
   const Shapes differ{{add(v("a"), v("b"))}, {raw(Op::Add, v("b"), v("a"))}};
   EXPECT_EQ(broadcast_all_sym(differ), std::nullopt);
   EXPECT_EQ(broadcast_all_sym(Shapes{}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace npu::ir_common
+
+namespace npu::ir_common {
+namespace {
+
+TEST(SymShapeHelpers, BroadcastTestMinusOnesAndKnownProduct) {
+  using testing::c;
+  using testing::v;
+  const std::vector<SymExpr> target = {c(2), v("n"), c(4)};
+  struct Case {
+    std::vector<SymExpr> source;
+    bool broadcasts;
+  };
+  for (const Case& k : std::vector<Case>{{{c(1), c(4)}, true},
+                                          {{v("n"), c(1)}, true},
+                                          {{}, true},
+                                          {{c(2), c(2), v("n"), c(4)}, false},
+                                          {{c(3)}, false},
+                                          {{c(4), c(4)}, false}}) {
+    EXPECT_EQ(can_broadcast_sym(target, k.source), k.broadcasts) << fmt::format("{}", base::dbg(k.source));
+  }
+  EXPECT_EQ(count_minus_one(std::vector<SymExpr>{c(-1), v("n"), c(-1)}), 2u);
+  EXPECT_EQ(count_minus_one(std::vector<SymExpr>{v("n"), c(2)}), 0u);
+  const std::vector<SymExpr> sizes = {c(2), c(-1), v("s")};
+  EXPECT_EQ(known_size_product(sizes),
+            SymExpr::new_binop(SymOp::Mul, SymExpr::new_binop(SymOp::Mul, c(1), c(2)), v("s")));
+  EXPECT_EQ(known_size_product({}), c(1));
+  EXPECT_EQ(known_size_product(std::vector<SymExpr>{c(-1)}), c(1));
 }
 
 }  // namespace
