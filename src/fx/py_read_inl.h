@@ -1,8 +1,6 @@
 #pragma once
 // Template bodies of py_read.h.
 
-#include <fmt/format.h>
-
 #include "base/panic.h"
 
 namespace npu::fx::detail {

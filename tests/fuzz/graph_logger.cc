@@ -29,6 +29,14 @@ std::vector<std::string_view> pieces_of(std::string_view text) {
   }
 }
 
+// The text less the line breaks that escaping puts for line feeds: what remains is plain text.
+std::string without_line_breaks(std::string text) {
+  constexpr std::string_view kBreak = "<BR ALIGN='left'/>";
+  for (std::size_t at = text.find(kBreak); at != std::string::npos; at = text.find(kBreak, at))
+    text.erase(at, kBreak.size());
+  return text;
+}
+
 std::string file_path() {
   static const std::string path =
       (std::filesystem::temp_directory_path() / ("npu_fuzz_graph_logger_" + std::to_string(::getpid()) + ".dot"))
@@ -45,7 +53,7 @@ void graph_logger(const std::uint8_t* data, std::size_t size) {
     const utils::GraphLogger logger = utils::GraphLogger::to_file(file_path());
     for (std::string_view piece : pieces) {
       const std::string escaped = utils::escape_html(piece);
-      check(escaped.find_first_of("<>\n") == std::string::npos, kTarget,
+      check(without_line_breaks(escaped).find_first_of("<>\n") == std::string::npos, kTarget,
             "an escaped label keeps a markup character: " + escaped);
       logger.log_with_title(
           [&](std::string& text, std::string_view id, std::string_view title) {
