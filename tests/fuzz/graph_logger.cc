@@ -68,9 +68,9 @@ void graph_logger(const std::uint8_t* data, std::size_t size) {
     }
     check(bool(logger.flush()), kTarget, "the graph file could not be written");
   }
-  std::ifstream file(file_path(), std::ios::binary);
   std::ostringstream written;
-  written << file.rdbuf();
+  written << std::ifstream(file_path(), std::ios::binary).rdbuf();
+  std::filesystem::remove(file_path());
   check(written.str() == "digraph DAG {\nrankdir=TB;\n" + expected + "}\n", kTarget,
         "the graph file differs from the clusters logged");
 }
