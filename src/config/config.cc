@@ -90,6 +90,7 @@ std::vector<std::uint64_t> Config::sub_fetch_sizes(bool any_size,
 
 void Config::validate() const {
   NPU_ASSERT_TEXT(num_pe >= 1, "self.num_pe >= 1");
+
   NPU_ASSERT_TEXT(std::has_single_bit(num_slices), "self.num_slices.is_power_of_two()");
   NPU_ASSERT_TEXT(std::has_single_bit(num_operands), "self.num_operands.is_power_of_two()");
   NPU_ASSERT_EQ(mac_width % 4, 0u);
@@ -110,6 +111,11 @@ void Config::validate() const {
   NPU_ASSERT_TEXT(size_dram_bulk <= max_dram_access_width,
                   "self.size_dram_bulk() <= self.max_dram_access_width()");
   if (num_clusters > 1) NPU_ASSERT_TEXT(num_fused_pe() % 4 == 0, "self.num_fused_pe() % 4 == 0");
+  // Divisors of derived quantities and of slice-address decoding that the rules above leave
+  // unchecked: refused here, by name, rather than as a division by zero at their first use.
+  NPU_ASSERT_TEXT(size_dram_bulk >= 1, "self.size_dram_bulk >= 1");
+  NPU_ASSERT_TEXT(virtual_pages >= 1, "self.virtual_pages >= 1");
+  NPU_ASSERT_TEXT(num_clusters >= 1, "self.num_clusters >= 1");
 }
 
 }  // namespace npu::config

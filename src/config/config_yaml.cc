@@ -1,11 +1,14 @@
 #include "config/config_yaml.h"
 
 #include <fmt/format.h>
+#include <yaml-cpp/eventhandler.h>
+#include <yaml-cpp/parser.h>
 
 #include <array>
 #include <charconv>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <variant>
 
 #include "config/config_fields.h"
@@ -203,20 +206,42 @@ base::Result<Config> read_sequence(const YAML::Node& node) {
   return config;
 }
 
+// Parses a document for its structure alone.
+class IgnoredEvents final : public YAML::EventHandler {
+ public:
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+  void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                const std::string&) override {}
+  void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                       YAML::EmitterStyle::value) override {}
+  void OnSequenceEnd() override {}
+  void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
+                  YAML::EmitterStyle::value) override {}
+  void OnMapEnd() override {}
+};
+
 }  // namespace
 
 base::Result<YAML::Node> parse_single_document(std::string_view text) {
-  std::vector<YAML::Node> documents;
+  // Some texts (a lone ",") make the parser yield empty documents without end: only whether a
+  // second document exists is asked, so reading stops there.
+  YAML::Node document;
   try {
-    documents = YAML::LoadAll(std::string(text));
+    std::istringstream input{std::string(text)};
+    YAML::Parser parser(input);
+    IgnoredEvents ignored;
+    if (!parser.HandleNextDocument(ignored)) return base::make_error("EOF while parsing a value");
+    if (parser.HandleNextDocument(ignored))
+      return base::make_error(
+          "deserializing from YAML containing more than one document is not supported");
+    document = YAML::Load(std::string(text));
   } catch (const YAML::Exception& e) {
     return base::make_error(e.what());
   }
-  if (documents.empty()) return base::make_error("EOF while parsing a value");
-  if (documents.size() > 1)
-    return base::make_error(
-        "deserializing from YAML containing more than one document is not supported");
-  return documents.front();
+  return document;
 }
 
 std::vector<Entry> entries_of(const YAML::Node& mapping) {

@@ -15,13 +15,12 @@ namespace {
 
 // The element rule of node sequences: each element is None (absent) or an FX node (its name).
 // Returns nothing when any element is neither.
-std::optional<std::vector<std::optional<std::string>>> node_entries(py::handle sequence) {
+std::optional<std::vector<std::optional<std::string>>> node_entries(const py::tuple& items) {
   std::vector<std::optional<std::string>> entries;
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(sequence.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   entries.reserve(static_cast<std::size_t>(size));
   for (Py_ssize_t i = 0; i < size; ++i) {
-    py::handle item = items[i];
+    py::handle item = PyTuple_GET_ITEM(items.ptr(), i);
     if (item.is_none()) {
       entries.emplace_back();
       continue;
@@ -54,7 +53,7 @@ std::vector<std::string> all_names(std::vector<std::optional<std::string>> entri
 }
 
 Argument read_tuple(py::handle tuple) {
-  auto entries = node_entries(tuple);
+  auto entries = node_entries(py::reinterpret_borrow<py::tuple>(tuple));
   if (!entries) {
     raise_type_error("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, " +
                      repr_text(tuple));
@@ -72,13 +71,12 @@ Argument read_tuple(py::handle tuple) {
 
 // Converts every element with `convert`; nothing when one fails (its exception discarded).
 template <class T, class F>
-std::optional<std::vector<T>> convert_all(py::handle list, F&& convert) {
+std::optional<std::vector<T>> convert_all(const py::tuple& items, F&& convert) {
   std::vector<T> values;
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(list.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(list.ptr());
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   values.reserve(static_cast<std::size_t>(size));
   try {
-    for (Py_ssize_t i = 0; i < size; ++i) values.push_back(convert(py::handle(items[i])));
+    for (Py_ssize_t i = 0; i < size; ++i) values.push_back(convert(PyTuple_GET_ITEM(items.ptr(), i)));
   } catch (py::error_already_set&) {
     return std::nullopt;
   }
@@ -86,17 +84,19 @@ std::optional<std::vector<T>> convert_all(py::handle list, F&& convert) {
 }
 
 template <class P>
-bool all_items(py::handle list, P&& predicate) {
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(list.ptr());
-  PyObject** items = PySequence_Fast_ITEMS(list.ptr());
-  return std::all_of(items, items + size, predicate);
+bool all_items(const py::tuple& items, P&& predicate) {
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
+  for (Py_ssize_t i = 0; i < size; ++i) {
+    if (!predicate(PyTuple_GET_ITEM(items.ptr(), i))) return false;
+  }
+  return true;
 }
 
-std::optional<std::vector<SymExpr>> try_all_sym_exprs(py::handle list) {
+std::optional<std::vector<SymExpr>> try_all_sym_exprs(const py::tuple& items) {
   std::vector<SymExpr> values;
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(list.ptr());
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   for (Py_ssize_t i = 0; i < size; ++i) {
-    auto value = try_sym_expr(PySequence_Fast_GET_ITEM(list.ptr(), i));
+    auto value = try_sym_expr(PyTuple_GET_ITEM(items.ptr(), i));
     if (!value) return std::nullopt;
     values.push_back(std::move(*value));
   }
@@ -107,9 +107,8 @@ Argument read_list(py::handle list) {
   const Py_ssize_t size = PyObject_Length(list.ptr());
   if (size < 0) throw_current();
   if (size == 0) return {ArgEmptyList{}};
-  // A snapshot of the items, so that the conversions below see one consistent list.
-  py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(list.ptr(), ""));
-  if (!items) throw_current();
+  // The conversions below may run Python code that changes the list: they read a snapshot.
+  const py::tuple items = snapshot(list, "argument list");
 
   if (auto entries = node_entries(items)) {
     if (auto exprs = try_all_sym_exprs(items)) return {ArgVecSymExpr{std::move(*exprs)}};

@@ -15,15 +15,11 @@ using namespace detail;
 
 Graph Graph::extract(const py::handle& graph) {
   Graph result;
-  py::object nodes = attr(graph, "nodes");
-  py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(nodes.ptr()));
-  if (!iterator) throw_current();
-  while (PyObject* item = PyIter_Next(iterator.ptr())) {
-    Node node = Node::extract(py::reinterpret_steal<py::object>(item));
+  for_each_iterated(attr(graph, "nodes"), "graph.nodes", [&](py::handle item) {
+    Node node = Node::extract(item);
     std::string name = node.name;
     result.named_nodes.insert_or_assign(std::move(name), std::move(node));
-  }
-  if (PyErr_Occurred()) throw_current();
+  });
   result.origin = ref(graph);
   return result;
 }
@@ -49,14 +45,11 @@ std::vector<std::string> Graph::output_names() const {
 
 namespace {
 
-std::vector<std::uint64_t> read_u64_list(py::handle sequence) {
-  py::object items =
-      py::reinterpret_steal<py::object>(PySequence_Fast(sequence.ptr(), "expected a sequence"));
-  if (!items) throw_current();
+std::vector<std::uint64_t> read_u64_list(py::handle sequence, const char* what) {
+  const py::tuple items = snapshot(sequence, what);
   std::vector<std::uint64_t> values;
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
-  for (Py_ssize_t i = 0; i < size; ++i)
-    values.push_back(to_u64(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
+  for (Py_ssize_t i = 0; i < size; ++i) values.push_back(to_u64(PyTuple_GET_ITEM(items.ptr(), i)));
   return values;
 }
 
@@ -66,8 +59,8 @@ TensorBytes read_tensor_bytes(const std::string& key, py::handle tensor) {
   py::object storage = untyped_storage(tensor);
   const std::uint64_t data = to_u64(call_method(storage, "data_ptr"));
   const std::uint64_t nbytes = to_u64(call_method(storage, "nbytes"));
-  const auto sizes = read_u64_list(call_method(tensor, "size"));
-  const auto strides = read_u64_list(call_method(tensor, "stride"));
+  const auto sizes = read_u64_list(call_method(tensor, "size"), "tensor.size()");
+  const auto strides = read_u64_list(call_method(tensor, "stride"), "tensor.stride()");
 
   const auto byte_offset = base::try_mul(offset, element_size);
   const auto end = base::strided_extent_bytes(offset, sizes, strides, element_size);

@@ -29,16 +29,11 @@ NodeOp read_op(const std::string& text) {
 
 // A sequence that is not a string, iterated with iter(): each item through `read`.
 template <class T, class F>
-std::vector<T> read_sequence(py::handle object, F&& read) {
+std::vector<T> read_sequence(py::handle object, const char* what, F&& read) {
   if (PyUnicode_Check(object.ptr())) raise_type_error("Can't extract `str` to `Vec`");
   if (!PySequence_Check(object.ptr())) raise_conversion_error(object, "Sequence");
   std::vector<T> values;
-  py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(object.ptr()));
-  if (!iterator) throw_current();
-  while (PyObject* item = PyIter_Next(iterator.ptr())) {
-    values.push_back(read(py::reinterpret_steal<py::object>(item)));
-  }
-  if (PyErr_Occurred()) throw_current();
+  for_each_iterated(object, what, [&](py::handle item) { values.push_back(read(item)); });
   return values;
 }
 
@@ -72,12 +67,11 @@ void trace_failure(base::TraceLevel level, const char* text, const py::error_alr
 
 std::vector<TensorMeta> read_meta_elements(py::handle sequence) {
   std::vector<TensorMeta> metas;
-  py::object items = py::reinterpret_steal<py::object>(PySequence_Fast(sequence.ptr(), ""));
-  if (!items) throw_current();
-  const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.ptr());
+  const py::tuple items = snapshot(sequence, "tensor_meta");
+  const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   for (Py_ssize_t i = 0; i < size; ++i) {
     try {
-      metas.push_back(TensorMeta::extract(PySequence_Fast_GET_ITEM(items.ptr(), i)));
+      metas.push_back(TensorMeta::extract(PyTuple_GET_ITEM(items.ptr(), i)));
     } catch (py::error_already_set& error) {
       trace_failure(base::TraceLevel::Warn, "Failed to extract TensorMeta with error ", error);
     }
@@ -131,7 +125,8 @@ std::vector<TensorMeta> read_tensor_meta_value(const py::handle& value) {
 
 TensorMeta TensorMeta::extract(const py::handle& object) {
   auto sizes = [](py::handle v) {
-    return read_sequence<SymExpr>(v, [](py::handle item) { return SymExpr::extract(item); });
+    return read_sequence<SymExpr>(v, "tensor metadata sizes",
+                                  [](py::handle item) { return SymExpr::extract(item); });
   };
   TensorMeta meta;
   meta.shape = meta_field(object, "shape", sizes);
@@ -153,7 +148,7 @@ Node Node::extract(const py::handle& node) {
   result.name = to_string(attr(node, "name"));
   result.op = read_op(to_string(attr(node, "op")));
   result.target = Target::extract(attr(node, "target"));
-  result.args = read_sequence<Argument>(attr(node, "args"),
+  result.args = read_sequence<Argument>(attr(node, "args"), "node.args",
                                         [](py::handle item) { return Argument::extract(item); });
   result.kwargs = read_string_dict<Argument>(
       attr(node, "kwargs"), [](py::handle value) { return Argument::extract(value); });
@@ -169,13 +164,9 @@ Node Node::extract(const py::handle& node) {
     PyErr_Clear();
   }
 
-  py::object keys = call_method(attr(node, "users"), "keys");
-  py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(keys.ptr()));
-  if (!iterator) throw_current();
-  while (PyObject* user = PyIter_Next(iterator.ptr())) {
-    result.users.push_back(to_string(attr(py::reinterpret_steal<py::object>(user), "name")));
-  }
-  if (PyErr_Occurred()) throw_current();
+  for_each_iterated(call_method(attr(node, "users"), "keys"), "node.users", [&](py::handle user) {
+    result.users.push_back(to_string(attr(user, "name")));
+  });
 
   result.origin = ref(node);
   return result;

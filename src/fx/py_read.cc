@@ -24,6 +24,24 @@ void raise_from(py::error_already_set& cause, const std::string& message) {
   throw_current();
 }
 
+void raise_too_many_items(const char* what) {
+  raise(PyExc_ValueError, fmt::format("{} has more than {} items", what, kMaxIterableItems));
+}
+
+py::tuple snapshot(py::handle sequence, const char* what) {
+  // A list or tuple copies at its present length; anything else is iterated, within the bound.
+  if (PyList_Check(sequence.ptr()) || PyTuple_Check(sequence.ptr())) {
+    PyObject* tuple = PySequence_Tuple(sequence.ptr());
+    if (tuple == nullptr) throw_current();
+    return py::reinterpret_steal<py::tuple>(tuple);
+  }
+  py::list items;
+  for_each_iterated(sequence, what, [&](py::handle item) { items.append(item); });
+  PyObject* tuple = PySequence_Tuple(items.ptr());
+  if (tuple == nullptr) throw_current();
+  return py::reinterpret_steal<py::tuple>(tuple);
+}
+
 py::object attr(py::handle object, const char* name) {
   PyObject* result = PyObject_GetAttrString(object.ptr(), name);
   if (result == nullptr) throw_current();

@@ -45,6 +45,20 @@ py::dict to_dict(py::handle object);
 
 inline PyRef ref(py::handle object) { return PyRef::borrow(object.ptr()); }
 
+// Most items read from one Python iterable: the nodes of a graph, the items of an argument list,
+// the sizes of a tensor, the users of a node. Endless iterables are refused at this bound.
+inline constexpr std::size_t kMaxIterableItems = 1'000'000;
+
+// Calls body(item) for each item of iter(iterable), holding the item meanwhile. Pending signals
+// are handled between items (Ctrl-C ends an endless read), and more than kMaxIterableItems items
+// raise ValueError naming `what`.
+template <class F>
+void for_each_iterated(py::handle iterable, const char* what, F&& body);
+
+// The items of a sequence as they are now, in a tuple that holds each of them: converting an item
+// may run Python code (__index__, a property) that changes a list while it is being read.
+py::tuple snapshot(py::handle sequence, const char* what);
+
 // Iterates a dict in its order, stopping (panic) if the dict changes size or keys meanwhile.
 template <class F>
 void for_each_dict_item(const py::dict& dict, F&& body);

@@ -5,6 +5,22 @@
 
 namespace npu::fx::detail {
 
+[[noreturn]] void raise_too_many_items(const char* what);
+
+template <class F>
+void for_each_iterated(py::handle iterable, const char* what, F&& body) {
+  py::object iterator = py::reinterpret_steal<py::object>(PyObject_GetIter(iterable.ptr()));
+  if (!iterator) throw_current();
+  std::size_t count = 0;
+  while (PyObject* item = PyIter_Next(iterator.ptr())) {
+    py::object held = py::reinterpret_steal<py::object>(item);
+    if (PyErr_CheckSignals() != 0) throw_current();
+    if (++count > kMaxIterableItems) raise_too_many_items(what);
+    body(held);
+  }
+  if (PyErr_Occurred()) throw_current();
+}
+
 template <class F>
 void for_each_dict_item(const py::dict& dict, F&& body) {
   const Py_ssize_t size = PyDict_Size(dict.ptr());

@@ -168,7 +168,18 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"BulkWiderThanDramAccess", [](Config& c) { c.max_dram_access_width = 4; },
                  "assertion failed: self.size_dram_bulk() <= self.max_dram_access_width()"},
         RuleCase{"FusedPeNotMultipleOfFour", [](Config& c) { c.num_clusters = 2; },
-                 "assertion failed: self.num_fused_pe() % 4 == 0"}),
+                 "assertion failed: self.num_fused_pe() % 4 == 0"},
+        // Zero divisors that the rules above let through.
+        RuleCase{"NoDramBulk", [](Config& c) { c.size_dram_bulk = 0; },
+                 "assertion failed: self.size_dram_bulk >= 1"},
+        RuleCase{"NoVirtualPages",
+                 [](Config& c) {
+                   c.virtual_pages = 0;
+                   c.size_sram_slice_address_space = 0;
+                 },
+                 "assertion failed: self.virtual_pages >= 1"},
+        RuleCase{"NoClusters", [](Config& c) { c.num_clusters = 0; },
+                 "assertion failed: self.num_clusters >= 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Validation, EarlierRuleWins) {

@@ -160,6 +160,9 @@ TEST(Documents, ExactlyOneMappingOrSequence) {
   EXPECT_THAT(error_of("5"), StartsWith("invalid type: integer `5`, expected struct Config"));
   EXPECT_THAT(error_of("corvane"), StartsWith("invalid type: string \"corvane\", expected struct Config"));
   EXPECT_THAT(error_of("num_pe: [1, 2"), HasSubstr("error at line"));
+  // The parser yields empty documents without end for ",": only the second is ever read.
+  EXPECT_EQ(error_of(","),
+            "deserializing from YAML containing more than one document is not supported");
 }
 
 TEST(Documents, DeepNestingIsRefusedNotOverflowed) {

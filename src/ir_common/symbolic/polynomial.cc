@@ -128,7 +128,11 @@ base::Result<Polynomial> Polynomial::from_sym_expr(const SymExpr& expr,
 
   const auto n = static_cast<std::int64_t>(names.size());
   Polynomial result = zero(n - 1);
-  const SymExpr expanded = NPU_TRY(expr.expand());
+  // Expansion keeps products as given: normalised first, each term holds at most one constant
+  // (a product read from outside may nest several, as 2 * (3 * s0)).
+  SymExpr normal = expr;
+  normal.normalize();
+  const SymExpr expanded = NPU_TRY(normal.expand());
   const SymBinOp* top = expanded.get_binop();
   const std::vector<SymExpr> terms = top != nullptr && top->op == SymExprBinOp::Add
                                          ? expanded.flatten(SymExprBinOp::Add)

@@ -169,6 +169,16 @@ ChainState plain(bool has_const) {
 
 void normalize_in_place(SymExpr& e);
 
+// The chain of `op` over the folded constant and the other operands. The constant's identities
+// apply to the whole chain, not only to its innermost node: left there, a 0 + s0 or 0 * s0 would
+// only go on the next normalisation, and normalising twice must give what normalising once does.
+SymExpr fold_chain(SymExprBinOp op, std::int64_t constant, std::vector<SymExpr> others) {
+  if (op == SymExprBinOp::Mul && constant == 0) return SymExpr::constant(0);
+  if (constant != identity_of(op) || others.empty())
+    others.insert(others.begin(), SymExpr::constant(constant));
+  return SymExpr::fold_sorted(op, std::move(others), false);
+}
+
 void flatten_moving(SymExpr& e, SymExprBinOp op, std::vector<SymExpr>& out) {
   if (SymBinOp* b = e.get_binop(); b != nullptr && b->op == op) {
     flatten_moving(*b->args.first, op, out);
@@ -238,8 +248,7 @@ void normalize_in_place(SymExpr& e) {
   const SymExprBinOp op = b->op;
   ChainState s = normalize_in_chain(e, op);
   if (!s.folded) return;
-  s.others.insert(s.others.begin(), SymExpr::constant(s.constant));
-  e = SymExpr::fold_sorted(op, std::move(s.others), false);
+  e = fold_chain(op, s.constant, std::move(s.others));
 }
 
 }  // namespace
@@ -251,17 +260,16 @@ void SymExpr::fold_constants() {
   if (b == nullptr || !chain_has_const(*this, b->op)) return;
   const SymExprBinOp op = b->op;
   std::int64_t folded = identity_of(op);
-  std::vector<SymExpr> operands{SymExpr()};  // slot for the folded constant
+  std::vector<SymExpr> others;
   for (SymExpr& operand : flatten(op)) {
     if (const SymConst* c = operand.get_const()) {
       folded = op == SymExprBinOp::Add ? base::wrapping_add(folded, c->value)
                                        : base::wrapping_mul(folded, c->value);
     } else {
-      operands.push_back(std::move(operand));
+      others.push_back(std::move(operand));
     }
   }
-  operands.front() = constant(folded);
-  *this = fold_sorted(op, std::move(operands), false);
+  *this = fold_chain(op, folded, std::move(others));
 }
 
 void SymExpr::apply_identities() {

@@ -28,8 +28,10 @@ TEST(SymExpr, NormalFormOfBuiltExpressions) {
       {mul(mul(v("s1"), c(2)), v("s0")), "(s1 Mul (2 Mul s0))"},
       {mul(mul(v("s0"), v("s1")), v("s2")), "(s2 Mul (s0 Mul s1))"},
       {mul(mul(v("s1"), v("s2")), v("s0")), "(s0 Mul (s1 Mul s2))"},
-      {add(add(v("x"), c(1)), add(v("y"), c(-1))), "(y Add (0 Add x))"},
-      {mul(mul(c(-1), v("x")), mul(c(-1), v("y"))), "(y Mul (1 Mul x))"},
+      // A folded identity goes from the whole chain, not only from its innermost node.
+      {add(add(v("x"), c(1)), add(v("y"), c(-1))), "(x Add y)"},
+      {mul(mul(c(-1), v("x")), mul(c(-1), v("y"))), "(x Mul y)"},
+      {mul(mul(c(2), v("x")), mul(c(0), v("y"))), "0"},
       {SymExpr::sub(v("x"), v("x")), "(x Add (-1 Mul x))"},
       {SymExpr::sub(v("s0"), v("s1")), "(s0 Add (-1 Mul s1))"},
       {mul(c(std::int64_t{1} << 62), c(4)), "0"},  // wraps
@@ -105,6 +107,24 @@ TEST(SymExpr, NormalizeFoldsConstantsOfForeignTrees) {
   EXPECT_EQ(keep.to_string(), "(b Add a)");
 }
 
+TEST(SymExpr, NormalizingTwiceGivesWhatNormalizingOnceDoes) {
+  const std::vector<std::pair<SymExpr, std::string>> cases = {
+      {raw(Op::Add, raw(Op::Add, c(1), v("s0")), raw(Op::Add, c(-1), v("s1"))), "(s0 Add s1)"},
+      {raw(Op::Mul, raw(Op::Mul, c(-1), v("s0")), raw(Op::Mul, v("s1"), c(-1))), "(s0 Mul s1)"},
+      {raw(Op::Mul, raw(Op::Mul, c(0), v("s0")), v("s1")), "0"},
+      {raw(Op::Add, raw(Op::Add, c(2), v("s0")), raw(Op::Mul, c(3), raw(Op::Add, v("s1"), c(0)))),
+       "((2 Add s0) Add (3 Mul s1))"},
+  };
+  for (const auto& [expr, text] : cases) {
+    SymExpr once = expr;
+    once.normalize();
+    EXPECT_EQ(once.to_string(), text);
+    SymExpr twice = once;
+    twice.normalize();
+    EXPECT_EQ(twice, once) << text;
+  }
+}
+
 TEST(SymExpr, ExpandsIntoSumOfProducts) {
   EXPECT_EQ(mul(add(v("a"), v("b")), add(v("c"), c(1))).expand()->to_string(),
             "(((a Add b) Add (a Mul c)) Add (b Mul c))");
@@ -167,6 +187,16 @@ TEST(SymExpr, DivisionFailuresAreReported) {
   EXPECT_EQ(SymExpr::div(v("s0"), SymExpr::sub(v("s1"), v("s1"))).error().message(),
             "cannot divide s0 by (s1 Add (-1 Mul s1)), which is zero");
   EXPECT_EQ(SymExpr::div_ceil(v("s0"), c(0)).error().message(), "cannot divide s0 by 0, which is zero");
+}
+
+TEST(SymExpr, DividesNestedProductsAsRead) {
+  // Operands as read from outside, never normalised: a product of products holds two constants.
+  const SymExpr nested = raw(Op::Mul, c(2), raw(Op::Mul, c(3), v("s0")));
+  auto [quotient, remainder] = *SymExpr::div_rem(nested, v("s0"));
+  EXPECT_EQ(quotient, c(6));
+  EXPECT_EQ(remainder, c(0));
+  EXPECT_EQ(*SymExpr::div_rem(v("s0"), raw(Op::Mul, raw(Op::Mul, c(1), v("s0")), c(1))),
+            std::pair(c(1), c(0)));
 }
 
 TEST(SymExpr, DivCeil) {
