@@ -64,15 +64,16 @@ base::Status check_unreachable(const Graph& graph, OperatorIndex index, const Op
 // Test 7: what a reachable operator reads from outside the graph, leaving out its scratchpads,
 // is a graph input or carries data. A missing source is reported, not a stop: graphs read from
 // bytes arrive here.
-base::Status check_sources(const Graph& graph, const Operator& op) {
+base::Status check_sources(const Graph& graph, const Operator& op,
+                           const std::unordered_set<ir_common::TensorIndex>& graph_inputs) {
   const std::vector<ir_common::TensorIndex> exempt = NPU_TRY(op.option.scratchpads());
   for (const ir_common::TensorIndex input : op.option.inputs()) {
     if (std::find(exempt.begin(), exempt.end(), input) != exempt.end()) continue;
     if (graph.producer(input)) continue;
     const ir_common::TensorLike* tensor = NPU_TRY(graph.try_get(input));
-    const bool is_input = std::find(graph.inputs.begin(), graph.inputs.end(), input) !=
-                          graph.inputs.end();
-    if (!carries_data(*tensor) && !is_input) NPU_BAIL(msg::kBadSource, input.value);
+    if (!carries_data(*tensor) && !graph_inputs.contains(input)) {
+      NPU_BAIL(msg::kBadSource, input.value);
+    }
   }
   return {};
 }
@@ -111,7 +112,10 @@ base::Status Graph::verify() const {
   for (const auto& [index, op] : operators) {
     if (!reached.contains(index)) NPU_TRY(check_unreachable(*this, index, op));
   }
-  for (const OperatorIndex index : reachable) NPU_TRY(check_sources(*this, operator_at(index)));
+  const std::unordered_set<ir_common::TensorIndex> graph_inputs(inputs.begin(), inputs.end());
+  for (const OperatorIndex index : reachable) {
+    NPU_TRY(check_sources(*this, operator_at(index), graph_inputs));
+  }
 
   if (to_directed_graph().is_cyclic()) NPU_BAIL(msg::kCyclic);
   return {};

@@ -51,13 +51,15 @@ std::uint64_t Graph::remove_unused() {
 
   // The walk stops at tensors that carry data or are graph inputs: an operator whose output
   // holds data is kept only when another path needs it.
+  const std::unordered_set<ir_common::TensorIndex> graph_inputs(inputs.begin(), inputs.end());
   std::unordered_set<OperatorIndex> reached;
+  reached.reserve(operators.size());
   const std::vector<ir_common::TensorIndex> start = output_tensors();
   std::deque<ir_common::TensorIndex> queue(start.begin(), start.end());
   while (!queue.empty()) {
     const ir_common::TensorIndex tensor = queue.front();
     queue.pop_front();
-    if (get(tensor).buffer.size() != 0 || is_graph_input(tensor)) continue;
+    if (get(tensor).buffer.size() != 0 || graph_inputs.contains(tensor)) continue;
     const std::optional<OperatorIndex> writer = producer(tensor);
     if (!writer || !reached.insert(*writer).second) continue;
     for (const ir_common::TensorIndex input : operator_at(*writer).option.inputs()) {
@@ -75,16 +77,21 @@ std::uint64_t Graph::remove_unused() {
 
 std::uint64_t Graph::remove_unused_tensors() {
   assert_not_checkpointed(*this);
-  std::unordered_set<ir_common::TensorIndex> named(inputs.begin(), inputs.end());
-  named.insert(outputs.begin(), outputs.end());
-  named.insert(hidden_outputs.begin(), hidden_outputs.end());
+  // The named indices sorted, then one merge walk over the map in index order.
+  std::vector<ir_common::TensorIndex> named = output_tensors();
+  named.insert(named.end(), inputs.begin(), inputs.end());
   for (const auto& [index, op] : operators) {
-    for (const ir_common::TensorIndex input : op.option.inputs()) named.insert(input);
-    for (const ir_common::TensorIndex output : op.option.outputs()) named.insert(output);
+    const std::vector<ir_common::TensorIndex> op_inputs = op.option.inputs();
+    const std::vector<ir_common::TensorIndex> op_outputs = op.option.outputs();
+    named.insert(named.end(), op_inputs.begin(), op_inputs.end());
+    named.insert(named.end(), op_outputs.begin(), op_outputs.end());
   }
+  std::sort(named.begin(), named.end());
+  auto next_named = named.begin();
   std::uint64_t removed = 0;
   for (auto it = tensors.inner.map.begin(); it != tensors.inner.map.end();) {
-    if (named.contains(it->first)) {
+    while (next_named != named.end() && *next_named < it->first) ++next_named;
+    if (next_named != named.end() && *next_named == it->first) {
       ++it;
       continue;
     }
@@ -111,7 +118,9 @@ void Graph::rebuild_producer_map() {
 
 void Graph::rebuild_maps() {
   ConsumerMap rebuilt;
+  const std::unordered_set<ir_common::TensorIndex> graph_inputs(inputs.begin(), inputs.end());
   std::unordered_set<OperatorIndex> visited;
+  visited.reserve(operators.size());
   std::vector<ir_common::TensorIndex> stack = output_tensors();
   while (!stack.empty()) {
     const ir_common::TensorIndex tensor = stack.back();
@@ -120,7 +129,7 @@ void Graph::rebuild_maps() {
     if (!writer || !visited.insert(*writer).second) continue;
     // Every position counts: an operator reading a tensor twice is listed twice.
     for (const ir_common::TensorIndex input : operator_at(*writer).option.inputs()) {
-      if (!is_graph_input(input)) stack.push_back(input);
+      if (!graph_inputs.contains(input)) stack.push_back(input);
       rebuilt[input].push_back(*writer);
     }
   }
