@@ -1,7 +1,7 @@
-// Building graphs through add_operator and replacing every operator once through copy_operator:
-// a chain (each operator reads the previous one's output) and a fan-out (a tree in which every
-// tensor feeds eight operators), at 1,000 and 100,000 operators. The time per operator should
-// not grow with the graph's size.
+// Building graphs through add_operator and replacing every operator once through copy_operator,
+// checking them whole (verify) and pruning them (remove_unused): a chain (each operator reads
+// the previous one's output) and a fan-out (a tree in which every tensor feeds eight operators),
+// at 1,000 and 100,000 operators. The time per operator should not grow with the graph's size.
 //   build/release/benchmarks/graph_benchmark
 
 #include <benchmark/benchmark.h>
@@ -51,6 +51,12 @@ void replace_all(Graph& graph, std::uint64_t count) {
   }
 }
 
+void per_operator_counter(benchmark::State& state, std::uint64_t count) {
+  state.counters["ns_per_operator"] = benchmark::Counter(
+      static_cast<double>(count) * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void run(benchmark::State& state, bool fan_out) {
   const auto count = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) {
@@ -65,16 +71,52 @@ void run(benchmark::State& state, bool fan_out) {
     graph.reset();
     state.ResumeTiming();
   }
-  state.counters["ns_per_operator"] = benchmark::Counter(
-      static_cast<double>(count) * static_cast<double>(state.iterations()),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  per_operator_counter(state, count);
+}
+
+// Only the whole-graph check is timed; the graph is built once.
+void run_verify(benchmark::State& state, bool fan_out) {
+  const auto count = static_cast<std::uint64_t>(state.range(0));
+  Graph graph = tensors_only(count);
+  build(graph, count, fan_out);
+  for (auto _ : state) {
+    auto verified = graph.verify();
+    benchmark::DoNotOptimize(verified);
+  }
+  per_operator_counter(state, count);
+}
+
+// Only the pruning is timed; each iteration prunes a freshly built graph (in the fan-out all
+// but the last leaf's path goes).
+void run_remove_unused(benchmark::State& state, bool fan_out) {
+  const auto count = static_cast<std::uint64_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto graph = std::make_unique<Graph>(tensors_only(count));
+    build(*graph, count, fan_out);
+    state.ResumeTiming();
+    auto removed = graph->remove_unused();
+    benchmark::DoNotOptimize(removed);
+    state.PauseTiming();
+    graph.reset();
+    state.ResumeTiming();
+  }
+  per_operator_counter(state, count);
 }
 
 void BM_Chain(benchmark::State& state) { run(state, false); }
 void BM_FanOut(benchmark::State& state) { run(state, true); }
+void BM_VerifyChain(benchmark::State& state) { run_verify(state, false); }
+void BM_VerifyFanOut(benchmark::State& state) { run_verify(state, true); }
+void BM_RemoveUnusedChain(benchmark::State& state) { run_remove_unused(state, false); }
+void BM_RemoveUnusedFanOut(benchmark::State& state) { run_remove_unused(state, true); }
 
 BENCHMARK(BM_Chain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FanOut)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerifyFanOut)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveUnusedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoveUnusedFanOut)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

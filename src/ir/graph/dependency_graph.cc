@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <utility>
 
 #include "base/assert.h"
 #include "base/panic.h"
@@ -60,25 +61,32 @@ std::optional<std::uint32_t> DependencyGraph::node_of(OperatorIndex op) const {
   return it->second;
 }
 
-// Kahn's order: the graph is acyclic exactly when every node can be taken once all its incoming
-// edges have been.
+// A depth-first search from every node in turn, with explicit frames (node, next outgoing edge):
+// an edge to a node that is discovered but not finished closes a cycle.
 bool DependencyGraph::is_cyclic() const {
-  std::vector<std::size_t> pending(weights_.size());
-  std::vector<std::uint32_t> ready;
-  for (std::uint32_t node = 0; node < weights_.size(); ++node) {
-    pending[node] = incoming_[node].size();
-    if (pending[node] == 0) ready.push_back(node);
-  }
-  std::size_t taken = 0;
-  while (!ready.empty()) {
-    const std::uint32_t node = ready.back();
-    ready.pop_back();
-    ++taken;
-    for (const std::uint32_t edge : outgoing_[node]) {
-      if (--pending[edges_[edge].to] == 0) ready.push_back(edges_[edge].to);
+  enum class Mark : std::uint8_t { New, Discovered, Finished };
+  std::vector<Mark> marks(weights_.size(), Mark::New);
+  std::vector<std::pair<std::uint32_t, std::size_t>> frames;
+  for (std::uint32_t root = 0; root < weights_.size(); ++root) {
+    if (marks[root] != Mark::New) continue;
+    marks[root] = Mark::Discovered;
+    frames.emplace_back(root, 0);
+    while (!frames.empty()) {
+      auto& [node, next] = frames.back();
+      if (next == outgoing_[node].size()) {
+        marks[node] = Mark::Finished;
+        frames.pop_back();
+        continue;
+      }
+      const std::uint32_t to = edges_[outgoing_[node][next++]].to;
+      if (marks[to] == Mark::Discovered) return true;
+      if (marks[to] == Mark::New) {
+        marks[to] = Mark::Discovered;
+        frames.emplace_back(to, 0);
+      }
     }
   }
-  return taken != weights_.size();
+  return false;
 }
 
 DependencyGraph Graph::to_directed_graph() const {

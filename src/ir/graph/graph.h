@@ -3,7 +3,9 @@
 // operators, logger, producer and consumer maps and checkpoint layers, and Checkpoint, one saved
 // layer; and the graph's core operations: lookups through the layers (graph_lookups.cc),
 // insertion and validity propagation (graph_insertion.cc), operator handles (operator_mut.h),
-// the output walker (output_walker.h) and the dependency graph (dependency_graph.h).
+// the output walker (output_walker.h) and the dependency graph (dependency_graph.h); and the
+// passes' tools: checkpoints and rounds (checkpoints.cc), the whole-graph check
+// (graph_verify.cc), pruning (pruning.cc) and rewiring and appending (rewiring.cc).
 //
 // Relations. The producer and consumer relations live in layers: the graph's own maps are the
 // top layer, each checkpoint holds the layer that was on top when it was taken. A lookup takes
@@ -26,6 +28,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/result.h"
 #include "ir/ops/operator_group.h"
 #include "ir/ops/operator_index.h"
 #include "ir_common/tensor/map.h"
@@ -63,6 +66,8 @@ struct Checkpoint {
 class DependencyGraph;
 class OperatorMut;
 class OutputWalker;
+class RoundRunner;
+struct AppendedGraph;
 
 struct Graph final : ir_common::TensorLookup {
   ir_common::TensorLikeMap tensors;
@@ -138,6 +143,52 @@ struct Graph final : ir_common::TensorLookup {
   // copy or the copy's verification error. An absent index stops.
   base::Result<OperatorMut> copy_operator(OperatorIndex index);
 
+  // ---- Checkpoints (checkpoints.cc) ----
+  // Saves the counts and the three lists and moves the relations aside as a layer.
+  void checkpoint();
+  // Pops the newest checkpoint and undoes what was added since; in-place changes of older
+  // tensors and operators stay. Without a checkpoint it stops.
+  void rollback();
+  // Pops the newest checkpoint and keeps everything since, merging the top layer into it.
+  void commit();
+  // One checkpointed round: the runner is applied to each operator of the work list, which is
+  // then refilled with the operators the round added. The first error undoes the round and is
+  // returned with the work list left empty.
+  base::Status transform_round(const RoundRunner& runner, std::vector<OperatorIndex>& work);
+
+  // ---- The whole-graph check (graph_verify.cc) ----
+  // The first of the graph's structural faults, or success; changes nothing.
+  base::Status verify() const;
+
+  // ---- Pruning (pruning.cc); both stop on a checkpointed graph ----
+  // Removes the operators the outputs and hidden outputs do not need (nested graphs first),
+  // then the tensors nothing names; returns how many tensors left this graph.
+  std::uint64_t remove_unused();
+  // Removes the tensors that no list and no operand names; returns how many.
+  std::uint64_t remove_unused_tensors();
+  // Recomputes the producer relation from the operators, largest index winning.
+  void rebuild_producer_map();
+  // Recomputes the consumer relation from the producer relation: afterwards exactly the
+  // reachable operators are valid.
+  void rebuild_maps();
+
+  // ---- Rewiring (rewiring.cc) ----
+  // Replaces every valid reader of `a` by a copy reading `b`, and `a` among the outputs and
+  // hidden outputs by `b`. The first error of a copy or operand change is returned; what was
+  // done before it stays.
+  base::Status replace_all_uses(ir_common::TensorIndex a, ir_common::TensorIndex b);
+  // Replace the first occurrence of `a` in the list by `b`; a's producer loses what only that
+  // use needed and b's producer becomes valid.
+  void replace_output(ir_common::TensorIndex a, ir_common::TensorIndex b);
+  void replace_hidden_output(ir_common::TensorIndex a, ir_common::TensorIndex b);
+  // Appends the tensor to the hidden outputs and returns its position there.
+  std::uint64_t add_hidden_output(ir_common::TensorIndex tensor);
+  // Removes the first occurrence of the tensor from the hidden outputs.
+  void remove_hidden_output(ir_common::TensorIndex tensor);
+  // Takes the other graph's tensors (under new indices), lists and operators (registered
+  // without verification) into this one; returns the two renumberings.
+  AppendedGraph append_graph(Graph other);
+
   static constexpr auto describe() {
     using namespace base::fields;
     return record<Graph>("Graph", field("tensors", &Graph::tensors), field("inputs", &Graph::inputs),
@@ -164,6 +215,26 @@ struct Graph final : ir_common::TensorLookup {
   // The consumer list of the top layer, copied up from the layer the lookup finds.
   std::vector<OperatorIndex>& top_consumers(ir_common::TensorIndex tensor);
 };
+
+// The renumbering of an appended graph: its old indices to those they took in this graph.
+struct AppendedGraph {
+  std::map<ir_common::TensorIndex, ir_common::TensorIndex> tensors;
+  std::map<OperatorIndex, OperatorIndex> operators;
+};
+
+// What a round applies to each operator of its work list; the preprocessing's transformer
+// runner implements it, so the graph does not depend on the transformers.
+class RoundRunner {
+ public:
+  virtual ~RoundRunner() = default;
+  // Success or the first error of a transformer applied to the operator.
+  virtual base::Status apply(Graph& graph, OperatorIndex op) const = 0;
+};
+
+// The operators of the group whose kind holds a nested graph, in insertion order.
+std::vector<OperatorIndex> nested_graph_operators(const OperatorGroup& group);
+// The operators added since the newest checkpoint (all without one), in insertion order.
+std::vector<OperatorIndex> operators_since_checkpoint(const Graph& graph);
 
 void debug_fmt(base::DebugFormatter& f, const Checkpoint& checkpoint);
 void debug_fmt(base::DebugFormatter& f, const Graph& graph);

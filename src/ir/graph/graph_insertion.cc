@@ -140,7 +140,8 @@ void Graph::invalidate_from(OperatorIndex index) {
 void Graph::remove_consumer(ir_common::TensorIndex tensor, OperatorIndex index) {
   if (!lists_operator(consumers(tensor), index)) return;
   std::vector<OperatorIndex>& list = top_consumers(tensor);
-  remove_first_occurrence(list, index);
+  // Every occurrence: a rebuilt relation lists an operator once per position it reads.
+  std::erase(list, index);
   if (list.empty() && !is_output_or_hidden(tensor)) {
     if (const std::optional<OperatorIndex> writer = producer(tensor)) invalidate_from(*writer);
   }

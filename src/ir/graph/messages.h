@@ -14,4 +14,26 @@ inline constexpr std::string_view kConnectorName = "connector";
 inline constexpr std::string_view kTooManyNodes =
     "the dependency graph has no node number left for operator {}";
 
+inline constexpr std::string_view kNotCheckpointed = "!self.checkpointed()";
+
+// The whole-graph check, in the order of its tests.
+inline constexpr std::string_view kTensorInvalid = "tensor {} failed to pass the validity check";
+inline constexpr std::string_view kInputMissing = "input tensor {} not contained in the graph.";
+inline constexpr std::string_view kOutputMissing = "output tensor {} not contained in the graph.";
+inline constexpr std::string_view kOutputUnfed =
+    "graph output tensor {} should have a producer or a buffer, or should be a graph input "
+    "itself.";
+inline constexpr std::string_view kHiddenOutputMissing =
+    "hidden_output tensor {} not contained in the graph.";
+inline constexpr std::string_view kOperatorInvalid =
+    "operator '{}' at index {} failed to pass the validity check";
+inline constexpr std::string_view kInvalidProducer = "tensor#{} has a invalid producer({}).";
+inline constexpr std::string_view kInvalidConsumer =
+    "tensor#{} of operator#{} has a invalid consumer({}).";
+inline constexpr std::string_view kShouldBeValid = "operator#{} should be valid";
+inline constexpr std::string_view kShouldBeInvalid = "operator#{} should be invalid";
+inline constexpr std::string_view kBadSource =
+    "graph source {} is neither an input nor does it has a valid buffer.";
+inline constexpr std::string_view kCyclic = "graph should be acyclic";
+
 }  // namespace npu::ir::graph_messages

@@ -59,6 +59,18 @@ inline OperatorKind multi(std::initializer_list<std::uint64_t> inputs,
   return multi_kind(tids(inputs), tids(outputs));
 }
 
+// One input to one output of the same shape: an operator whose verification rules always pass.
+inline OperatorKind noop(std::uint64_t input, std::uint64_t output) {
+  return kind::Noop{tid(input), tid(output)};
+}
+
+// A tensor of the fixtures' shape that carries data.
+inline ir_common::TensorLike data_tensor() {
+  ir_common::TensorLike tensor = small_tensor();
+  tensor.buffer = ir_common::Buffer::from_vec(std::vector<std::int8_t>(24, 1));
+  return tensor;
+}
+
 // "t1<0 t2<1>[2] | valid 2": per tensor with an entry, "<" and its producer and ">" and its
 // consumer list; then the valid operators in insertion order.
 inline std::string relations(const Graph& graph) {
