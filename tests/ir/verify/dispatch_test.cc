@@ -128,7 +128,7 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "TensorDmaScatter", "Unlower", "Unpack", "View"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
-  // map of the lowered-tensor check), the spec wraps a Noop, and the convolution tails need
+  // map of the lowered-tensor check), the command wrapper holds a Noop, and the convolution tails need
   // unlabeled / labeled outputs.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
