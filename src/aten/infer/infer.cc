@@ -8,6 +8,7 @@
 #include "aten/aten.h"
 #include "aten/infer/arms.h"
 #include "aten/infer/messages.h"
+#include "aten/infer/size_keeping_cases.h"
 #include "base/check.h"
 #include "base/debug.h"
 #include "ir_common/tensor/map.h"
@@ -85,63 +86,7 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
                                  std::span<const ir_common::TensorIndex> indices,
                                  const ir_common::TensorLookup& lookup) {
   switch (aten.kind()) {
-    case AtenKind::Noop:
-    case AtenKind::Abs:
-    case AtenKind::Acos:
-    case AtenKind::AddScalar:
-    case AtenKind::Acosh:
-    case AtenKind::Asinh:
-    case AtenKind::Atanh:
-    case AtenKind::Asin:
-    case AtenKind::Atan:
-    case AtenKind::BitwiseNot:
-    case AtenKind::LogicalNot:
-    case AtenKind::Ceil:
-    case AtenKind::Clamp:
-    case AtenKind::Cos:
-    case AtenKind::Cosh:
-    case AtenKind::Erf:
-    case AtenKind::Exp:
-    case AtenKind::Floor:
-    case AtenKind::FullLike:
-    case AtenKind::Isnan:
-    case AtenKind::Log:
-    case AtenKind::Log2:
-    case AtenKind::LogSoftmax:
-    case AtenKind::MulScalar:
-    case AtenKind::Reciprocal:
-    case AtenKind::Neg:
-    case AtenKind::Round:
-    case AtenKind::Relu:
-    case AtenKind::Gelu:
-    case AtenKind::Rsqrt:
-    case AtenKind::Sigmoid:
-    case AtenKind::Sin:
-    case AtenKind::Sinh:
-    case AtenKind::Softmax:
-    case AtenKind::Sqrt:
-    case AtenKind::Tan:
-    case AtenKind::Tanh:
-    case AtenKind::Clone:
-    case AtenKind::SubScalar:
-    case AtenKind::ToCopy:
-    case AtenKind::LiftFreshCopy:
-    case AtenKind::BitwiseAndScalar:
-    case AtenKind::BitwiseOrScalar:
-    case AtenKind::BitwiseXorScalar:
-    case AtenKind::NeScalar:
-    case AtenKind::EqScalar:
-    case AtenKind::GeScalar:
-    case AtenKind::LeScalar:
-    case AtenKind::GtScalar:
-    case AtenKind::LtScalar:
-    case AtenKind::Nonzero:
-    case AtenKind::PowTensorScalar:
-    case AtenKind::Alias:
-    case AtenKind::Hardtanh:
-    case AtenKind::LeakyRelu:
-    case AtenKind::Isinf:
-    case AtenKind::DetachCopy:
+    NPU_ATEN_SIZE_KEEPING_UNARY_CASES
     case AtenKind::DivScalar:
     case AtenKind::FillScalar:
     case AtenKind::Sign:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aten/aten.h"
+#include "aten/infer/size_keeping_cases.h"
 #include "aten/infer/sym_arms.h"
 #include "base/check.h"
 #include "ir_common/tensor/map.h"
@@ -36,63 +37,7 @@ base::Result<SymSizeLists> sym_dispatch(const Aten& aten, SymInputs in,
                                         std::span<const ir_common::TensorIndex> inputs,
                                         const ir_common::TensorLookup& lookup) {
   switch (aten.kind()) {
-    case AtenKind::Noop:
-    case AtenKind::Abs:
-    case AtenKind::Acos:
-    case AtenKind::AddScalar:
-    case AtenKind::Acosh:
-    case AtenKind::Asinh:
-    case AtenKind::Atanh:
-    case AtenKind::Asin:
-    case AtenKind::Atan:
-    case AtenKind::BitwiseNot:
-    case AtenKind::LogicalNot:
-    case AtenKind::Ceil:
-    case AtenKind::Clamp:
-    case AtenKind::Cos:
-    case AtenKind::Cosh:
-    case AtenKind::Erf:
-    case AtenKind::Exp:
-    case AtenKind::Floor:
-    case AtenKind::FullLike:
-    case AtenKind::Isnan:
-    case AtenKind::Log:
-    case AtenKind::Log2:
-    case AtenKind::LogSoftmax:
-    case AtenKind::MulScalar:
-    case AtenKind::Reciprocal:
-    case AtenKind::Neg:
-    case AtenKind::Round:
-    case AtenKind::Relu:
-    case AtenKind::Gelu:
-    case AtenKind::Rsqrt:
-    case AtenKind::Sigmoid:
-    case AtenKind::Sin:
-    case AtenKind::Sinh:
-    case AtenKind::Softmax:
-    case AtenKind::Sqrt:
-    case AtenKind::Tan:
-    case AtenKind::Tanh:
-    case AtenKind::Clone:
-    case AtenKind::SubScalar:
-    case AtenKind::ToCopy:
-    case AtenKind::LiftFreshCopy:
-    case AtenKind::BitwiseAndScalar:
-    case AtenKind::BitwiseOrScalar:
-    case AtenKind::BitwiseXorScalar:
-    case AtenKind::NeScalar:
-    case AtenKind::EqScalar:
-    case AtenKind::GeScalar:
-    case AtenKind::LeScalar:
-    case AtenKind::GtScalar:
-    case AtenKind::LtScalar:
-    case AtenKind::Nonzero:
-    case AtenKind::PowTensorScalar:
-    case AtenKind::Alias:
-    case AtenKind::Hardtanh:
-    case AtenKind::LeakyRelu:
-    case AtenKind::Isinf:
-    case AtenKind::DetachCopy:
+    NPU_ATEN_SIZE_KEEPING_UNARY_CASES
       return infer::sym_same_as_input(in);
     case AtenKind::AddTensor:
     case AtenKind::Add_Tensor:

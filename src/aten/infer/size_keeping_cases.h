@@ -1,0 +1,62 @@
+#pragma once
+
+// The one-input variants whose outputs take the input's sizes, in the concrete and the symbolic
+// inference alike: their case labels, written once.
+#define NPU_ATEN_SIZE_KEEPING_UNARY_CASES \
+  case AtenKind::Noop: \
+  case AtenKind::Abs: \
+  case AtenKind::Acos: \
+  case AtenKind::AddScalar: \
+  case AtenKind::Acosh: \
+  case AtenKind::Asinh: \
+  case AtenKind::Atanh: \
+  case AtenKind::Asin: \
+  case AtenKind::Atan: \
+  case AtenKind::BitwiseNot: \
+  case AtenKind::LogicalNot: \
+  case AtenKind::Ceil: \
+  case AtenKind::Clamp: \
+  case AtenKind::Cos: \
+  case AtenKind::Cosh: \
+  case AtenKind::Erf: \
+  case AtenKind::Exp: \
+  case AtenKind::Floor: \
+  case AtenKind::FullLike: \
+  case AtenKind::Isnan: \
+  case AtenKind::Log: \
+  case AtenKind::Log2: \
+  case AtenKind::LogSoftmax: \
+  case AtenKind::MulScalar: \
+  case AtenKind::Reciprocal: \
+  case AtenKind::Neg: \
+  case AtenKind::Round: \
+  case AtenKind::Relu: \
+  case AtenKind::Gelu: \
+  case AtenKind::Rsqrt: \
+  case AtenKind::Sigmoid: \
+  case AtenKind::Sin: \
+  case AtenKind::Sinh: \
+  case AtenKind::Softmax: \
+  case AtenKind::Sqrt: \
+  case AtenKind::Tan: \
+  case AtenKind::Tanh: \
+  case AtenKind::Clone: \
+  case AtenKind::SubScalar: \
+  case AtenKind::ToCopy: \
+  case AtenKind::LiftFreshCopy: \
+  case AtenKind::BitwiseAndScalar: \
+  case AtenKind::BitwiseOrScalar: \
+  case AtenKind::BitwiseXorScalar: \
+  case AtenKind::NeScalar: \
+  case AtenKind::EqScalar: \
+  case AtenKind::GeScalar: \
+  case AtenKind::LeScalar: \
+  case AtenKind::GtScalar: \
+  case AtenKind::LtScalar: \
+  case AtenKind::Nonzero: \
+  case AtenKind::PowTensorScalar: \
+  case AtenKind::Alias: \
+  case AtenKind::Hardtanh: \
+  case AtenKind::LeakyRelu: \
+  case AtenKind::Isinf: \
+  case AtenKind::DetachCopy:
