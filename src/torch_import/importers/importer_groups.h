@@ -10,5 +10,16 @@ namespace npu::torch_import {
 
 // Dropout, abs, acos, the 1-d pools, the additions, any.dim, the ranges, argmax and argmin.
 std::vector<AtenImporter> first_importers();
+// The thirteen elementwise functions of one tensor, gelu among them.
+std::vector<AtenImporter> unary_importers();
+// The Scalar and Tensor forms of the comparisons, bitwise operations and remainders, maximum,
+// minimum and the tensor power.
+std::vector<AtenImporter> binary_importers();
+// lift_fresh_copy, _to_copy, nonzero, sign and the whole-tensor min, max and any.
+std::vector<AtenImporter> single_operand_importers();
+// pow.Tensor_Scalar, alias, hardtanh, leaky_relu and isinf.
+std::vector<AtenImporter> activation_importers();
+// scalar_tensor, rand, randn and randperm.
+std::vector<AtenImporter> constant_importers();
 
 }  // namespace npu::torch_import

@@ -1,0 +1,162 @@
+// The elementwise, activation, single-operand and constant-producing importers on graphs that the
+// stand-in tracer makes from small models: each node imports to the operator its call means,
+// over the tensors of its arguments and its own output, and the operator's shape inference
+// gives back the traced output sizes.
+#include <gtest/gtest.h>
+#include <pybind11/embed.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aten/aten.h"
+#include "base/debug.h"
+#include "ir_common/tensor/shape_queries.h"
+#include "tests/fx/fx_python.h"
+#include "torch_import/importers/dispatch.h"
+#include "torch_import/importers/tensor_arguments.h"
+#include "torch_import/tensors/populate.h"
+
+namespace py = pybind11;
+
+namespace npu::torch_import {
+namespace {
+
+namespace op = aten::op;
+using aten::Scalar;
+
+struct TracedExpectation {
+  const char* node;
+  aten::Aten op;
+};
+
+class TracedElementwiseTest : public fx::testing::PythonTest {
+ protected:
+  static void SetUpTestSuite() {
+    PythonTest::SetUpTestSuite();
+    exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n" +
+         "import torch, torch.nn.functional as F, velmora_torch_ext\n");
+  }
+
+  // Traces `model_source` (a module class M) on `inputs` (a Python list expression), then
+  // imports every call of the graph in order and compares it with `expected`, node for node.
+  static void expect_traced_imports(const std::string& model_source, const std::string& inputs,
+                                    const std::vector<TracedExpectation>& expected) {
+    exec(model_source + "\ntorch.manual_seed(0)\n" +
+         "gm = velmora_torch_ext.trace_module(M().eval(), " + inputs + ", {})\n");
+    py::object module = eval("gm");
+    const fx::Graph graph = fx::Graph::extract(module.attr("graph"));
+    ParameterCache cache;
+    auto table = populate_tensors(graph, fx::PyRef::borrow(module.ptr()), cache, false);
+    ASSERT_TRUE(table.has_value()) << table.error().to_string();
+
+    std::size_t next = 0;
+    for (const auto& [name, node] : graph.named_nodes) {
+      if (node.op != fx::NodeOp::CallFunction) continue;
+      ASSERT_LT(next, expected.size()) << "unexpected node " << base::debug_string(node);
+      const TracedExpectation& want = expected[next++];
+      ASSERT_EQ(name, want.node) << base::debug_string(node);
+      SCOPED_TRACE(base::debug_string(node));
+      auto imported = import_aten(node, name, *table);
+      ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
+      EXPECT_EQ(base::debug_string(imported->op), base::debug_string(want.op));
+      // Every operand is a node argument: its tensor, in argument order.
+      std::vector<ir_common::TensorIndex> operands;
+      for (const fx::Argument& argument : node.args) {
+        if (const auto* operand = std::get_if<fx::ArgNode>(&argument.value)) {
+          operands.push_back(*get_tensor(*table, operand->name, 0));
+        }
+      }
+      EXPECT_EQ(imported->inputs, operands);
+      const ir_common::TensorIndex output = *get_tensor(*table, name, 0);
+      EXPECT_EQ(imported->outputs, std::vector{output});
+      auto inferred = imported->op.infer_output_shapes(imported->inputs, table->tensors);
+      ASSERT_TRUE(inferred.has_value()) << inferred.error().to_string();
+      const std::vector<std::vector<std::uint64_t>> traced = {
+          ir_common::sizes(table->tensors.get(output).shape)};
+      EXPECT_EQ(*inferred, traced);
+    }
+    EXPECT_EQ(next, expected.size()) << "nodes missing from the graph";
+  }
+};
+
+Scalar traced_int(std::int64_t v) { return Scalar::of_int(v); }
+Scalar traced_float(double v) { return Scalar::of_float(v); }
+
+// relu6 traces to hardtanh with Int bounds, F.hardtanh with Float ones; gelu's approximation
+// arrives as a Python str.
+TEST_F(TracedElementwiseTest, ActivationsAndAComparisonOfATracedModule) {
+  expect_traced_imports(R"PY(
+class M(torch.nn.Module):
+    def forward(self, x):
+        a = torch.sigmoid(torch.relu(x))
+        b = F.hardtanh(F.gelu(a, approximate="tanh"))
+        return F.leaky_relu(F.relu6(b)) > 0.5
+)PY",
+                        "[torch.randn(2, 3, 4)]",
+                        {
+                            {"relu", op::Relu{}},
+                            {"sigmoid", op::Sigmoid{}},
+                            {"gelu", op::Gelu{"tanh"}},
+                            {"hardtanh", op::Hardtanh{traced_float(-1), traced_float(1)}},
+                            {"hardtanh_1", op::Hardtanh{traced_int(0), traced_int(6)}},
+                            {"leaky_relu", op::LeakyRelu{traced_float(0.01)}},
+                            {"gt", op::GtScalar{traced_float(0.5)}},
+                        });
+}
+
+TEST_F(TracedElementwiseTest, BinarySingleOperandAndConstantCallsOfATracedModule) {
+  const aten::TensorOptions f32{aten::ScalarType::Float, aten::Device::cpu()};
+  const aten::TensorOptions i64{aten::ScalarType::Int64, aten::Device::cpu()};
+  const aten::TensorOptions bf16{aten::ScalarType::BFloat16, aten::Device::cpu()};
+  expect_traced_imports(R"PY(
+class M(torch.nn.Module):
+    def forward(self, x, y):
+        a = torch.pow(torch.maximum(x, y), 2) + torch.pow(torch.minimum(x, y), y)
+        b = torch.remainder(a, 3) + torch.fmod(a, y)
+        c = ((b == y) | (b != 2.5)).to(torch.bfloat16)
+        d = torch.tanh(torch.rsqrt(torch.sqrt(torch.sign(x).clone())))
+        e = torch.sin(x).neg().reciprocal().round() + torch.isinf(y)
+        f = torch.rand(2, 3) + torch.randn(2, 3) + torch.scalar_tensor(3.0)
+        return c, d, e, f, torch.randperm(4), x.max(), y.min(), (x > 0).any()
+)PY",
+                        "[torch.randn(2, 3), torch.randn(2, 3)]",
+                        {
+                            {"maximum", op::Maximum{}},
+                            {"pow_1", op::PowTensorScalar{traced_int(2)}},
+                            {"minimum", op::Minimum{}},
+                            {"pow_2", op::PowTensorTensor{}},
+                            {"add", op::AddTensor{traced_int(1)}},
+                            {"remainder", op::RemainderScalar{traced_int(3)}},
+                            {"fmod", op::FmodTensor{}},
+                            {"add_1", op::AddTensor{traced_int(1)}},
+                            {"eq", op::EqTensor{}},
+                            {"ne", op::NeScalar{traced_float(2.5)}},
+                            {"bitwise_or", op::BitwiseOrTensor{}},
+                            {"_to_copy", op::ToCopy{bf16, false}},
+                            {"sign", op::Sign{}},
+                            {"clone", op::Clone{}},
+                            {"sqrt", op::Sqrt{}},
+                            {"rsqrt", op::Rsqrt{}},
+                            {"tanh", op::Tanh{}},
+                            {"sin", op::Sin{}},
+                            {"neg", op::Neg{}},
+                            {"reciprocal", op::Reciprocal{}},
+                            {"round_1", op::Round{}},
+                            {"isinf", op::Isinf{}},
+                            {"add_2", op::AddTensor{traced_int(1)}},
+                            {"rand", op::Rand{{2, 3}, f32}},
+                            {"randn", op::Randn{{2, 3}, f32}},
+                            {"add_3", op::AddTensor{traced_int(1)}},
+                            {"scalar_tensor", op::ScalarTensor{traced_float(3), f32}},
+                            {"add_4", op::AddTensor{traced_int(1)}},
+                            {"randperm", op::Randperm{4, i64}},
+                            {"max_1", op::Max{}},
+                            {"min_1", op::Min{}},
+                            {"gt", op::GtScalar{traced_int(0)}},
+                            {"any_1", op::Any{}},
+                        });
+}
+
+}  // namespace
+}  // namespace npu::torch_import
