@@ -25,7 +25,8 @@ struct DispatchTable {
 
 DispatchTable build_dispatch_table() {
   DispatchTable table;
-  for (auto group : {&first_importers}) {
+  for (auto group : {&first_importers, &shape_view_importers, &scatter_where_sub_importers,
+                     &addmm_view_importers, &view_copy_importers}) {
     for (AtenImporter& importer : group()) table.importers.push_back(std::move(importer));
   }
   for (std::string_view name : aten_op_names()) {
