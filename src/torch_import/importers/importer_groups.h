@@ -22,4 +22,16 @@ std::vector<AtenImporter> activation_importers();
 // scalar_tensor, rand, randn and randperm.
 std::vector<AtenImporter> constant_importers();
 
+// Permute, select, slice, the splits and squeezes, flip, roll and the other reshaping views.
+std::vector<AtenImporter> shape_view_importers();
+
+// The slice and select scatters, where.self and the two subtractions.
+std::vector<AtenImporter> scatter_where_sub_importers();
+
+// addmm, and the view whose sizes may be symbolic.
+std::vector<AtenImporter> addmm_view_importers();
+
+// The copying forms of the views, from expand_copy to view_copy.
+std::vector<AtenImporter> view_copy_importers();
+
 }  // namespace npu::torch_import
