@@ -25,7 +25,7 @@ struct DispatchTable {
 
 DispatchTable build_dispatch_table() {
   DispatchTable table;
-  for (auto group : {&first_importers}) {
+  for (auto group : {&first_importers, &second_importers, &third_importers}) {
     for (AtenImporter& importer : group()) table.importers.push_back(std::move(importer));
   }
   for (std::string_view name : aten_op_names()) {
