@@ -25,10 +25,10 @@ struct DispatchTable {
 
 DispatchTable build_dispatch_table() {
   DispatchTable table;
-  for (auto group : {&first_importers, &unary_importers, &binary_importers,
-                     &single_operand_importers, &activation_importers, &constant_importers,
-                     &shape_view_importers, &scatter_where_sub_importers, &addmm_view_importers,
-                     &view_copy_importers}) {
+  for (auto group : {&first_importers, &second_importers, &third_importers, &unary_importers,
+                     &binary_importers, &single_operand_importers, &activation_importers,
+                     &constant_importers, &shape_view_importers, &scatter_where_sub_importers,
+                     &addmm_view_importers, &view_copy_importers}) {
     for (AtenImporter& importer : group()) table.importers.push_back(std::move(importer));
   }
   for (std::string_view name : aten_op_names()) {

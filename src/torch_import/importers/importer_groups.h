@@ -34,4 +34,12 @@ std::vector<AtenImporter> addmm_view_importers();
 // The copying forms of the views, from expand_copy to view_copy.
 std::vector<AtenImporter> view_copy_importers();
 
+// acosh to _embedding_bag: unary and binary elementwise operators, cat, the clamps, padding,
+// convolution, the copies, cumsum, the divisions and the embeddings.
+std::vector<AtenImporter> second_importers();
+
+// empty.memory_format to mul.Scalar: elementwise and two-operand operators, the creations and
+// expand, the reductions, group and layer normalisation, indexing and grid sampling.
+std::vector<AtenImporter> third_importers();
+
 }  // namespace npu::torch_import

@@ -210,18 +210,6 @@ TEST(ImportersTest, ATargetThatIsNoTorchOperatorStops) {
 // lands takes its names off. Once none is left, the dispatch serves exactly the supported list.
 TEST(ImportersTest, DispatchListsTheSupportedNamesWithoutAnImporter) {
   const std::vector<std::string_view> waiting = {
-      "aten::acosh", "aten::asinh", "aten::atanh", "aten::as_strided", "aten::asin", "aten::atan",
-      "aten::baddbmm", "aten::bitwise_not", "aten::logical_not", "aten::logical_xor",
-      "aten::logical_and", "aten::logical_or", "aten::bmm", "aten::cat", "aten::ceil",
-      "aten::clamp", "aten::clamp.Tensor", "aten::constant_pad_nd", "aten::convolution",
-      "aten::copy", "aten::copy_", "aten::cos", "aten::cosh", "aten::cumsum", "aten::div.Tensor",
-      "aten::div.Scalar", "aten::embedding", "aten::embedding_dense_backward",
-      "aten::_embedding_bag", "aten::empty.memory_format", "aten::empty_strided", "aten::erf",
-      "aten::exp", "aten::expand", "aten::fill.Scalar", "aten::floor", "aten::full",
-      "aten::full_like", "aten::grid_sampler_2d", "aten::native_group_norm", "aten::index.Tensor",
-      "aten::index_put", "aten::isnan", "aten::native_layer_norm", "aten::log", "aten::log2",
-      "aten::_log_softmax", "aten::max.dim", "aten::amax", "aten::mean", "aten::mean.dim",
-      "aten::min.dim", "aten::amin", "aten::mm", "aten::mul.Tensor", "aten::mul.Scalar",
       "aten::_native_batch_norm_legit", "aten::_native_batch_norm_legit_no_training",
       "aten::_native_batch_norm_legit.no_stats", "aten::_cdist_forward", "aten::_softmax",
       "aten::sum.dim_IntList", "aten::prod", "aten::prod.dim_int", "aten::var.dim",
