@@ -4,6 +4,7 @@
 #include "aten/value_types.h"
 #include "torch_import/importers/frame_rows.h"
 #include "torch_import/importers/importer_groups.h"
+#include "torch_import/importers/symbolic_sizes.h"
 #include "torch_import/importers/messages.h"
 
 namespace npu::torch_import {
@@ -55,9 +56,7 @@ base::Result<ImportedOp> import_arange_start_step(const fx::Node& node, std::str
   range.start = std::move(*start);
   range.end = std::move(*end);
   range.step = step.has_value() ? std::move(*step) : ir_common::SymExpr::constant(1);
-  imported.op = aten::Aten(std::move(range));
-  auto resolved = imported.op.resolve_sym({});
-  if (resolved.has_value() && resolved->has_value()) imported.op = std::move(**resolved);
+  imported.op = concrete_when_constant(aten::Aten(std::move(range)));
   return imported;
 }
 

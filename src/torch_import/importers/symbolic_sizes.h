@@ -1,6 +1,6 @@
 #pragma once
-// Sizes that may be symbolic: the importers of views, view copies and expansions build the
-// symbolic variant and keep its concrete twin when every size reduces to a constant.
+// Sizes that may be symbolic: the importers of ranges, fills, views, view copies and expansions
+// build the symbolic variant and keep its concrete twin when every size reduces to a constant.
 
 #include "aten/aten.h"
 

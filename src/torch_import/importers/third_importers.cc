@@ -6,6 +6,7 @@
 #include "aten/aten.h"
 #include "torch_import/importers/frame_rows.h"
 #include "torch_import/importers/importer_groups.h"
+#include "torch_import/importers/symbolic_sizes.h"
 
 namespace npu::torch_import {
 
@@ -31,14 +32,6 @@ base::Result<X> required_attr(const fx::Node& node, const Attr& a) {
   return std::move(*value);
 }
 
-// The concrete twin of a symbolic variant when every size reduces to a constant; the symbolic
-// value itself otherwise, which is no failure (the sizes are only known once the graph runs).
-aten::Aten concrete_when_resolvable(aten::Aten symbolic) {
-  auto resolved = symbolic.resolve_sym({});
-  if (resolved.has_value() && resolved->has_value()) return std::move(**resolved);
-  return symbolic;
-}
-
 // The fill value before the options and the sizes, so a bad fill value is reported first.
 base::Result<ImportedOp> import_full(const fx::Node& node, std::string_view name,
                                      TensorTable& table) {
@@ -48,7 +41,7 @@ base::Result<ImportedOp> import_full(const fx::Node& node, std::string_view name
   full.fill_value = NPU_TRY(required_attr<aten::Scalar>(node, attr(1, "fill_value")));
   full.options = NPU_TRY(options_from_tensor_meta(node));
   full.size = NPU_TRY(required_attr<SymList>(node, attr(0, "size")));
-  imported.op = concrete_when_resolvable(aten::Aten(std::move(full)));
+  imported.op = concrete_when_constant(aten::Aten(std::move(full)));
   return imported;
 }
 
@@ -62,7 +55,7 @@ base::Result<ImportedOp> import_expand(const fx::Node& node, std::string_view na
   auto implicit = NPU_TRY(frame_detail::given_value<bool>(node, keyword_only("implicit")));
   expand.implicit = implicit.value_or(false);
   expand.size = NPU_TRY(required_attr<SymList>(node, attr(1, "size")));
-  imported.op = concrete_when_resolvable(aten::Aten(std::move(expand)));
+  imported.op = concrete_when_constant(aten::Aten(std::move(expand)));
   return imported;
 }
 
