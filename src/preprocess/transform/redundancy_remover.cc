@@ -1,0 +1,19 @@
+#include "preprocess/transform/redundancy_remover.h"
+
+#include "ir/graph/operator_mut.h"
+
+namespace npu::preprocess {
+
+void RedundancyRemover::fmt(base::DebugFormatter& f) const { f.write("RedundancyRemover"); }
+
+base::Status RedundancyRemover::transform(ir::Graph& graph, ir::OperatorIndex op) const {
+  const ir::Operator& current = graph.operator_at(op);
+  const ir::Operator* producer = graph.producer_of_input(current, 0);
+  if (producer == nullptr) return {};
+  if (!predicate_(current) || !predicate_(*producer)) return {};
+  const ir_common::TensorIndex source = NPU_TRY(producer->option.input(0));
+  ir::OperatorMut copy = NPU_TRY(graph.copy_operator(op));
+  return copy.set_input(0, source);
+}
+
+}  // namespace npu::preprocess
