@@ -26,7 +26,9 @@ struct DispatchTable {
 DispatchTable build_dispatch_table() {
   DispatchTable table;
   for (auto group : {&first_importers, &unary_importers, &binary_importers,
-                     &single_operand_importers, &activation_importers, &constant_importers}) {
+                     &single_operand_importers, &activation_importers, &constant_importers,
+                     &normalisation_importers, &reduction_importers, &gather_scatter_importers,
+                     &pooling_importers, &resampling_importers}) {
     for (AtenImporter& importer : group()) table.importers.push_back(std::move(importer));
   }
   for (std::string_view name : aten_op_names()) {

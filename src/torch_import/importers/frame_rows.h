@@ -54,7 +54,12 @@ template <class C>
 base::Result<std::optional<C>> pick(const fx::Node& node, const Attr& a) {
   std::optional<C> positional;
   std::optional<C> keyword;
-  if (a.position != kNoPosition) positional = NPU_TRY(get_arg<C>(node, a.position));
+  if constexpr (std::is_same_v<C, aten::ScalarType>) {
+    // An element kind is only ever given by keyword.
+    if (a.position != kNoPosition) base::panic("an importer row reads an element kind by position");
+  } else {
+    if (a.position != kNoPosition) positional = NPU_TRY(get_arg<C>(node, a.position));
+  }
   if (!a.keyword.empty()) keyword = NPU_TRY(get_kwarg<C>(node, a.keyword));
   return positional.has_value() ? std::move(positional) : std::move(keyword);
 }
