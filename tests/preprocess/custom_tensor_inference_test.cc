@@ -235,6 +235,58 @@ TEST(CustomTensorInference, Int4ShapeFailures) {
   EXPECT_EQ(types_of(permuted), "0:raw_i4 1:f32 2:raw_i8 ");
 }
 
+// Stored graphs may hold operators verification would refuse: they enter unverified here.
+Graph stored_graph(std::vector<TensorLike> tensors, std::vector<TensorIndex> inputs,
+                   std::vector<TensorIndex> outputs, std::vector<ir::OperatorKind> kinds) {
+  Graph graph;
+  for (TensorLike& t : tensors) graph.add_tensor(std::move(t));
+  graph.inputs = std::move(inputs);
+  graph.outputs = std::move(outputs);
+  std::uint64_t next = 0;
+  for (ir::OperatorKind& k : kinds) graph.operators.insert(ir::OperatorIndex{next++}, ir::Operator{"", std::move(k)});
+  graph.rebuild_producer_map();
+  graph.rebuild_maps();
+  return graph;
+}
+
+TEST(CustomTensorInference, DoubleInt4SeedsAndScatters) {
+  const TensorIndex t0{0}, t1{1}, t2{2}, t3{3};
+  const ElementType double_int4 =
+      ElementType::quantized(ElementKind::DoubleInt4, ir_common::QuantizationInfo{{{-1.0, 1.0}}, {}});
+  TensorLike weight = static_weight({16, 32});
+  weight.element_type = double_int4;
+  // A DoubleInt4 seed is taken as fake data and doubled like RawInt8.
+  Graph seeded = stored_graph({weight, of_kind({16, 64}, ElementKind::Float32)}, {}, {t1},
+                              {compression(t0, t1, cast_in(ElementKind::RawInt4))});
+  ASSERT_EQ(failure_of(seeded), "ok");
+  EXPECT_EQ(types_of(seeded), "0:raw_i4 1:f32 ");
+  EXPECT_EQ(base::debug_string(seeded.tensors.inner.map.at(t0).shape), "UnlabeledShape { inner: [16, 64] }");
+
+  // A DoubleInt4 seed is accepted, but DoubleInt4 reached from it through a view is refused.
+  TensorLike source = of_kind({6}, ElementKind::RawInt8);
+  source.element_type = double_int4;
+  TensorLike viewed = of_kind({2, 3}, ElementKind::RawInt8);
+  viewed.element_type = double_int4;
+  Graph reached = stored_graph({source, viewed, of_kind({2, 3}, ElementKind::Float32)}, {t0}, {t2},
+                               {aten_op({t0}, t1, op::View{{2, 3}}),
+                                compression(t1, t2, cast_in(ElementKind::Float8e4m3))});
+  const std::string message = failure_of(reached);
+  EXPECT_EQ(message.rfind("The tensor(TensorIndex(0)) is not supported for converting fake type(DoubleInt4 {", 0), 0u)
+      << message;
+  EXPECT_NE(message.find("to real type(Float8e4m3)"), std::string::npos) << message;
+  EXPECT_EQ(types_of(reached), "0:double_i4 1:double_i4 2:f32 ");
+
+  // An IndexPut reached with two operands: the error is its operand list.
+  Graph scatter = stored_graph(
+      {of_kind({4}, ElementKind::Float32), of_kind({4}, ElementKind::RawInt8), of_kind({4}, ElementKind::RawInt8),
+       of_kind({4}, ElementKind::RawInt8)},
+      {t0, t2}, {t3},
+      {compression(t0, t1, kToFp8),
+       aten_op({t1, t2}, t3, op::IndexPut{std::nullopt, false})});
+  EXPECT_EQ(failure_of(scatter), "[TensorIndex(1), TensorIndex(2)]");
+  EXPECT_EQ(types_of(scatter), "0:f32 1:raw_i8 2:raw_i8 3:raw_i8 ");
+}
+
 TEST(CustomTensorInference, DoubleLastDimension) {
   const auto strided = [](std::vector<std::int64_t> sizes, std::vector<std::int64_t> strides) {
     return strided_of(std::move(sizes), std::move(strides), ElementKind::RawInt8).shape;
