@@ -20,8 +20,8 @@ const std::string& custom_target_name(const fx::Node& node);
 // Output 0 of the node.
 base::Result<ir_common::TensorIndex> custom_output(const TensorTable& table, std::string_view name);
 
-// The first positional argument, else the keyword "self", as a tensor; none is `missing` and the
-// node's debug form.
+// The first positional argument, else the keyword "self", as a tensor; no tensor is the report
+// "can't find data input from node: " and the node's debug form.
 base::Result<ir_common::TensorIndex> custom_data_operand(const fx::Node& node, TensorTable& table);
 
 // At least `count` positional arguments, else a report naming the node.
