@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aten/aten.h"
 #include "base/debug.h"
 #include "base/from_value.h"
 #include "base/json_writer.h"
@@ -206,12 +207,33 @@ TEST(VelmoraIrBytes, ReaderFailures) {
 }
 
 TEST(VelmoraIrBytes, ValueThatDoesNotReadBackIsRefused) {
-  Graph graph = graph_holding(ir::kind::LowLevelTrim{ti(1), ti(2), ir_common::AxisTag::dummy(), 1,
-                                                      std::numeric_limits<float>::quiet_NaN()});
-  auto bytes = VelmoraIR{std::move(graph)}.to_bytes();
-  ASSERT_TRUE(bytes.is_error());
-  EXPECT_NE(bytes.error().message().find("mask_value: invalid value (number expected)"), std::string::npos)
-      << bytes.error().message();
+  constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    ir::OperatorKind kind;
+    std::string field;
+  };
+  const Case cases[] = {
+      {ir::kind::LowLevelTrim{ti(1), ti(2), ir_common::AxisTag::dummy(), 1, kNan}, "mask_value"},
+      {ir::kind::Aten{{ti(1)}, {ti(2)},
+                      aten::Aten(aten::op::NativeBatchNormLegitNoTraining{std::nullopt, std::nullopt,
+                                                                          std::nan(""), 1e-5})},
+       "momentum"},
+  };
+  for (const Case& c : cases) {
+    auto bytes = VelmoraIR{graph_holding(c.kind)}.to_bytes();
+    ASSERT_TRUE(bytes.is_error()) << c.field;
+    EXPECT_NE(bytes.error().message().find(c.field + ": invalid value (number expected)"), std::string::npos)
+        << bytes.error().message();
+  }
+}
+
+TEST(VelmoraIrBytes, PerTensorQuantisationIsCheckedWhenDataIsPutBack) {
+  std::string text(kOneTensorDfg);
+  text.replace(text.find(R"("Bool")"), 6,
+               R"({"Int8":{"quantization_info":{"quantization_parameters":[{"min":-1.0,"max":1.0},{"min":0.0,"max":1.0}],"axes":[]}}})");
+  const std::string message = error_of(container_of(text, Bytes{}.u64(1).u64(0).u64(2).raw({1, 2}).u64(0).data));
+  EXPECT_TRUE(message.starts_with("per-tensor quantization(")) << message;
+  EXPECT_TRUE(message.ends_with(") should have a single parameter")) << message;
 }
 
 TEST(DfgPayloadReaders, Cases) {
