@@ -1,5 +1,6 @@
 #include "ir/graph/print/operator_text.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "aten/aten.h"
