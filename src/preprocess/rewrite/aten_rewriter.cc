@@ -9,9 +9,10 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "aten/aten.h"
 #include "preprocess/rewrite/messages.h"

@@ -4,7 +4,6 @@
 
 #include "preprocess/rewrite/pattern_walks.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
