@@ -94,9 +94,11 @@ TEST(PreprocessDfg, TwoIndexPutsArePinnedInOperatorOrder) {
 TEST(PreprocessDfg, UnstrideFailureEndsTheDriverBeforeTheLaterSteps) {
   // A masked division that the aten rewriter would rewrite, and an operator unstride refuses.
   MaskedDivision f = masked_division();
-  const TensorIndex squeezed = f.graph.add_tensor(plain(ElementKind::Float32));
+  const TensorIndex row = f.graph.add_tensor(plain(ElementKind::Float32, {1, 3}));
+  const TensorIndex squeezed = f.graph.add_tensor(plain(ElementKind::Float32, {3}));
+  f.graph.inputs.push_back(row);
   f.graph.outputs.push_back(squeezed);
-  add(f.graph, aten_op(aten::op::SqueezeDims{{0}}, {f.d}, {squeezed}), "squeeze");
+  add(f.graph, aten_op(aten::op::SqueezeDims{{0}}, {row}, {squeezed}), "squeeze");
   const base::Status status = preprocess_dfg(f.graph);
   ASSERT_TRUE(status.is_error());
   EXPECT_EQ(status.error().chain(), std::vector<std::string>{"unimplemented"});
