@@ -117,6 +117,17 @@ TEST(PreprocessDfg, AGraphNoPassChangesEndsWithTheWholeGraphCheck) {
   EXPECT_EQ(status.error().chain(), expected.error().chain());
 }
 
+TEST(PreprocessDfg, EmptyInputsOfACatAreDropped) {
+  DriverGraph d;
+  const TensorIndex empty = d.graph.add_tensor(plain(ElementKind::Float32, {0, 3}));
+  d.graph.inputs.push_back(empty);
+  add(d.graph, aten_op(aten::op::Cat{{d.a, empty}, 0}, {}, {d.o}), "cat");
+  ASSERT_TRUE(preprocess_dfg(d.graph).has_value());
+  const ir::Operator& connector = d.graph.operator_at(*d.graph.producer(d.o));
+  EXPECT_EQ(connector.option, ir::OperatorKind(ir::kind::Noop{d.a, d.o}));
+  EXPECT_EQ(d.graph.operators.size(), 1u);
+}
+
 TEST(PreprocessDfg, MaskedDivisionArrivesRewritten) {
   MaskedDivision f = masked_division();
   ASSERT_TRUE(preprocess_dfg(f.graph).has_value());
