@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "aten/aten.h"
+#include "preprocess/custom_types/custom_tensor_inference.h"
 #include "preprocess/rewrite/aten_rewriter.h"
 #include "preprocess/rewrite/pattern_walks.h"
 #include "preprocess/transform/empty_tensor_remover.h"
@@ -48,6 +49,7 @@ base::Status run_empty_tensor_remover(ir::Graph& graph) {
 base::Status preprocess_dfg(ir::Graph& graph) {
   keep_index_put_results(graph);
   NPU_TRY(unstride_graph(graph));
+  NPU_TRY(custom_tensor_inference(graph));
   NPU_TRY(run_empty_tensor_remover(graph));
   NPU_TRY(rewrite_aten_ops(graph));
   return graph.verify();

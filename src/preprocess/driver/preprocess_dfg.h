@@ -16,9 +16,10 @@ namespace npu::preprocess {
 //   2. removing what the outputs do not reach keeps the in-place writes and what feeds them;
 //   3. results that an operator reads anyway stop being hidden outputs;
 //   4. the unstride pass;
-//   5. the empty-tensor removal;
-//   6. the aten rewriter;
-//   7. the whole-graph check, whose result is the driver's.
+//   5. the custom tensor inference;
+//   6. the empty-tensor removal;
+//   7. the aten rewriter;
+//   8. the whole-graph check, whose result is the driver's.
 base::Status preprocess_dfg(ir::Graph& graph);
 
 // The aten IndexPut operators of the graph, in insertion order.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ir/ops/model_compression_op.h"
+#include "preprocess/custom_types/custom_tensor_inference.h"
 #include "preprocess/rewrite/pattern_walks.h"
 #include "tests/preprocess/rewrite/masked_division_fixture.h"
 
@@ -39,6 +41,10 @@ struct DriverGraph {
     return add(graph, aten_op(put, {self, values}, {out}), "index_put");
   }
 };
+
+ir::OperatorKind to_fp8(TensorIndex in, TensorIndex out) {
+  return ir::kind::ModelCompression{{in}, out, ir::ModelCompressionOp{ir::model_compression_op::Fp32ToFp8e4{}}};
+}
 
 bool has_operator(const ir::Graph& graph, ir::OperatorIndex index) {
   return graph.operators.contains(index);
@@ -102,6 +108,39 @@ TEST(PreprocessDfg, UnstrideFailureEndsTheDriverBeforeTheLaterSteps) {
   const base::Status status = preprocess_dfg(f.graph);
   ASSERT_TRUE(status.is_error());
   EXPECT_EQ(status.error().chain(), std::vector<std::string>{"unimplemented"});
+  EXPECT_TRUE(is_aten<aten::op::AddTensor>(f.graph.operator_at(*f.graph.producer(f.sum))));
+}
+
+TEST(PreprocessDfg, EmulatedFloat8DataGetsItsRealType) {
+  DriverGraph d;
+  const TensorIndex fake = d.graph.add_tensor(plain(ElementKind::RawInt8));
+  add(d.graph, to_fp8(d.a, fake), "to_fp8");
+  const ir::ModelCompressionOp cast_in{
+      ir::model_compression_op::TypeEmulationCastIn{ElementType(ElementKind::Float8e4m3), std::nullopt}};
+  add(d.graph, ir::kind::ModelCompression{{fake}, d.o, cast_in}, "cast_in");
+  ASSERT_TRUE(preprocess_dfg(d.graph).has_value());
+  EXPECT_EQ(d.graph.get(fake).element_type, ElementType(ElementKind::Float8e4m3));
+}
+
+TEST(PreprocessDfg, CustomTensorInferenceFailureEndsTheDriverBeforeTheLaterSteps) {
+  // A masked division that the aten rewriter would rewrite, and emulated float8 data reaching
+  // an addition, which the custom tensor inference refuses.
+  MaskedDivision f = masked_division();
+  const TensorIndex source = f.graph.add_tensor(plain(ElementKind::Float32));
+  const TensorIndex fake = f.graph.add_tensor(plain(ElementKind::RawInt8));
+  const TensorIndex other = f.graph.add_tensor(plain(ElementKind::RawInt8));
+  const TensorIndex sum = f.graph.add_tensor(plain(ElementKind::RawInt8));
+  f.graph.inputs.insert(f.graph.inputs.end(), {source, other});
+  f.graph.outputs.push_back(sum);
+  add(f.graph, to_fp8(source, fake), "to_fp8");
+  add(f.graph, aten_op(aten::op::AddTensor{aten::Scalar::of_int(1)}, {fake, other}, {sum}), "add8");
+  ir::Graph alone = f.graph;
+  const base::Status expected = custom_tensor_inference(alone);
+  ASSERT_TRUE(expected.is_error());
+
+  const base::Status status = preprocess_dfg(f.graph);
+  ASSERT_TRUE(status.is_error());
+  EXPECT_EQ(status.error().chain(), expected.error().chain());
   EXPECT_TRUE(is_aten<aten::op::AddTensor>(f.graph.operator_at(*f.graph.producer(f.sum))));
 }
 
