@@ -122,16 +122,17 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
       "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
       "LowLevelTypecast", "LowLevelUnlower", "ModelCompression", "ModelRewriter", "Noop",
-      "Primitive", "Repeat", "RepeatOverSplit", "RepeatedContraction", "Reshape", "Scatter",
+      "Repeat", "RepeatOverSplit", "RepeatedContraction", "Reshape", "Scatter",
       "ScatterKernel", "SingleDimRepartition", "Slice", "SubGraph", "SyncCommand", "SyncSpmTensor",
       "TacticRestride", "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad",
       "TensorDmaScatter", "Unlower", "Unpack", "View"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
-  // map of the lowered-tensor check), the command wrapper holds a Noop, and the convolution tails need
-  // unlabeled / labeled outputs.
+  // map of the lowered-tensor check), the command wrapper holds a Noop, and the primitive
+  // operator and the convolution tails need unlabeled / labeled operands.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
+      "Primitive: input/output shape for primitive operators should be unlabeled shape",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
