@@ -247,5 +247,30 @@ TEST(VerifyPrimitive, OperationsWithoutInputsAreReported) {
   });
 }
 
+// Attributes and sizes at the ends of their ranges are refused with reports, never stops.
+TEST(VerifyPrimitive, ExtremeAttributesAreReports) {
+  constexpr std::uint64_t kPastSigned = std::uint64_t{1} << 63;
+  expect_rows({
+      {"Reduce over the largest axis", {vec({2})}, vec({}),
+       prim::Reduce{{0, kU64Max}, ReduceOpKind::Add}, "axis out of range"},
+      {"Reduce naming an axis twice is the inference's report", {vec({2, 3})}, vec({}),
+       prim::Reduce{{1, 1}, ReduceOpKind::Add}, "axis out of range"},
+      {"GatherElements on the largest axis", {vec({4}), vec_of(K::RawInt32, {4})}, vec({4}),
+       prim::GatherElements{kU64Max}, "axis out of range"},
+      {"Scatter on the largest axis", {vec({4}), vec({1}), vec_of(K::RawInt32, {1})}, vec({4}),
+       prim::Scatter{kU64Max}, "axis out of range"},
+      {"Concat on the largest axis", {vec({4})}, vec({4}), prim::Concat{kU64Max},
+       "axis out of range"},
+      {"Gather with the largest sparse axis", {vec({4}), vec_of(K::RawInt32, {2})}, vec({2}),
+       prim::Gather{0, sparse_on(kU64Max)},
+       "sparse axis(18446744073709551615) out of range (indices shape: [2])"},
+      {"Slice of an axis past signed bounds is the inference's report", {vec({kPastSigned})},
+       vec({1}), prim::Slice{0, 0, 1},
+       "primitive Slice axis size 9223372036854775808 is beyond the signed 64-bit range"},
+      {"Pad whose size passes 64 bits is the inference's report", {vec({3})}, vec({3}),
+       prim::Pad{0, kU64Max, 1, {}}, "primitive Pad size overflows 64 bits"},
+  });
+}
+
 }  // namespace
 }  // namespace npu::ir::verify_testing
