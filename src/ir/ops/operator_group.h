@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/describe.h"
@@ -17,7 +19,13 @@
 #include "ir/ops/operator.h"
 #include "ir/ops/operator_index.h"
 
+namespace npu::ir_common {
+class TensorLikeMap;
+}
+
 namespace npu::ir {
+
+struct Graph;
 
 struct OperatorGroup {
   using Map = base::OrderedMap<OperatorIndex, Operator>;
@@ -59,6 +67,13 @@ struct OperatorGroup {
   }
   // Drops every operator whose index is not below `saved` and sets next_operator_index to it.
   void rollback_to(std::uint64_t saved);
+
+  // The graphviz cluster `id` captioned `label`: each operator's node with the nodes of the
+  // tensors it reads and writes and an edge per operand, dotted gray where `graph` has not
+  // registered the operator as that tensor's consumer or producer. `tensors` is the map of
+  // `graph`, which owns the group (graph/graphviz_cluster.cc).
+  std::string write_cluster(const ir_common::TensorLikeMap& tensors, const Graph& graph,
+                            std::string_view label, std::string_view id) const;
 
   bool operator==(const OperatorGroup&) const = default;
   static constexpr auto describe() {
