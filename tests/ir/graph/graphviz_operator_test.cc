@@ -2,6 +2,8 @@
 // the byte size and the nested graph of a composite operator.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
