@@ -63,6 +63,33 @@ std::optional<std::uint64_t> checked_slice_volume(const BufferShape& shape) {
   return base::try_mul(*in_slice, *tail);
 }
 
+// The product of the part's sizes, each rounded up to a power of two.
+std::optional<std::uint64_t> checked_power_of_two_volume(const TaggedShape& part) {
+  std::uint64_t v = 1;
+  for (const ir_common::TagSize& axis : part.inner) {
+    if (axis.size > (std::uint64_t{1} << 63)) return std::nullopt;
+    const auto next = base::try_mul(v, ir_common::next_power_of_two(axis.size));
+    if (!next) return std::nullopt;
+    v = *next;
+  }
+  return v;
+}
+
+// The buffer's volume as the shape queries count it, or nullopt on overflow.
+std::optional<std::uint64_t> checked_buffer_volume(const BufferShape& shape) {
+  const auto clusters = checked_power_of_two_volume(shape.cluster_shape);
+  const auto partitions = checked_power_of_two_volume(shape.partitioning_shape);
+  const auto slice = checked_slice_volume(shape);
+  if (!clusters || !partitions || !slice) return std::nullopt;
+  const auto outer = base::try_mul(*clusters, *partitions);
+  if (!outer) return std::nullopt;
+  return base::try_mul(*outer, *slice);
+}
+
+base::ErrorReport size_overflow(TensorIndex index) {
+  return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kSizeOverflow), index));
+}
+
 bool has_byte_size(const ElementType& type) {
   return type.kind() != ElementKind::RawInt5 && type.kind() != ElementKind::RawInt9;
 }
@@ -79,19 +106,27 @@ base::Result<std::uint64_t> bytes_of_length(TensorIndex index, const ElementType
     return length / 2 + length % 2;
   }
   const auto bytes = base::try_mul(length, static_cast<std::uint64_t>(type.size_in_bytes()));
-  if (!bytes) {
-    return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kByteSizeOverflow), index));
-  }
+  if (!bytes) return size_overflow(index);
   return *bytes;
 }
 
-// The shape's volume, refused where the shape has none or its aligned tail overflows.
+// The shape's volume, refused where the shape has none or it overflows. The lowered kinds that
+// reach the scratch-pad copy (buffer, projection, split) are counted with checked arithmetic.
 base::Result<std::uint64_t> static_volume(TensorIndex index, const ir_common::TensorShape& shape) {
-  if (const auto buffer = ir_common::to_buffer_shape(shape);
-      buffer && !checked_aligned_tail_volume(*buffer)) {
-    return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kByteSizeOverflow), index));
+  std::optional<std::uint64_t> volume;
+  if (const auto* buffer = shape.get_if<BufferShape>()) {
+    volume = checked_buffer_volume(*buffer);
+  } else if (const auto* projection = shape.get_if<ir_common::ProjectionShape>()) {
+    volume = checked_buffer_volume(ir_common::to_buffer_shape(*projection));
+  } else if (const auto* split = shape.get_if<ir_common::SplitShape>()) {
+    const auto pieces = checked_part_volume(split->split);
+    const auto inner = checked_buffer_volume(split->inner);
+    if (pieces && inner) volume = base::try_mul(*pieces, *inner);
+  } else {
+    return answer_volume(index, shape);
   }
-  return answer_volume(index, shape);
+  if (!volume) return size_overflow(index);
+  return *volume;
 }
 
 base::Result<BufferShape> buffer_shape_of(const ir_common::TensorLookup& tensors, TensorIndex index) {
@@ -103,18 +138,18 @@ base::Result<BufferShape> buffer_shape_of(const ir_common::TensorLookup& tensors
 
 // ---- Restride ----
 
-// The original shape's entries in tag order (stable), after the two shapes' splits are aligned.
-std::array<TaggedShape, 2> aligned_sorted_originals(TaggedShape input, TaggedShape output,
-                                                    base::Status& status) {
+// The two original shapes with their splits aligned, each sorted stably in tag order.
+base::Result<std::array<TaggedShape, 2>> aligned_sorted_originals(TaggedShape input,
+                                                                  TaggedShape output) {
   const std::array<ir_common::SplitTarget, 2> targets{&input, &output};
-  status = ir_common::align_splits(targets);
+  NPU_TRY(ir_common::align_splits(targets));
   for (TaggedShape* shape : {&input, &output}) {
     std::stable_sort(shape->inner.begin(), shape->inner.end(),
                      [](const ir_common::TagSize& a, const ir_common::TagSize& b) {
                        return a.tag < b.tag;
                      });
   }
-  return {std::move(input), std::move(output)};
+  return std::array<TaggedShape, 2>{std::move(input), std::move(output)};
 }
 
 base::Status check_sorted_by_stride(const ir_common::TensorLookup& tensors, TensorIndex index) {
@@ -133,9 +168,7 @@ base::Status check_sorted_by_stride(const ir_common::TensorLookup& tensors, Tens
 base::Status check_tail_crop_slice_bytes(TensorIndex input, const ElementType& type,
                                          const BufferShape& shape) {
   const auto slice = checked_slice_volume(shape);
-  if (!slice) {
-    return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kByteSizeOverflow), input));
-  }
+  if (!slice) return size_overflow(input);
   const std::uint64_t bytes = NPU_TRY(bytes_of_length(input, type, *slice));
   if (bytes > std::numeric_limits<std::uint16_t>::max()) {
     return copy_rule_error(std::string(verify_messages::kTailCropSliceBytes));
@@ -168,10 +201,9 @@ base::Status verify_restride(const ir_common::TensorLookup& tensors, TensorIndex
   TaggedShape input_shape{NPU_TRY(ir_common::to_original_shape(input_tensor->shape))};
   const TensorLike* output_tensor = NPU_TRY(tensors.try_get(output));
   TaggedShape output_shape{NPU_TRY(ir_common::to_original_shape(output_tensor->shape))};
-  base::Status aligned;
-  const auto [sorted_input, sorted_output] =
-      aligned_sorted_originals(std::move(input_shape), std::move(output_shape), aligned);
-  NPU_TRY(std::move(aligned));
+  const std::array<TaggedShape, 2> sorted =
+      NPU_TRY(aligned_sorted_originals(std::move(input_shape), std::move(output_shape)));
+  const auto& [sorted_input, sorted_output] = sorted;
   if (sorted_input != sorted_output) {
     return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kInputOutputShapes),
                                        ir_common::to_string(sorted_input),
@@ -235,7 +267,9 @@ base::Status verify_low_level_tail_crop(const ir_common::TensorLookup& tensors,
   if (input_tail == 0) {
     return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kTailCropZeroTail), op.input));
   }
-  const std::uint64_t tails = ir_common::volume(input_shape) / input_tail;
+  const auto volume = checked_buffer_volume(input_shape);
+  if (!volume) return size_overflow(op.input);
+  const std::uint64_t tails = *volume / input_tail;
   if (tails != op.offsets.size()) {
     return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kTailCropOffsetCount), tails,
                                        op.offsets.size()));

@@ -221,8 +221,8 @@ inline constexpr std::string_view kTailCropOffsets =
 // (and its element type or shape kind).
 inline constexpr std::string_view kNoByteSize =
     "tensor{} has the element type {}, which has no byte size";
-inline constexpr std::string_view kByteSizeOverflow =
-    "the byte size of tensor{} does not fit in 64 bits";
+inline constexpr std::string_view kSizeOverflow =
+    "the volume or byte size of tensor{} does not fit in 64 bits";
 inline constexpr std::string_view kTailCropZeroTail =
     "the aligned tail volume of tensor{} is 0, so its volume cannot be divided into tails";
 

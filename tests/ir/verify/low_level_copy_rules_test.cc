@@ -54,6 +54,14 @@ TensorLike tail_buffer(std::uint64_t rows, std::uint64_t tail, ElementKind kind 
   return buffer_of(rows, {{AxisTag::labelled("W"), tail}}, kind, alignment);
 }
 
+// A tail_buffer with one cluster axis of the given size in front.
+TensorLike clustered(std::uint64_t clusters, std::uint64_t rows, std::uint64_t tail) {
+  TensorLike tensor = tail_buffer(rows, tail);
+  tensor.shape.get_if<BufferShape>()->cluster_shape.inner = {
+      {AxisTag::labelled("K"), clusters}};
+  return tensor;
+}
+
 TensorLike tagged(std::vector<TagSize> axes) { return shaped(TaggedShape{std::move(axes)}); }
 
 TensorLike strided(std::vector<TagSizeStride> axes) { return shaped(StridedShape{std::move(axes), 0}); }
@@ -90,11 +98,21 @@ TEST(LowLevelCopyRules, ScratchPadCopy) {
        Copy{vt(1), vt(2)}, "tensor1 has the element type RawInt9, which has no byte size"},
       {"a byte size beyond 64 bits",
        tensors_at({{1, tail_buffer(1ULL << 32, 1ULL << 31)}, {2, tail_buffer(1ULL << 32, 1ULL << 31)}}),
-       Copy{vt(1), vt(2)}, "the byte size of tensor1 does not fit in 64 bits"},
+       Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
+      {"a volume that wraps to 0 in 64 bits",
+       tensors_at({{1, tail_buffer(1ULL << 32, 1ULL << 32, ElementKind::RawInt8)},
+                   {2, tail_buffer(1ULL << 32, 1ULL << 32, ElementKind::RawInt8)}}),
+       Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
+      {"a cluster axis rounded up beyond 64 bits",
+       tensors_at({{1, clustered((1ULL << 63) + 1, 1, 1)}, {2, clustered((1ULL << 63) + 1, 1, 1)}}),
+       Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
+      {"a cluster axis rounded up to a power of two counts",
+       tensors_at({{1, clustered(3, 1024, 32)}, {2, clustered(3, 1024, 32)}}),
+       Copy{vt(1), vt(2)}, "input volume must be smaller than 128 KB but 512 KB"},
       {"a tail alignment beyond 64 bits",
        tensors_at({{1, tail_buffer(1, kMaxU64, ElementKind::RawInt8, 16)},
                    {2, tail_buffer(1, kMaxU64, ElementKind::RawInt8, 16)}}),
-       Copy{vt(1), vt(2)}, "the byte size of tensor1 does not fit in 64 bits"},
+       Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
   });
 }
 
@@ -204,6 +222,7 @@ TEST(LowLevelCopyRules, TailCrop) {
       {14, tail_buffer(1, 16383)},
       {15, tail_buffer(1, 16384)},
       {16, tail_buffer(1, 4)},
+      {17, clustered(kMaxU64, 1, 4)},
   });
   expect_copy_rule_cases({
       {"offsets within the input tail", tensors, Crop{vt(1), vt(2), {0, 6}}, ""},
@@ -238,8 +257,10 @@ TEST(LowLevelCopyRules, TailCrop) {
        "tensor1(Float32) should have the same type with that of tensor8(RawInt8)"},
       {"an element type without a byte size", tensors, Crop{vt(9), vt(10), {0, 0}},
        "tensor9 has the element type RawInt9, which has no byte size"},
+      {"a volume beyond 64 bits", tensors, Crop{vt(17), vt(17), {0}},
+       "the volume or byte size of tensor17 does not fit in 64 bits"},
       {"an aligned tail beyond 64 bits", tensors, Crop{vt(11), vt(13), {0, 0}},
-       "the byte size of tensor11 does not fit in 64 bits"},
+       "the volume or byte size of tensor11 does not fit in 64 bits"},
   });
 }
 
