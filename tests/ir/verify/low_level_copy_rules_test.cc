@@ -35,12 +35,12 @@ void expect_copy_rule_cases(const std::vector<CopyRuleCase>& cases) {
   for (const CopyRuleCase& c : cases) EXPECT_EQ(verify_text(c.tensors, c.op), c.expected) << c.what;
 }
 
-AxisTag stride_tag(const char* label, std::uint64_t stride) {
+AxisTag restride_tag(const char* label, std::uint64_t stride) {
   return AxisTag::label_stride(ir_common::AxisTagLabel{label}, stride);
 }
 
 // A buffer of `rows` in-slice rows over the given tail axes.
-TensorLike buffer_of(std::uint64_t rows, std::vector<TagSize> tail, ElementKind kind,
+TensorLike copy_buffer_of(std::uint64_t rows, std::vector<TagSize> tail, ElementKind kind,
                      std::uint64_t alignment = 1) {
   BufferShape shape;
   shape.in_slice_shape.inner = {{AxisTag::labelled("H"), rows}};
@@ -49,69 +49,69 @@ TensorLike buffer_of(std::uint64_t rows, std::vector<TagSize> tail, ElementKind 
   return shaped(std::move(shape), kind);
 }
 
-TensorLike tail_buffer(std::uint64_t rows, std::uint64_t tail, ElementKind kind = ElementKind::Float32,
+TensorLike copy_tail_buffer(std::uint64_t rows, std::uint64_t tail, ElementKind kind = ElementKind::Float32,
                        std::uint64_t alignment = 1) {
-  return buffer_of(rows, {{AxisTag::labelled("W"), tail}}, kind, alignment);
+  return copy_buffer_of(rows, {{AxisTag::labelled("W"), tail}}, kind, alignment);
 }
 
 // A tail_buffer with one cluster axis of the given size in front.
-TensorLike clustered(std::uint64_t clusters, std::uint64_t rows, std::uint64_t tail) {
-  TensorLike tensor = tail_buffer(rows, tail);
+TensorLike copy_clustered(std::uint64_t clusters, std::uint64_t rows, std::uint64_t tail) {
+  TensorLike tensor = copy_tail_buffer(rows, tail);
   tensor.shape.get_if<BufferShape>()->cluster_shape.inner = {
       {AxisTag::labelled("K"), clusters}};
   return tensor;
 }
 
-TensorLike tagged(std::vector<TagSize> axes) { return shaped(TaggedShape{std::move(axes)}); }
+TensorLike restride_tagged(std::vector<TagSize> axes) { return shaped(TaggedShape{std::move(axes)}); }
 
-TensorLike strided(std::vector<TagSizeStride> axes) { return shaped(StridedShape{std::move(axes), 0}); }
+TensorLike restride_strided(std::vector<TagSizeStride> axes) { return shaped(StridedShape{std::move(axes), 0}); }
 
 TEST(LowLevelCopyRules, ScratchPadCopy) {
   using Copy = kind::TensorDmaIdentityUsingSramAndScratchPad;
   expect_copy_rule_cases({
-      {"exactly 128 KiB", tensors_at({{1, tail_buffer(2048, 16)}, {2, tail_buffer(2048, 16)}}),
+      {"exactly 128 KiB", tensors_at({{1, copy_tail_buffer(2048, 16)}, {2, copy_tail_buffer(2048, 16)}}),
        Copy{vt(1), vt(2)}, ""},
       {"one byte more",
-       tensors_at({{1, tail_buffer(131073, 1, ElementKind::RawInt8)},
-                   {2, tail_buffer(131073, 1, ElementKind::RawInt8)}}),
+       tensors_at({{1, copy_tail_buffer(131073, 1, ElementKind::RawInt8)},
+                   {2, copy_tail_buffer(131073, 1, ElementKind::RawInt8)}}),
        Copy{vt(1), vt(2)}, "input volume must be smaller than 128 KB but 128 KB"},
       {"kilobytes rounded down",
-       tensors_at({{1, tail_buffer(2048, 32, ElementKind::Float16)},
-                   {2, tail_buffer(2048, 32, ElementKind::Float16)}}),
+       tensors_at({{1, copy_tail_buffer(2048, 32, ElementKind::Float16)},
+                   {2, copy_tail_buffer(2048, 32, ElementKind::Float16)}}),
        Copy{vt(1), vt(2)}, ""},
       {"four-bit elements count half bytes",
-       tensors_at({{1, tail_buffer(16384, 17, ElementKind::RawInt4)},
-                   {2, tail_buffer(16384, 17, ElementKind::RawInt4)}}),
+       tensors_at({{1, copy_tail_buffer(16384, 17, ElementKind::RawInt4)},
+                   {2, copy_tail_buffer(16384, 17, ElementKind::RawInt4)}}),
        Copy{vt(1), vt(2)}, "input volume must be smaller than 128 KB but 136 KB"},
       {"differing element types",
-       tensors_at({{1, tail_buffer(2, 4)}, {2, tail_buffer(2, 4, ElementKind::RawInt8)}}),
+       tensors_at({{1, copy_tail_buffer(2, 4)}, {2, copy_tail_buffer(2, 4, ElementKind::RawInt8)}}),
        Copy{vt(1), vt(2)},
        "element_type mismatch: input_element_type (Float32) != output_element_type (RawInt8)"},
       {"differing shapes reported before types",
-       tensors_at({{1, tail_buffer(2, 4)}, {2, tail_buffer(3, 4, ElementKind::RawInt8)}}),
+       tensors_at({{1, copy_tail_buffer(2, 4)}, {2, copy_tail_buffer(3, 4, ElementKind::RawInt8)}}),
        Copy{vt(1), vt(2)},
        "shape mismatch: input_shape (BufferShape { inner: [] | [] | [H=2] | [W=4](1) }) != "
        "output_shape (BufferShape { inner: [] | [] | [H=3] | [W=4](1) })"},
       {"an element type without a byte size",
-       tensors_at({{1, tail_buffer(2, 4, ElementKind::RawInt9)},
-                   {2, tail_buffer(2, 4, ElementKind::RawInt9)}}),
+       tensors_at({{1, copy_tail_buffer(2, 4, ElementKind::RawInt9)},
+                   {2, copy_tail_buffer(2, 4, ElementKind::RawInt9)}}),
        Copy{vt(1), vt(2)}, "tensor1 has the element type RawInt9, which has no byte size"},
       {"a byte size beyond 64 bits",
-       tensors_at({{1, tail_buffer(1ULL << 32, 1ULL << 31)}, {2, tail_buffer(1ULL << 32, 1ULL << 31)}}),
+       tensors_at({{1, copy_tail_buffer(1ULL << 32, 1ULL << 31)}, {2, copy_tail_buffer(1ULL << 32, 1ULL << 31)}}),
        Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
       {"a volume that wraps to 0 in 64 bits",
-       tensors_at({{1, tail_buffer(1ULL << 32, 1ULL << 32, ElementKind::RawInt8)},
-                   {2, tail_buffer(1ULL << 32, 1ULL << 32, ElementKind::RawInt8)}}),
+       tensors_at({{1, copy_tail_buffer(1ULL << 32, 1ULL << 32, ElementKind::RawInt8)},
+                   {2, copy_tail_buffer(1ULL << 32, 1ULL << 32, ElementKind::RawInt8)}}),
        Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
       {"a cluster axis rounded up beyond 64 bits",
-       tensors_at({{1, clustered((1ULL << 63) + 1, 1, 1)}, {2, clustered((1ULL << 63) + 1, 1, 1)}}),
+       tensors_at({{1, copy_clustered((1ULL << 63) + 1, 1, 1)}, {2, copy_clustered((1ULL << 63) + 1, 1, 1)}}),
        Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
       {"a cluster axis rounded up to a power of two counts",
-       tensors_at({{1, clustered(3, 1024, 32)}, {2, clustered(3, 1024, 32)}}),
+       tensors_at({{1, copy_clustered(3, 1024, 32)}, {2, copy_clustered(3, 1024, 32)}}),
        Copy{vt(1), vt(2)}, "input volume must be smaller than 128 KB but 512 KB"},
       {"a tail alignment beyond 64 bits",
-       tensors_at({{1, tail_buffer(1, kMaxU64, ElementKind::RawInt8, 16)},
-                   {2, tail_buffer(1, kMaxU64, ElementKind::RawInt8, 16)}}),
+       tensors_at({{1, copy_tail_buffer(1, kMaxU64, ElementKind::RawInt8, 16)},
+                   {2, copy_tail_buffer(1, kMaxU64, ElementKind::RawInt8, 16)}}),
        Copy{vt(1), vt(2)}, "the volume or byte size of tensor1 does not fit in 64 bits"},
   });
 }
@@ -125,25 +125,25 @@ TEST(LowLevelCopyRules, ScratchPadCopyOfShapeWithoutVolume) {
 
 TEST(LowLevelCopyRules, TypecastComparesShapesOnly) {
   expect_copy_rule_cases({
-      {"Float32 to Int8", tensors_at({{1, tail_buffer(2, 4)}, {2, tail_buffer(2, 4, ElementKind::Int8)}}),
+      {"Float32 to Int8", tensors_at({{1, copy_tail_buffer(2, 4)}, {2, copy_tail_buffer(2, 4, ElementKind::Int8)}}),
        kind::LowLevelTypecast{vt(1), vt(2)}, ""},
       {"differing shapes",
-       tensors_at({{1, tail_buffer(2, 4)}, {2, tail_buffer(2, 8, ElementKind::Int8)}}),
+       tensors_at({{1, copy_tail_buffer(2, 4)}, {2, copy_tail_buffer(2, 8, ElementKind::Int8)}}),
        kind::LowLevelTypecast{vt(1), vt(2)}, "shape mismatch"},
   });
 }
 
 TEST(LowLevelCopyRules, Restride) {
-  const TensorLike c3_h4 = tagged({{stride_tag("C", 1), 3}, {stride_tag("H", 1), 4}});
-  const TensorLike h4_c3 = tagged({{stride_tag("H", 1), 4}, {stride_tag("C", 1), 3}});
-  const TensorLike c3_w4 = tagged({{stride_tag("C", 1), 3}, {stride_tag("W", 1), 4}});
-  const TensorLike c12 = tagged({{stride_tag("C", 1), 12}});
-  const TensorLike c3x4 = tagged({{stride_tag("C", 4), 3}, {stride_tag("C", 1), 4}});
-  const TensorLike c2x6 = tagged({{stride_tag("C", 6), 2}, {stride_tag("C", 1), 6}});
-  const TensorLike rising = strided({{stride_tag("C", 1), 3, 1}, {stride_tag("H", 1), 4, 4}});
-  const TensorLike level = strided({{stride_tag("C", 1), 3, 4}, {stride_tag("H", 1), 4, 4}});
+  const TensorLike c3_h4 = restride_tagged({{restride_tag("C", 1), 3}, {restride_tag("H", 1), 4}});
+  const TensorLike h4_c3 = restride_tagged({{restride_tag("H", 1), 4}, {restride_tag("C", 1), 3}});
+  const TensorLike c3_w4 = restride_tagged({{restride_tag("C", 1), 3}, {restride_tag("W", 1), 4}});
+  const TensorLike c12 = restride_tagged({{restride_tag("C", 1), 12}});
+  const TensorLike c3x4 = restride_tagged({{restride_tag("C", 4), 3}, {restride_tag("C", 1), 4}});
+  const TensorLike c2x6 = restride_tagged({{restride_tag("C", 6), 2}, {restride_tag("C", 1), 6}});
+  const TensorLike rising = restride_strided({{restride_tag("C", 1), 3, 1}, {restride_tag("H", 1), 4, 4}});
+  const TensorLike level = restride_strided({{restride_tag("C", 1), 3, 4}, {restride_tag("H", 1), 4, 4}});
   const TensorLike negative_first =
-      strided({{stride_tag("C", 1), 3, -1}, {stride_tag("H", 1), 4, 4}});
+      restride_strided({{restride_tag("C", 1), 3, -1}, {restride_tag("H", 1), 4, 4}});
   const std::string unsorted = "as a convention, StridedShape used for Restride must be sorted by stride";
   const std::string split_condition =
       "Condition failed: `points.iter().tuple_windows().all(|(a, b)| b % a == 0)`";
@@ -168,8 +168,8 @@ TEST(LowLevelCopyRules, Restride) {
 }
 
 TEST(LowLevelCopyRules, SyncKinds) {
-  const TensorLikeMap tensors = tensors_at({{1, tail_buffer(2, 4)}, {2, tail_buffer(2, 4)},
-                                            {3, tail_buffer(2, 8)}});
+  const TensorLikeMap tensors = tensors_at({{1, copy_tail_buffer(2, 4)}, {2, copy_tail_buffer(2, 4)},
+                                            {3, copy_tail_buffer(2, 8)}});
   const std::string differ =
       "tensors.try_get(input)?.shape (BufferShape { inner: [] | [] | [H=2] | [W=4](1) }) != "
       "tensors.try_get(output)?.shape (BufferShape { inner: [] | [] | [H=2] | [W=8](1) })";
@@ -204,25 +204,25 @@ TEST(LowLevelCopyRules, CoreClusterSyncRefusedBeforeAnyLookup) {
 TEST(LowLevelCopyRules, TailCrop) {
   using Crop = kind::LowLevelTailCrop;
   const TensorLike two_axes_tail =
-      buffer_of(2, {{AxisTag::labelled("W"), 5}, {AxisTag::labelled("V"), 2}}, ElementKind::Float32);
+      copy_buffer_of(2, {{AxisTag::labelled("W"), 5}, {AxisTag::labelled("V"), 2}}, ElementKind::Float32);
   const TensorLikeMap tensors = tensors_at({
-      {1, tail_buffer(2, 10)},
-      {2, tail_buffer(2, 4)},
-      {3, tail_buffer(2, 12)},
-      {4, tail_buffer(2, 40000)},
+      {1, copy_tail_buffer(2, 10)},
+      {2, copy_tail_buffer(2, 4)},
+      {3, copy_tail_buffer(2, 12)},
+      {4, copy_tail_buffer(2, 40000)},
       {5, two_axes_tail},
-      {6, tail_buffer(3, 4)},
-      {7, tail_buffer(2, 0)},
-      {8, tail_buffer(2, 4, ElementKind::RawInt8)},
-      {9, tail_buffer(2, 10, ElementKind::RawInt9)},
-      {10, tail_buffer(2, 4, ElementKind::RawInt9)},
-      {11, tail_buffer(2, kMaxU64, ElementKind::RawInt4, 16)},
-      {12, tail_buffer(2, 4, ElementKind::Float32, 8)},
-      {13, tail_buffer(2, 4, ElementKind::RawInt4)},
-      {14, tail_buffer(1, 16383)},
-      {15, tail_buffer(1, 16384)},
-      {16, tail_buffer(1, 4)},
-      {17, clustered(kMaxU64, 1, 4)},
+      {6, copy_tail_buffer(3, 4)},
+      {7, copy_tail_buffer(2, 0)},
+      {8, copy_tail_buffer(2, 4, ElementKind::RawInt8)},
+      {9, copy_tail_buffer(2, 10, ElementKind::RawInt9)},
+      {10, copy_tail_buffer(2, 4, ElementKind::RawInt9)},
+      {11, copy_tail_buffer(2, kMaxU64, ElementKind::RawInt4, 16)},
+      {12, copy_tail_buffer(2, 4, ElementKind::Float32, 8)},
+      {13, copy_tail_buffer(2, 4, ElementKind::RawInt4)},
+      {14, copy_tail_buffer(1, 16383)},
+      {15, copy_tail_buffer(1, 16384)},
+      {16, copy_tail_buffer(1, 4)},
+      {17, copy_clustered(kMaxU64, 1, 4)},
   });
   expect_copy_rule_cases({
       {"offsets within the input tail", tensors, Crop{vt(1), vt(2), {0, 6}}, ""},
@@ -265,7 +265,7 @@ TEST(LowLevelCopyRules, TailCrop) {
 }
 
 TEST(LowLevelCopyRules, TailCropNeedsBufferForms) {
-  const TensorLikeMap tensors = tensors_at({{1, plain({2, 10})}, {2, tail_buffer(2, 4)}});
+  const TensorLikeMap tensors = tensors_at({{1, plain({2, 10})}, {2, copy_tail_buffer(2, 4)}});
   EXPECT_EQ(outcome(verify_low_level_tail_crop(tensors, kind::LowLevelTailCrop{vt(1), vt(2), {0, 6}})),
             "TensorShape should be convertible to BufferShape");
   EXPECT_EQ(outcome(verify_low_level_tail_crop(tensors, kind::LowLevelTailCrop{vt(2), vt(1), {0, 6}})),
