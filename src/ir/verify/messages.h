@@ -188,4 +188,42 @@ inline constexpr std::string_view kPrimitiveIncompatibleWidening =
 // The failure report.
 inline constexpr std::string_view kVerificationFailed = "verification of operator failed:\n";
 
+// Low-level copy, restride, synchronisation and tail-crop kinds. The equality forms print
+// "<left text> (<left>) != <right text> (<right>)".
+inline constexpr std::string_view kTypecastShape = "shape mismatch";
+// The restride's sorted original shapes, the tail crop's buffer shapes.
+inline constexpr std::string_view kInputOutputShapes = "input_shape ({}) != output_shape ({})";
+inline constexpr std::string_view kRestrideStrideOrder =
+    "as a convention, StridedShape used for Restride must be sorted by stride";
+inline constexpr std::string_view kSyncShapes =
+    "tensors.try_get(input)?.shape ({}) != tensors.try_get(output)?.shape ({})";
+inline constexpr std::string_view kScratchPadShape =
+    "shape mismatch: input_shape ({}) != output_shape ({})";
+inline constexpr std::string_view kScratchPadElementType =
+    "element_type mismatch: input_element_type ({}) != output_element_type ({})";
+inline constexpr std::string_view kScratchPadVolume =
+    "input volume must be smaller than 128 KB but {} KB";
+inline constexpr std::string_view kNotBufferConvertible =
+    "TensorShape should be convertible to BufferShape";
+inline constexpr std::string_view kTailCropSliceBytes =
+    "Condition failed: `tensors.try_get(input)?\n.element_type.size_in_bytes_with_length(input_shape.slice_volume()) <=\nu16::MAX as usize`";
+inline constexpr std::string_view kTailCropTailVolumes =
+    "Condition failed: `input_tail_volume >= output_tail_volume`";
+inline constexpr std::string_view kTailCropOffsetCount =
+    "input_shape.volume() / input_tail_volume ({}) != offsets.len() ({})";
+inline constexpr std::string_view kTailCropInputTailAxes =
+    "input_shape.tail_shape().ndim() ({}) != 1 (1)";
+inline constexpr std::string_view kTailCropOutputTailAxes =
+    "output_shape.tail_shape().ndim() ({}) != 1 (1)";
+inline constexpr std::string_view kTailCropOffsets =
+    "Condition failed: `offsets.iter().all(|&offset| offset + output_valid_size <= input_valid_size)`";
+// Sizes a record may carry that no byte count or quotient can be formed from: the tensor index
+// (and its element type or shape kind).
+inline constexpr std::string_view kNoByteSize =
+    "tensor{} has the element type {}, which has no byte size";
+inline constexpr std::string_view kSizeOverflow =
+    "the volume or byte size of tensor{} does not fit in 64 bits";
+inline constexpr std::string_view kTailCropZeroTail =
+    "the aligned tail volume of tensor{} is 0, so its volume cannot be divided into tails";
+
 }  // namespace npu::ir::verify_messages

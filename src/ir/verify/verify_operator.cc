@@ -12,6 +12,7 @@
 #include "ir/ops/kind_in.h"
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
+#include "ir/verify/low_level_copy_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/verify_primitive.h"
@@ -36,13 +37,12 @@ inline constexpr bool kRulesPending = kind_in<
     kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
     kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
     kind::AlignedRepartition, kind::LowLevelTranspose2, kind::LowLevelBinaryOp,
-    kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin, kind::LowLevelTypecast,
-    kind::LowLevelCustomBroadcast, kind::TacticRestride, kind::LowLevelRestride,
+    kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin,
+    kind::LowLevelCustomBroadcast,
     kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand,
-    kind::GatherKernel, kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather,
-    kind::TensorDmaScatter, kind::ClusterSync, kind::SyncCommand,
-    kind::TensorDmaIdentityUsingSramAndScratchPad, kind::SingleDimRepartition,
-    kind::LowLevelTailCrop, kind::Einsum, kind::LowLevelTuOps, kind::TensorKernel,
+    kind::GatherKernel, kind::ScatterKernel, kind::TensorDmaGather,
+    kind::TensorDmaScatter, kind::SingleDimRepartition,
+    kind::Einsum, kind::LowLevelTuOps, kind::TensorKernel,
     kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv, kind::LowLevelLastMask>;
 
 // Kinds whose branch adds no rule to the pre-checks.
@@ -93,6 +93,28 @@ struct KindRules {
   }
   base::Status operator()(const kind::ModelCompression& k) const {
     return verify_model_compression(tensors, k.inputs, k.output, *k.inner);
+  }
+  base::Status operator()(const kind::LowLevelTypecast& k) const {
+    return verify_low_level_typecast(tensors, k);
+  }
+  base::Status operator()(const kind::TacticRestride& k) const {
+    return verify_restride(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelRestride& k) const {
+    return verify_restride(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::SyncSpmTensor& k) const {
+    return verify_sync_shapes(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::ClusterSync& k) const {
+    return verify_sync_shapes(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::SyncCommand& k) const { return verify_sync_command(tensors, k); }
+  base::Status operator()(const kind::TensorDmaIdentityUsingSramAndScratchPad& k) const {
+    return verify_scratch_pad_copy(tensors, k);
+  }
+  base::Status operator()(const kind::LowLevelTailCrop& k) const {
+    return verify_low_level_tail_crop(tensors, k);
   }
   template <class K>
     requires(kRulesPending<K> || kNothingToCheck<K>)

@@ -115,20 +115,22 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
   const std::set<std::string> expected_pending = {
-      "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
+      "AlignedRepartition", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
       "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
       "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
-      "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
-      "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
-      "LowLevelTypecast", "LowLevelUnlower", "Scatter", "ScatterKernel",
-      "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
-      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
+      "LowLevelLower", "LowLevelMask", "LowLevelSlice", "LowLevelSplit",
+      "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
+      "LowLevelUnlower", "Scatter", "ScatterKernel",
+      "SingleDimRepartition", "Slice",
+      "TensorDmaGather", "TensorDmaScatter", "Unlower",
       "Unpack"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
   // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
   // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
-  // primitive operator and the convolution tails need unlabeled / labeled operands.
+  // primitive operator and the convolution tails need unlabeled / labeled operands, the restrides
+  // need shapes with an original form, and the tail-crop sample carries two offsets for four
+  // tails.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
@@ -137,9 +139,14 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
       "RepeatOverSplit: RepeatOverSplit: nested output 1 has no tensor",
+      "TacticRestride: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "LowLevelRestride: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "ModelRewriter: only one index should be provided, but got 2",
       "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
       "or float32",
+      "LowLevelTailCrop: input_shape.volume() / input_tail_volume (4) != offsets.len() (2)",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
       "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
