@@ -12,6 +12,8 @@
 #include "ir/ops/kind_in.h"
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
+#include "ir/verify/low_level_cut_rules.h"
+#include "ir/verify/low_level_join_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/verify_primitive.h"
@@ -33,17 +35,15 @@ template <class K>
 inline constexpr bool kRulesPending = kind_in<
     K, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation,
     kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower,
-    kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
-    kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
-    kind::AlignedRepartition, kind::LowLevelTranspose2, kind::LowLevelBinaryOp,
-    kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin, kind::LowLevelTypecast,
+    kind::LowLevelUnlower, kind::CorvaneCommand, kind::LowLevelTuContraction,
+    kind::AlignedRepartition, kind::LowLevelBinaryOp, kind::HaloExchange, kind::LowLevelTypecast,
     kind::LowLevelCustomBroadcast, kind::TacticRestride, kind::LowLevelRestride,
     kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand,
     kind::GatherKernel, kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather,
     kind::TensorDmaScatter, kind::ClusterSync, kind::SyncCommand,
     kind::TensorDmaIdentityUsingSramAndScratchPad, kind::SingleDimRepartition,
     kind::LowLevelTailCrop, kind::Einsum, kind::LowLevelTuOps, kind::TensorKernel,
-    kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv, kind::LowLevelLastMask>;
+    kind::CorvaneCommandSpec, kind::Unpack, kind::Conv>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -93,6 +93,35 @@ struct KindRules {
   }
   base::Status operator()(const kind::ModelCompression& k) const {
     return verify_model_compression(tensors, k.inputs, k.output, *k.inner);
+  }
+  // Low-level cut, mask, pad, join and transpose kinds.
+  base::Status operator()(const kind::LowLevelSlice& k) const {
+    return verify_low_level_slice(tensors, k.input, k.output, k.axis);
+  }
+  base::Status operator()(const kind::LowLevelSplit& k) const {
+    return verify_low_level_split(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelTrim& k) const {
+    return verify_low_level_trim(tensors, k.input, k.output, k.axis, k.valid_size);
+  }
+  base::Status operator()(const kind::LowLevelMask& k) const {
+    return verify_low_level_mask(tensors, k.input, k.output, k.ranges_per_cluster);
+  }
+  base::Status operator()(const kind::LowLevelLastMask& k) const {
+    return verify_low_level_last_mask(tensors, k.input, k.output, k.pad_info);
+  }
+  base::Status operator()(const kind::LowLevelConcatenation& k) const {
+    return verify_low_level_concatenation(tensors, k.inputs, k.output, k.axis);
+  }
+  base::Status operator()(const kind::LowLevelJoin& k) const {
+    return verify_low_level_join(tensors, k.inputs, k.output, k.axis);
+  }
+  base::Status operator()(const kind::LowLevelIntraPad& k) const {
+    return verify_low_level_intra_pad(tensors, k.input, k.output, k.output_pad);
+  }
+  base::Status operator()(const kind::LowLevelTranspose2& k) const {
+    return verify_low_level_transpose_2(tensors, k.input, k.output, k.input_slice, k.output_slice,
+                                        k.broadcast_axes);
   }
   template <class K>
     requires(kRulesPending<K> || kNothingToCheck<K>)

@@ -116,10 +116,9 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
   }
   const std::set<std::string> expected_pending = {
       "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
-      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
-      "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
-      "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
-      "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
+      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower",
+      "LowLevelCustomBroadcast", "LowLevelLower", "LowLevelRestride",
+      "LowLevelTailCrop", "LowLevelTuOps",
       "LowLevelTypecast", "LowLevelUnlower", "Scatter", "ScatterKernel",
       "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
       "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
@@ -128,19 +127,26 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
   // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
   // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
-  // primitive operator and the convolution tails need unlabeled / labeled operands.
+  // primitive operator and the convolution tails need unlabeled / labeled operands; the low-level
+  // mask sample has two ranges for one cluster, the concatenation's axis lies past the major
+  // axis, the join's output is one input, and a trim needs projections.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
       "Primitive: input/output shape for primitive operators should be unlabeled shape",
+      "LowLevelMask: ranges_per_cluster.len() (2) != num_clusters (1)",
+      "LowLevelConcatenation: concatenated axis(2) should be major axis in output shape([] | [] "
+      "| [H=4] | [W=16](1))",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
       "RepeatOverSplit: RepeatOverSplit: nested output 1 has no tensor",
+      "LowLevelJoin: output shape([4, 16]) of Concatenation should be [8, 16]",
       "ModelRewriter: only one index should be provided, but got 2",
       "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
       "or float32",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
+      "LowLevelTrim: unsupported input/output shapes",
       "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
   };
