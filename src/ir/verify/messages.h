@@ -225,5 +225,87 @@ inline constexpr std::string_view kSizeOverflow =
     "the volume or byte size of tensor{} does not fit in 64 bits";
 inline constexpr std::string_view kTailCropZeroTail =
     "the aligned tail volume of tensor{} is 0, so its volume cannot be divided into tails";
+// Low-level cut, mask, pad, join and transpose kinds.
+inline constexpr std::string_view kLowLevelSliceTargetAxis =
+    "slice target axis({}) should be major axis in input shape({})";
+inline constexpr std::string_view kLowLevelSliceShapeKinds = "unsupported shape for LowLevelSlice";
+inline constexpr std::string_view kLowLevelSliceIncluded =
+    "sliced output should be included in the input";
+// Input and output with different axis counts: both shapes.
+inline constexpr std::string_view kLowLevelSliceAxisCount =
+    "input shape({}) and output shape({}) of LowLevelSlice should have the same number of axes";
+inline constexpr std::string_view kLowLevelTrimSame = "input/output should be same.";
+inline constexpr std::string_view kLowLevelTrimKinds = "unsupported input/output shapes";
+inline constexpr std::string_view kLowLevelTrimSize = "invalid trim size({} > {})";
+// Mask and last-mask: both shapes (display, or buffer forms).
+inline constexpr std::string_view kLowLevelMaskShapes =
+    "input shape({}) should be the same as output shape({})";
+inline constexpr std::string_view kLowLevelMaskUnsupported = "unsupported tensor shape({})";
+inline constexpr std::string_view kLowLevelMaskInSlice = "invalid input in-slice shape({})";
+inline constexpr std::string_view kLowLevelMaskPartitioning =
+    "invalid input partitioning shape({})";
+inline constexpr std::string_view kLowLevelMaskRanges = "invalid ranges({})";
+inline constexpr std::string_view kLowLevelLastMaskBuffer =
+    "TensorShape should be convertible to BufferShape";
+inline constexpr std::string_view kLowLevelLastMaskTail =
+    "LowLevelLastMask: exactly one tail axis should exist";
+inline constexpr std::string_view kLowLevelLastMaskZeroAlignment =
+    "LowLevelLastMask: tail_shape_alignment should not be 0";
+inline constexpr std::string_view kLowLevelLastMaskRange =
+    "LowLevelLastMask: offset + size ({}) should not exceed last_axis size ({})";
+inline constexpr std::string_view kLowLevelConcatEmpty = "inputs of concatenation should not be empty";
+inline constexpr std::string_view kLowLevelJoinEmpty = "input of concatenation should not be empty";
+inline constexpr std::string_view kLowLevelConcatMajor =
+    "concatenated axis({}) should be major axis in output shape({})";
+inline constexpr std::string_view kLowLevelConcatNdimSentence =
+    "input shapes should have same dimension";
+inline constexpr std::string_view kLowLevelConcatNdimLeft = "reset_input_tensor.shape.ndim()";
+inline constexpr std::string_view kLowLevelConcatNdimRight = "ndim";
+inline constexpr std::string_view kLowLevelConcatSizeSentence =
+    "input dimensions except concatenation axis should have same length";
+inline constexpr std::string_view kLowLevelConcatSizeLeft = "expected[AxisIndex::from(n)]";
+inline constexpr std::string_view kLowLevelConcatSizeRight =
+    "reset_input_tensor.shape[AxisIndex::from(n)]";
+inline constexpr std::string_view kLowLevelConcatOutput = "output shape({}) of Concatenation should be {}";
+// An operand whose kind has no sizes by position: the tensor index and the shape's kind.
+inline constexpr std::string_view kLowLevelConcatNotPositional =
+    "tensor{} has a {} shape, whose sizes cannot be concatenated by position";
+// The expected shape whose aligned tail leaves 64 bits.
+inline constexpr std::string_view kLowLevelConcatPaddedOverflow =
+    "padded sizes of the concatenated shape({}) exceed 64 bits";
+inline constexpr std::string_view kLowLevelInputToBuffer =
+    "input_shape({}) should be convertible to buffer shape";
+inline constexpr std::string_view kLowLevelOutputToBuffer =
+    "output_shape({}) should be convertible to buffer shape";
+inline constexpr std::string_view kLowLevelIntraPadSame =
+    "LowLevelIntraPad input_shape({}) == output_shape({})";
+inline constexpr std::string_view kLowLevelIntraPadOne =
+    "Only one output_pad axis is allowed, since there is a bug at dunmark codegen";
+inline constexpr std::string_view kLowLevelIntraPadInSlice =
+    "output_pad({}) should be in in-slice axes(output shape: {})";
+inline constexpr std::string_view kLowLevelIntraPadValid =
+    "output_pad({}) should be valid with input({}) and output({})";
+inline constexpr std::string_view kLowLevelTransposePartitioning =
+    "partitioning shape should be same to use `LowLevelTranspose2`";
+inline constexpr std::string_view kLowLevelTransposeInputPartitioning =
+    "input_shape.partitioning_shape()";
+inline constexpr std::string_view kLowLevelTransposeOutputPartitioning =
+    "output_shape.partitioning_shape()";
+inline constexpr std::string_view kLowLevelTransposeInputSlice = "invalid input slice";
+inline constexpr std::string_view kLowLevelTransposeOutputSlice = "invalid output slice";
+inline constexpr std::string_view kLowLevelTransposeAxes =
+    "in-slice axes should be same to use `LowLevelTranspose2`";
+inline constexpr std::string_view kLowLevelTransposeInputAxes = "input_in_slice_tail_shape";
+inline constexpr std::string_view kLowLevelTransposeOutputAxes = "output_in_slice_tail_shape";
+inline constexpr std::string_view kLowLevelTransposeInputTails = "input_shape.tail_shape().len()";
+inline constexpr std::string_view kLowLevelTransposeOutputTails = "output_shape.tail_shape().len()";
+inline constexpr std::string_view kLowLevelTransposeOne = "1";
+inline constexpr std::string_view kLowLevelTransposeOffset = "*offset";
+inline constexpr std::string_view kLowLevelTransposeZero = "0";
+inline constexpr std::string_view kLowLevelTransposeBroadcast =
+    "broadcast_axes({}) should not contain input_tail_axes({})";
+// A sum or product of operator fields or sizes beyond 64 bits: what it is, then both operands.
+inline constexpr std::string_view kLowLevelSumOverflow = "{}: {} + {} exceeds 64 bits";
+inline constexpr std::string_view kLowLevelProductOverflow = "{}: {} x {} exceeds 64 bits";
 
 }  // namespace npu::ir::verify_messages

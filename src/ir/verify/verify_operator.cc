@@ -13,6 +13,8 @@
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
 #include "ir/verify/low_level_copy_rules.h"
+#include "ir/verify/low_level_cut_rules.h"
+#include "ir/verify/low_level_join_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/verify_primitive.h"
@@ -31,19 +33,15 @@ using ir_common::TensorShape;
 
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
-inline constexpr bool kRulesPending = kind_in<
-    K, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation,
-    kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower,
-    kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
-    kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
-    kind::AlignedRepartition, kind::LowLevelTranspose2, kind::LowLevelBinaryOp,
-    kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin,
-    kind::LowLevelCustomBroadcast,
-    kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand,
-    kind::GatherKernel, kind::ScatterKernel, kind::TensorDmaGather,
-    kind::TensorDmaScatter, kind::SingleDimRepartition,
-    kind::Einsum, kind::LowLevelTuOps, kind::TensorKernel,
-    kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv, kind::LowLevelLastMask>;
+inline constexpr bool kRulesPending =
+    kind_in<K, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation, kind::Slice,
+            kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower, kind::LowLevelUnlower,
+            kind::CorvaneCommand, kind::LowLevelTuContraction, kind::AlignedRepartition,
+            kind::LowLevelBinaryOp, kind::HaloExchange, kind::LowLevelCustomBroadcast,
+            kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm,
+            kind::DmaCommand, kind::GatherKernel, kind::ScatterKernel, kind::TensorDmaGather,
+            kind::TensorDmaScatter, kind::SingleDimRepartition, kind::Einsum, kind::LowLevelTuOps,
+            kind::TensorKernel, kind::CorvaneCommandSpec, kind::Unpack, kind::Conv>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -109,16 +107,46 @@ struct KindRules {
   base::Status operator()(const kind::ClusterSync& k) const {
     return verify_sync_shapes(tensors, k.input, k.output);
   }
-  base::Status operator()(const kind::SyncCommand& k) const { return verify_sync_command(tensors, k); }
+  base::Status operator()(const kind::SyncCommand& k) const {
+    return verify_sync_command(tensors, k);
+  }
   base::Status operator()(const kind::TensorDmaIdentityUsingSramAndScratchPad& k) const {
     return verify_scratch_pad_copy(tensors, k);
   }
   base::Status operator()(const kind::LowLevelTailCrop& k) const {
     return verify_low_level_tail_crop(tensors, k);
   }
+  // Low-level cut, mask, pad, join and transpose kinds.
+  base::Status operator()(const kind::LowLevelSlice& k) const {
+    return verify_low_level_slice(tensors, k.input, k.output, k.axis);
+  }
+  base::Status operator()(const kind::LowLevelSplit& k) const {
+    return verify_low_level_split(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelTrim& k) const {
+    return verify_low_level_trim(tensors, k.input, k.output, k.axis, k.valid_size);
+  }
+  base::Status operator()(const kind::LowLevelMask& k) const {
+    return verify_low_level_mask(tensors, k.input, k.output, k.ranges_per_cluster);
+  }
+  base::Status operator()(const kind::LowLevelLastMask& k) const {
+    return verify_low_level_last_mask(tensors, k.input, k.output, k.pad_info);
+  }
+  base::Status operator()(const kind::LowLevelConcatenation& k) const {
+    return verify_low_level_concatenation(tensors, k.inputs, k.output, k.axis);
+  }
+  base::Status operator()(const kind::LowLevelJoin& k) const {
+    return verify_low_level_join(tensors, k.inputs, k.output, k.axis);
+  }
+  base::Status operator()(const kind::LowLevelIntraPad& k) const {
+    return verify_low_level_intra_pad(tensors, k.input, k.output, k.output_pad);
+  }
+  base::Status operator()(const kind::LowLevelTranspose2& k) const {
+    return verify_low_level_transpose_2(tensors, k.input, k.output, k.input_slice, k.output_slice,
+                                        k.broadcast_axes);
+  }
   template <class K>
-    requires(kRulesPending<K> || kNothingToCheck<K>)
-  base::Status operator()(const K&) const {
+  requires(kRulesPending<K> || kNothingToCheck<K>) base::Status operator()(const K&) const {
     return {};
   }
 };
@@ -165,8 +193,8 @@ base::Status check_empty_outputs(const ir_common::TensorLookup& tensors,
   for (const TensorIndex index : op_kind.outputs()) {
     const ir_common::TensorLike* tensor = NPU_TRY(tensors.try_get(index));
     if (!tensor->buffer.as_bytes().empty()) {
-      return base::make_error(
-          fmt::format(fmt::runtime(verify_messages::kOutputNotEmpty), ir_common::to_string(*tensor)));
+      return base::make_error(fmt::format(fmt::runtime(verify_messages::kOutputNotEmpty),
+                                          ir_common::to_string(*tensor)));
     }
   }
   return {};
@@ -182,7 +210,8 @@ base::Status check_conv_output(const ir_common::TensorLookup& tensors, const Ope
                                       base::dbg(actual->sizes), base::dbg(expected.sizes)));
 }
 
-// The output is compared in its canonical form: a group axis folded into the channel axis.
+// The output is compared in its canonical form: a group axis folded into the
+// channel axis.
 base::Status check_conv2d_output(const ir_common::TensorLookup& tensors,
                                  const OperatorKind& op_kind, const kind::Conv2d& conv) {
   const ir_common::TensorLike* output = NPU_TRY(tensors.try_get(conv.output));
@@ -197,7 +226,8 @@ base::Status check_conv2d_output(const ir_common::TensorLookup& tensors,
 
 base::Status check_convolution_output(const ir_common::TensorLookup& tensors,
                                       const OperatorKind& op_kind) {
-  if (const auto* conv = op_kind.get_if<kind::Conv>()) return check_conv_output(tensors, op_kind, *conv);
+  if (const auto* conv = op_kind.get_if<kind::Conv>())
+    return check_conv_output(tensors, op_kind, *conv);
   if (const auto* conv = op_kind.get_if<kind::Conv2d>()) {
     return check_conv2d_output(tensors, op_kind, *conv);
   }
@@ -208,8 +238,9 @@ base::Status check_convolution_output(const ir_common::TensorLookup& tensors,
 
 base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const Operator& op) {
   const OperatorKind& op_kind = op.option;
-  // Operators also come from stored containers: a spec around another kind has no operand lists
-  // (its accessors stop), so its memory-kind report is the answer before any list is formed.
+  // Operators also come from stored containers: a spec around another kind has
+  // no operand lists (its accessors stop), so its memory-kind report is the
+  // answer before any list is formed.
   if (op_kind.is<kind::CorvaneCommandSpec>()) NPU_TRY(op_kind.input_buffer_types());
   if (op_kind.is_low_level()) NPU_TRY(check_lowered_operands(tensors, op_kind));
   NPU_TRY(check_empty_outputs(tensors, op_kind));
@@ -218,8 +249,8 @@ base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const 
 }
 
 bool verification_rules_pending(const OperatorKind& op_kind) {
-  return std::visit(
-      [](const auto& k) { return kRulesPending<std::remove_cvref_t<decltype(k)>>; }, op_kind.value);
+  return std::visit([](const auto& k) { return kRulesPending<std::remove_cvref_t<decltype(k)>>; },
+                    op_kind.value);
 }
 
 }  // namespace npu::ir

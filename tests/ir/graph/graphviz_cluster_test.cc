@@ -1,5 +1,7 @@
 // The graphviz clusters of an operator group and a graph, logging graphs into a
 // logger's file, and a whole dump read back by graphviz's own dot.
+#include "ir/graph/graphviz_cluster.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,7 +14,6 @@
 
 #include "ir/graph/graph.h"
 #include "ir/graph/graph_logging.h"
-#include "ir/graph/graphviz_cluster.h"
 #include "ir/ops/primitive_op.h"
 #include "tests/ir/graph/graph_fixtures.h"
 #include "tests/support/panic_text.h"
@@ -23,7 +24,7 @@ namespace {
 using graph_testing::tid;
 using graph_testing::tids;
 
-bool has_line(const std::string &text, const std::string &line) {
+bool has_line(const std::string& text, const std::string& line) {
   return text.find(line + "\n") != std::string::npos;
 }
 
@@ -44,39 +45,31 @@ TEST(GraphvizGroupCluster, EdgesRegisteredOrDottedGray) {
 
   const std::string dotted = " [style=\"dotted\" color=\"gray\"];";
   struct Case {
-    const char *what;
-    const Graph &graph;
+    const char* what;
+    const Graph& graph;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
       {"registered",
        registered,
-       {"g_tensor3 -> g_operator0:Input0;",
-        "g_operator0:Output0 -> g_tensor4;"}},
+       {"g_tensor3 -> g_operator0:Input0;", "g_operator0:Output0 -> g_tensor4;"}},
       {"unregistered",
        unregistered,
-       {"g_tensor3 -> g_operator0:Input0" + dotted,
-        "g_operator0:Output0 -> g_tensor4" + dotted}},
+       {"g_tensor3 -> g_operator0:Input0" + dotted, "g_operator0:Output0 -> g_tensor4" + dotted}},
       {"displaced producer",
        displaced,
-       {"g_tensor3 -> g_operator0:Input0" + dotted,
-        "g_operator0:Output0 -> g_tensor4" + dotted,
-        "g_tensor3 -> g_operator1:Input0;",
-        "g_operator1:Output0 -> g_tensor4;"}},
+       {"g_tensor3 -> g_operator0:Input0" + dotted, "g_operator0:Output0 -> g_tensor4" + dotted,
+        "g_tensor3 -> g_operator1:Input0;", "g_operator1:Output0 -> g_tensor4;"}},
   };
-  for (const Case &c : cases) {
-    const std::string text =
-        c.graph.operators.write_cluster(c.graph.tensors, c.graph, "g", "g");
+  for (const Case& c : cases) {
+    const std::string text = c.graph.operators.write_cluster(c.graph.tensors, c.graph, "g", "g");
     EXPECT_EQ(text.rfind("subgraph cluster_g {\n", 0), 0u) << c.what;
     EXPECT_TRUE(text.ends_with("  label = \"g\";\n}\n")) << c.what;
-    for (const std::string &line : c.lines)
-      EXPECT_TRUE(has_line(text, line)) << c.what << ": " << line << "\n"
-                                        << text;
+    for (const std::string& line : c.lines)
+      EXPECT_TRUE(has_line(text, line)) << c.what << ": " << line << "\n" << text;
     // Each operand's tensor node comes with its role in the graph.
-    EXPECT_NE(text.find("g_tensor3 [label=\"T3] in#0  \\l"), std::string::npos)
-        << c.what;
-    EXPECT_NE(text.find("g_tensor4 [label=\"T4] out#0  \\l"), std::string::npos)
-        << c.what;
+    EXPECT_NE(text.find("g_tensor3 [label=\"T3] in#0  \\l"), std::string::npos) << c.what;
+    EXPECT_NE(text.find("g_tensor4 [label=\"T4] out#0  \\l"), std::string::npos) << c.what;
   }
 }
 
@@ -96,23 +89,17 @@ TEST(GraphvizGroupCluster, SramRequirementOrZero) {
   const OperatorKind dynamic = kind::LowLevelSlice{tid(2), tid(1), 0, {}};
   graph.operators.add_operator(Operator{"", sized});
   graph.operators.add_operator(Operator{"", dynamic});
-  const std::uint64_t need =
-      *sized.memory_requirement(graph.tensors, ir_common::MemoryKind::Sram);
+  const std::uint64_t need = *sized.memory_requirement(graph.tensors, ir_common::MemoryKind::Sram);
   ASSERT_GT(need, 0u);
-  ASSERT_FALSE(
-      dynamic.memory_requirement(graph.tensors, ir_common::MemoryKind::Sram)
-          .has_value());
+  ASSERT_FALSE(dynamic.memory_requirement(graph.tensors, ir_common::MemoryKind::Sram).has_value());
 
-  const std::string text =
-      graph.operators.write_cluster(graph.tensors, graph, "g", "g");
+  const std::string text = graph.operators.write_cluster(graph.tensors, graph, "g", "g");
   const std::size_t second = text.find("g_operator1 [label=<");
   ASSERT_NE(second, std::string::npos);
-  EXPECT_NE(text.substr(0, second).find("  xlabel=\"" + std::to_string(need) +
-                                        "B\"\n"),
+  EXPECT_NE(text.substr(0, second).find("  xlabel=\"" + std::to_string(need) + "B\"\n"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.substr(second).find("  xlabel=\"0B\"\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.substr(second).find("  xlabel=\"0B\"\n"), std::string::npos) << text;
 }
 
 TEST(GraphvizGraphCluster, HeadLabelAndUntouchedTensors) {
@@ -126,11 +113,8 @@ TEST(GraphvizGraphCluster, HeadLabelAndUntouchedTensors) {
                        0),
             0u)
       << text;
-  EXPECT_NE(text.find("graph3_subgraph0_tensor3 [label=\"T3]   \\l"),
-            std::string::npos)
-      << text;
-  EXPECT_TRUE(text.ends_with(
-      "  label = \"graph3_subgraph0\";\n}\n  label = \"DFG\";\n}\n"))
+  EXPECT_NE(text.find("graph3_subgraph0_tensor3 [label=\"T3]   \\l"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("  label = \"graph3_subgraph0\";\n}\n  label = \"DFG\";\n}\n"))
       << text;
   // Touched tensors are drawn once, by the group, after the operators' cluster
   // opens.
@@ -146,17 +130,15 @@ TEST(GraphvizGraphCluster, HeadLabelAndUntouchedTensors) {
 
 TEST(GraphvizGraphCluster, TextThatIsNotUtf8Stops) {
   EXPECT_EQ(cluster_text_from_bytes("subgraph ✓"), "subgraph ✓");
-  EXPECT_EQ(::npu::testing::panic_text_of(
-                [] { (void)cluster_text_from_bytes("a\xff"); }),
+  EXPECT_EQ(::npu::testing::panic_text_of([] { (void)cluster_text_from_bytes("a\xff"); }),
             "Failed to convert Vec<u8> to String. This should not happen.");
   Graph graph = graph_testing::graph_of(1, {0}, {});
   graph.tensors.get_mut(tid(0)).name = "bad\xc3";
-  EXPECT_EQ(::npu::testing::panic_text_of(
-                [&] { (void)graph.write_cluster("g", "DFG"); }),
+  EXPECT_EQ(::npu::testing::panic_text_of([&] { (void)graph.write_cluster("g", "DFG"); }),
             "Failed to convert Vec<u8> to String. This should not happen.");
 }
 
-std::string read_file(const std::filesystem::path &path) {
+std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -170,9 +152,7 @@ Graph dump_fixture() {
   graph.tensors.get_mut(tid(0)).name = R"(input "x" \ {0})";
   Graph nested = graph_testing::graph_of(2, {0}, {1});
   EXPECT_TRUE(nested.add_operator(graph_testing::noop(0, 1)).has_value());
-  EXPECT_TRUE(graph
-                  .add_operator(Operator{
-                      "sub<1>", kind::SubGraph{tids({0}), tids({1}), nested}})
+  EXPECT_TRUE(graph.add_operator(Operator{"sub<1>", kind::SubGraph{tids({0}), tids({1}), nested}})
                   .has_value());
   // Quantised after the composite is checked, whose nested input keeps the
   // plain type.
@@ -180,14 +160,11 @@ Graph dump_fixture() {
   info.quantization_parameters.resize(1);
   graph.tensors.get_mut(tid(0)).element_type =
       ir_common::ElementType::quantized(ir_common::ElementKind::Int8, info);
-  EXPECT_TRUE(graph
-                  .add_operator(Operator{"split \"two\"",
-                                         graph_testing::multi({1}, {2, 3})})
-                  .has_value());
+  EXPECT_TRUE(
+      graph.add_operator(Operator{"split \"two\"", graph_testing::multi({1}, {2, 3})}).has_value());
   EXPECT_TRUE(graph.add_operator(graph_testing::noop(2, 4)).has_value());
   // Unverified operators with no inputs, and with neither inputs nor outputs.
-  graph.operators.add_operator(
-      Operator{"source", graph_testing::multi({}, {5, 3})});
+  graph.operators.add_operator(Operator{"source", graph_testing::multi({}, {5, 3})});
   graph.operators.add_operator(Operator{"sink", graph_testing::multi({}, {})});
   return graph;
 }
@@ -206,8 +183,7 @@ TEST(GraphLogging, FileHoldsEveryLoggedGraph) {
     ASSERT_TRUE(logger.flush());
   }
   const std::string text = read_file(path);
-  EXPECT_EQ(text, "digraph DAG {\nrankdir=TB;\n" +
-                      first.write_cluster("graph0", "DFG") +
+  EXPECT_EQ(text, "digraph DAG {\nrankdir=TB;\n" + first.write_cluster("graph0", "DFG") +
                       second.write_cluster("graph1", "dfg") + "}\n");
 
   // A disabled logger draws nothing.
@@ -217,18 +193,16 @@ TEST(GraphLogging, FileHoldsEveryLoggedGraph) {
   EXPECT_TRUE(disabled.lock()->text.empty());
 
   // Graphviz itself reads the dump; `dot` comes with the project's setup.
-  if (std::system("command -v dot >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "dot is not installed";
+  if (std::system("command -v dot >/dev/null 2>&1") != 0) GTEST_SKIP() << "dot is not installed";
   const std::filesystem::path errors = dir / "dot.err";
-  const std::string command = "dot -Tsvg -o /dev/null '" + path.string() +
-                              "' 2>'" + errors.string() + "'";
+  const std::string command =
+      "dot -Tsvg -o /dev/null '" + path.string() + "' 2>'" + errors.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << read_file(errors);
   // Warnings (such as a colour graphviz does not know) are allowed, errors are
   // not.
-  EXPECT_EQ(read_file(errors).find("rror"), std::string::npos)
-      << read_file(errors);
+  EXPECT_EQ(read_file(errors).find("rror"), std::string::npos) << read_file(errors);
   std::filesystem::remove_all(dir);
 }
 
-} // namespace
-} // namespace npu::ir
+}  // namespace
+}  // namespace npu::ir

@@ -1,5 +1,6 @@
-// The verification entry's pre-checks and routing over small tensor maps: which operands must be
-// lowered, empty outputs, the rows built so far, and the exact list of kinds still pending.
+// The verification entry's pre-checks and routing over small tensor maps: which
+// operands must be lowered, empty outputs, the rows built so far, and the exact
+// list of kinds still pending.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -66,21 +67,26 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
        kind::Bridge{vt(1), vt(2)}, ""},
       {"Bridge changing the element type",
        tensors_at({{1, plain({2})}, {2, plain({2}, ElementKind::Float16)}}),
-       kind::Bridge{vt(1), vt(2)}, "tensor1(Float32) should have the same type with that of tensor2(Float16)"},
+       kind::Bridge{vt(1), vt(2)},
+       "tensor1(Float32) should have the same type with that of "
+       "tensor2(Float16)"},
       {"LowLevelReshape changing the element type",
        tensors_at({{1, lowered(4, ElementKind::RawInt8)}, {2, lowered(2, ElementKind::RawInt16)}}),
        kind::LowLevelReshape{vt(1), vt(2)},
-       "tensor1(RawInt8) should have the same type with that of tensor2(RawInt16)"},
+       "tensor1(RawInt8) should have the same type with that of "
+       "tensor2(RawInt16)"},
       {"Cast between equal sizes of two types",
        tensors_at({{1, plain({2, 3})}, {2, plain({2, 3}, ElementKind::Int32)}}),
        kind::Cast{vt(1), vt(2)}, ""},
       {"Cast changing the sizes", tensors_at({{1, plain({2, 3})}, {2, plain({3, 2})}}),
        kind::Cast{vt(1), vt(2)},
-       "tensor1([2, 3]) should have a same dimension with that of tensor2([3, 2])"},
+       "tensor1([2, 3]) should have a same dimension with that of tensor2([3, "
+       "2])"},
       {"DmaCommandDramToSpm checks the element type first",
        tensors_at({{1, plain({2})}, {2, plain({3}, ElementKind::RawInt32)}}),
        kind::DmaCommandDramToSpm{vt(1), vt(2)},
-       "tensor1(Float32) should have the same type with that of tensor2(RawInt32)"},
+       "tensor1(Float32) should have the same type with that of "
+       "tensor2(RawInt32)"},
       {"DmaCommandDramToSpm then the sizes", tensors_at({{1, plain({2})}, {2, plain({3})}}),
        kind::DmaCommandDramToSpm{vt(1), vt(2)},
        "tensor1([2]) should have a same dimension with that of tensor2([3])"},
@@ -91,8 +97,8 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
        kind::ScheduledSubGraph{{vt(1)}, {vt(2)}, {}, {}, 0, 0, 0},
        "low level operators should use lowered tensors"},
       {"BcqLinear adds nothing",
-       tensors_at({{1, plain({1})}, {2, plain({2})}, {3, plain({3})}, {4, plain({4})},
-                   {5, plain({5})}}),
+       tensors_at(
+           {{1, plain({1})}, {2, plain({2})}, {3, plain({3})}, {4, plain({4})}, {5, plain({5})}}),
        kind::BcqLinear{vt(1), vt(2), vt(3), vt(4), vt(5)}, ""},
       {"a command spec around another kind is refused, not stopped",
        tensors_at({{1, lowered()}, {2, lowered()}}),
@@ -102,8 +108,8 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
   for (const Case& c : cases) EXPECT_EQ(verify_text(c.tensors, c.op), c.expected) << c.what;
 }
 
-// Every buildable kind walks through the dispatch against lowered tensors of one type: nothing
-// stops, and exactly the kinds listed fail.
+// Every buildable kind walks through the dispatch against lowered tensors of
+// one type: nothing stops, and exactly the kinds listed fail.
 TEST(VerifyDispatch, EveryKindIsRouted) {
   TensorLikeMap tensors;
   for (std::uint64_t i = 0; i <= 5; ++i) tensors.inner.map.emplace(vt(i), lowered());
@@ -114,42 +120,73 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     const std::string text = verify_text(tensors, sample);
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
-  const std::set<std::string> expected_pending = {
-      "AlignedRepartition", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
-      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
-      "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
-      "LowLevelLower", "LowLevelMask", "LowLevelSlice", "LowLevelSplit",
-      "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
-      "LowLevelUnlower", "Scatter", "ScatterKernel",
-      "SingleDimRepartition", "Slice",
-      "TensorDmaGather", "TensorDmaScatter", "Unlower",
-      "Unpack"};
+  const std::set<std::string> expected_pending = {"AlignedRepartition",
+                                                  "Coalesce",
+                                                  "Concatenation",
+                                                  "Conv",
+                                                  "CorvaneCommandSpec",
+                                                  "DmaCommandGather",
+                                                  "DmaCommandScatter",
+                                                  "DmaCommandSramToSpm",
+                                                  "Einsum",
+                                                  "Gather",
+                                                  "GatherKernel",
+                                                  "HaloExchange",
+                                                  "Lower",
+                                                  "LowLevelCustomBroadcast",
+                                                  "LowLevelLower",
+                                                  "LowLevelTuOps",
+                                                  "LowLevelUnlower",
+                                                  "Scatter",
+                                                  "ScatterKernel",
+                                                  "SingleDimRepartition",
+                                                  "Slice",
+                                                  "TensorDmaGather",
+                                                  "TensorDmaScatter",
+                                                  "Unlower",
+                                                  "Unpack"};
   EXPECT_EQ(pending, expected_pending);
-  // The samples' nested graphs do not match their operand lists (refused by the memory-kind
-  // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
-  // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
-  // primitive operator and the convolution tails need unlabeled / labeled operands, the restrides
-  // need shapes with an original form, and the tail-crop sample carries two offsets for four
-  // tails.
+  // The samples' nested graphs do not match their operand lists (refused by the
+  // memory-kind map of the lowered-tensor check), the aten sample names Cat's
+  // tensors twice, the custom operators' operands do not fit their payloads,
+  // the command wrapper holds a Noop, the primitive operator and the
+  // convolution tails need unlabeled / labeled operands, the restrides need
+  // shapes with an original form, the tail-crop sample carries two offsets for
+  // four tails, the low-level mask sample has two ranges for one cluster, the
+  // concatenation's axis lies past the major axis, the join's output is one
+  // input, and a trim needs projections.
   const std::vector<std::string> expected_failures = {
-      "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
+      "SubGraph: SubGraph: nested input 0 is read by none of the nested "
+      "operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
-      "Primitive: input/output shape for primitive operators should be unlabeled shape",
+      "Primitive: input/output shape for primitive operators should be "
+      "unlabeled shape",
+      "LowLevelMask: ranges_per_cluster.len() (2) != num_clusters (1)",
+      "LowLevelConcatenation: concatenated axis(2) should be major axis in "
+      "output shape([] | [] "
+      "| [H=4] | [W=16](1))",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
-      "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
+      "RepeatedContraction: RepeatedContraction: nested input 0 is read by "
+      "none of the nested "
       "operators",
       "RepeatOverSplit: RepeatOverSplit: nested output 1 has no tensor",
+      "LowLevelJoin: output shape([4, 16]) of Concatenation should be [8, 16]",
       "TacticRestride: cannot convert into OriginalShape from BufferShape {\n"
       "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "LowLevelRestride: cannot convert into OriginalShape from BufferShape {\n"
       "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "ModelRewriter: only one index should be provided, but got 2",
-      "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
+      "ModelCompression: the output element type(raw_i8) for type_emulation_in "
+      "should be float64 "
       "or float32",
-      "LowLevelTailCrop: input_shape.volume() / input_tail_volume (4) != offsets.len() (2)",
+      "LowLevelTailCrop: input_shape.volume() / input_tail_volume (4) != "
+      "offsets.len() (2)",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
-      "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
-      "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
+      "LowLevelTrim: unsupported input/output shapes",
+      "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled "
+      "shape.",
+      "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled "
+      "shape.",
   };
   EXPECT_EQ(failures, expected_failures);
 }

@@ -1,0 +1,42 @@
+#include "ir/verify/axis_walks.h"
+
+#include <optional>
+
+#include "base/checked.h"
+#include "ir_common/shapes/buffer_rules.h"
+
+namespace npu::ir {
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> values_of_tags_in_set(
+    std::span<const TaggedPair> pairs, const TagSet& set) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> values;
+  for (const auto& [tag, value] : pairs) {
+    if (set.contains(tag)) values.push_back(value);
+  }
+  return values;
+}
+
+bool all_tags_in_set(std::span<const ir_common::AxisTag> tags, const TagSet& set) {
+  for (const ir_common::AxisTag& tag : tags) {
+    if (!set.contains(tag)) return false;
+  }
+  return true;
+}
+
+bool no_tag_in_set(std::span<const ir_common::AxisTag> tags, const TagSet& set) {
+  for (const ir_common::AxisTag& tag : tags) {
+    if (set.contains(tag)) return false;
+  }
+  return true;
+}
+
+bool ranges_fit_axes(std::span<const TaggedPair> ranges, const ir_common::BufferShape& shape) {
+  for (const auto& [tag, range] : ranges) {
+    const ir_common::TagSize* axis = ir_common::axis_by_tag(shape, tag);
+    const std::optional<std::uint64_t> end = base::try_add(range.first, range.second);
+    if (axis == nullptr || !end || axis->size < *end) return false;
+  }
+  return true;
+}
+
+}  // namespace npu::ir
