@@ -12,6 +12,7 @@
 #include "ir/ops/kind_in.h"
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
+#include "ir/verify/lowering_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/verify_primitive.h"
@@ -31,14 +32,14 @@ using ir_common::TensorShape;
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
 inline constexpr bool kRulesPending = kind_in<
-    K, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation,
-    kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower,
-    kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
+    K, kind::TacticKernel, kind::Concatenation,
+    kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter,
+    kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
     kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
     kind::AlignedRepartition, kind::LowLevelTranspose2, kind::LowLevelBinaryOp,
     kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin, kind::LowLevelTypecast,
     kind::LowLevelCustomBroadcast, kind::TacticRestride, kind::LowLevelRestride,
-    kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand,
+    kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommand,
     kind::GatherKernel, kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather,
     kind::TensorDmaScatter, kind::ClusterSync, kind::SyncCommand,
     kind::TensorDmaIdentityUsingSramAndScratchPad, kind::SingleDimRepartition,
@@ -93,6 +94,21 @@ struct KindRules {
   }
   base::Status operator()(const kind::ModelCompression& k) const {
     return verify_model_compression(tensors, k.inputs, k.output, *k.inner);
+  }
+  base::Status operator()(const kind::Lower& k) const {
+    return verify_lower(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::Unlower& k) const {
+    return verify_unlower(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelLower& k) const {
+    return verify_low_level_lower(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelUnlower& k) const {
+    return verify_low_level_unlower(tensors, k.input, k.output, k.limits);
+  }
+  base::Status operator()(const kind::DmaCommandSramToSpm& k) const {
+    return verify_low_level_unlower(tensors, k.input, k.output, {});
   }
   template <class K>
     requires(kRulesPending<K> || kNothingToCheck<K>)

@@ -43,11 +43,11 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
       {"a low-level kind writing an SRAM unlabeled tensor",
        tensors_at({{1, lowered()}, {2, plain({4, 16}, ElementKind::RawInt8)}}),
        kind::LowLevelReshape{vt(1), vt(2)}, "low level operators should use lowered tensors"},
-      {"LowLevelLower reads the same tensor as its DRAM input",
+      {"LowLevelLower reads an unlowered DRAM input, then its own rules run",
        tensors_at({{1, plain({4, 16}, ElementKind::RawInt8)}, {2, lowered()}}),
-       kind::LowLevelLower{vt(1), vt(2)}, ""},
-      {"a missing DRAM operand escapes the lowered-tensor check", tensors_at({{2, lowered()}}),
-       kind::LowLevelLower{vt(1), vt(2)}, ""},
+       kind::LowLevelLower{vt(1), vt(2)}, "invalid output shape: [] | [] | [H=4] | [W=16](1)"},
+      {"a missing DRAM operand escapes the lowered-tensor check, not the rules' lookup",
+       tensors_at({{2, lowered()}}), kind::LowLevelLower{vt(1), vt(2)}, "no tensor exists for 1"},
       {"a missing SRAM operand fails the lowered-tensor check", tensors_at({{2, lowered()}}),
        kind::LowLevelReshape{vt(1), vt(2)}, "no tensor exists for 1"},
       {"a missing SPM output escapes the first check and fails the second",
@@ -115,24 +115,29 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
   const std::set<std::string> expected_pending = {
-      "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
-      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
+      "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter",
+      "Einsum", "Gather", "GatherKernel", "HaloExchange", "LowLevelConcatenation",
       "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
-      "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
+      "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
       "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
-      "LowLevelTypecast", "LowLevelUnlower", "Scatter", "ScatterKernel",
+      "LowLevelTypecast", "Scatter", "ScatterKernel",
       "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
-      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
+      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter",
       "Unpack"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
   // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
   // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
-  // primitive operator and the convolution tails need unlabeled / labeled operands.
+  // primitive operator and the convolution tails need unlabeled / labeled operands, and the
+  // lowering kinds other than LowLevelLower (whose equal shapes pass) refuse buffer shapes.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
       "Primitive: input/output shape for primitive operators should be unlabeled shape",
+      "Lower: invalid output shape: [] | [] | [H=4] | [W=16](1)",
+      "Unlower: invalid input shape: [] | [] | [H=4] | [W=16](1)",
+      "LowLevelUnlower: cannot convert into OriginalShape from BufferShape {\n    inner: [] | [] | "
+      "[H=4] | [W=16](1),\n}",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
@@ -140,6 +145,8 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "ModelRewriter: only one index should be provided, but got 2",
       "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
       "or float32",
+      "DmaCommandSramToSpm: cannot convert into OriginalShape from BufferShape {\n    inner: [] | "
+      "[] | [H=4] | [W=16](1),\n}",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
       "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
