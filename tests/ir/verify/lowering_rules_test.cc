@@ -32,6 +32,12 @@ TagSizeStride lowering_axis(AxisTag tag, std::uint64_t size, std::int64_t stride
   return {std::move(tag), size, stride};
 }
 
+// An axis tagged LabelStride {label, tag_stride}.
+TagSizeStride ls_axis(const char* label, std::uint64_t tag_stride, std::uint64_t size,
+                      std::int64_t stride) {
+  return lowering_axis(lowering_ls(label, tag_stride), size, stride);
+}
+
 // An unlowered tensor given directly by its original strided form.
 TensorLike original_of(std::vector<TagSizeStride> axes) {
   return shaped(StridedShape{std::move(axes), 0});
@@ -96,42 +102,43 @@ void run_lowering_rows(const std::vector<LoweringCase>& cases, auto make_kind) {
 const std::uint64_t kTop = std::uint64_t{1} << 63;
 
 TEST(LoweringRules, LowerToMultiShape) {
-  const auto h30 = original_of({lowering_axis(lowering_ls("H", 1), 30, 1)});
+  const auto h30 = original_of({ls_axis("H", 1, 30, 1)});
   const std::vector<LoweringCase> cases = {
       {"pieces 1 (x4) and 4 (x8) cover 30", h30,
        multi_of({orig_axis("H", 4, 8), orig_axis("H", 1, 4)}), ""},
-      {"an extent of 32 is short of 33", original_of({lowering_axis(lowering_ls("H", 1), 33, 1)}),
+      {"an extent of 32 is short of 33", original_of({ls_axis("H", 1, 33, 1)}),
        multi_of({orig_axis("H", 4, 8), orig_axis("H", 1, 4)}),
        "lowered size is smaller than original size"},
       {"a gap in the stride chain", h30, multi_of({orig_axis("H", 1, 4), orig_axis("H", 8, 8)}),
        "current_stride (4) != stride (8)"},
       {"equal strides keep their order: 1 then 4",
-       original_of({lowering_axis(lowering_ls("H", 1), 4, 1)}),
+       original_of({ls_axis("H", 1, 4, 1)}),
        multi_of({orig_axis("H", 1, 1), orig_axis("H", 1, 4)}), ""},
       {"equal strides keep their order: 4 then 1",
-       original_of({lowering_axis(lowering_ls("H", 1), 4, 1)}),
+       original_of({ls_axis("H", 1, 4, 1)}),
        multi_of({orig_axis("H", 1, 4), orig_axis("H", 1, 1)}), "current_stride (4) != stride (1)"},
       {"a lowered label the original lacks", h30,
        multi_of({orig_axis("H", 1, 30), orig_axis("W", 1, 2)}),
        "cannot find label W in input shape"},
       {"an original label nothing lowers",
-       original_of({lowering_axis(lowering_ls("C", 1), 2, 30), lowering_axis(lowering_ls("H", 1), 30, 1)}),
+       original_of({ls_axis("C", 1, 2, 30), ls_axis("H", 1, 30, 1)}),
        multi_of({orig_axis("H", 1, 30)}), "some axes are not lowered"},
       {"a label held twice: the later size counts",
-       original_of({lowering_axis(lowering_ls("H", 1), 4, 40), lowering_axis(lowering_ls("H", 1), 40, 1)}),
+       original_of({ls_axis("H", 1, 4, 40), ls_axis("H", 1, 40, 1)}),
        multi_of({orig_axis("H", 1, 8)}), "lowered size is smaller than original size"},
       {"a label held twice, the smaller size later",
-       original_of({lowering_axis(lowering_ls("H", 1), 40, 4), lowering_axis(lowering_ls("H", 1), 4, 1)}),
+       original_of({ls_axis("H", 1, 40, 4), ls_axis("H", 1, 4, 1)}),
        multi_of({orig_axis("H", 1, 8)}), ""},
       {"an original axis with tag stride 2",
-       original_of({lowering_axis(lowering_ls("H", 2), 30, 1)}), multi_of({orig_axis("H", 1, 30)}),
+       original_of({ls_axis("H", 2, 30, 1)}), multi_of({orig_axis("H", 1, 30)}),
        "original shape (offset: 0, [H_2=(size: 30, stride: 1)], strided: offset: 0, "
        "[H_2=(size: 30, stride: 1)]) should have stride 1"},
       {"an original axis with a plain label",
-       original_of({lowering_axis(AxisTag::labelled("H"), 30, 1)}), multi_of({orig_axis("H", 1, 30)}),
+       original_of({lowering_axis(AxisTag::labelled("H"), 30, 1)}),
+       multi_of({orig_axis("H", 1, 30)}),
        "original shape (", true},
       {"a stride chain past 64 bits is a report",
-       original_of({lowering_axis(lowering_ls("H", 1), 4, 1)}),
+       original_of({ls_axis("H", 1, 4, 1)}),
        multi_of({orig_axis("H", 1, kTop), orig_axis("H", kTop, 2)}),
        "the lowered extent of label H overflows: 9223372036854775808 * 2"},
       {"an Orig axis without a label stride is refused before the input is converted",
@@ -140,7 +147,8 @@ TEST(LoweringRules, LowerToMultiShape) {
                                        AxisTag::labelled("H"), 0, 4)}),
        "a lowered Orig axis needs a label-stride tag: ", true},
       {"no axes on either side", original_of({}), multi_of({}), ""},
-      {"a buffer-shaped output", h30, buffer_shaped(), "invalid output shape: [] | [] | [H=4] | [W=16](1)"},
+      {"a buffer-shaped output", h30, buffer_shaped(),
+       "invalid output shape: [] | [] | [H=4] | [W=16](1)"},
   };
   run_lowering_rows(cases, [] { return kind::Lower{vt(1), vt(2)}; });
 }
@@ -167,13 +175,13 @@ TEST(LoweringRules, EveryAxisMustBeOrigBeforeTheInputIsConverted) {
   // A one-axis Pack stands for its axis.
   ir_common::PaddedAxes one;
   one.axes = {orig_axis("H", 1, 4)};
-  const TensorLikeMap packed = tensors_at({{1, original_of({lowering_axis(lowering_ls("H", 1), 4, 1)})},
+  const TensorLikeMap packed = tensors_at({{1, original_of({ls_axis("H", 1, 4, 1)})},
                                            {2, multi_of({MultiShapeAxis::pack(one)})}});
   EXPECT_EQ(verify_text(packed, kind::Lower{vt(1), vt(2)}), "");
 }
 
 TEST(LoweringRules, UnlowerFromSplitShape) {
-  const auto h30 = original_of({lowering_axis(lowering_ls("H", 1), 30, 1)});
+  const auto h30 = original_of({ls_axis("H", 1, 30, 1)});
   const std::vector<LoweringCase> cases = {
       {"pieces across the split and in-slice parts; broadcast and dummy axes skipped",
        split_of({{lowering_ls("H", 4), 8}, {AxisTag::broadcast(), 3}},
@@ -196,35 +204,35 @@ TEST(LoweringRules, UnlowerFromSplitShape) {
        "cannot find label W in input shape"},
       {"an output label nothing lowers", split_of({}, {}), h30, "some axes are not lowered"},
       {"an output axis with tag stride 2", split_of({}, {{lowering_ls("H", 1), 30}}),
-       original_of({lowering_axis(lowering_ls("H", 2), 30, 1)}), "original shape (", true},
+       original_of({ls_axis("H", 2, 30, 1)}), "original shape (", true},
       {"a multi-shape input", multi_of({orig_axis("H", 1, 30)}), h30, "invalid input shape: ",
        true},
   };
   run_lowering_rows(cases, [] { return kind::Unlower{vt(1), vt(2)}; });
 }
 
-const auto kContiguousHW = std::vector{lowering_axis(lowering_ls("H", 1), 8, 16),
-                                       lowering_axis(lowering_ls("W", 1), 16, 1)};
+const auto kContiguousHW = std::vector{ls_axis("H", 1, 8, 16),
+                                       ls_axis("W", 1, 16, 1)};
 
 TEST(LoweringRules, ProjectionStrides) {
   const std::vector<LoweringCase> cases = {
       {"the original layout, part by part", original_of(kContiguousHW),
        projected({kContiguousHW[0]}, {kContiguousHW[1]}), ""},
       {"a projection splitting a contiguous axis",
-       original_of({lowering_axis(lowering_ls("X", 1), 8, 1)}),
-       projected({lowering_axis(lowering_ls("X", 4), 2, 4)}, {lowering_axis(lowering_ls("X", 1), 4, 1)}), ""},
+       original_of({ls_axis("X", 1, 8, 1)}),
+       projected({ls_axis("X", 4, 2, 4)}, {ls_axis("X", 1, 4, 1)}), ""},
       {"a projection whose restrided copy is split where it is not",
-       original_of({lowering_axis(lowering_ls("X", 4), 2, 4), lowering_axis(lowering_ls("X", 1), 4, 1)}),
-       projected({}, {lowering_axis(lowering_ls("X", 1), 8, 1)}), ""},
+       original_of({ls_axis("X", 4, 2, 4), ls_axis("X", 1, 4, 1)}),
+       projected({}, {ls_axis("X", 1, 8, 1)}), ""},
       {"a wrong memory stride", original_of(kContiguousHW),
-       projected({lowering_axis(lowering_ls("H", 1), 8, 32)}, {kContiguousHW[1]}),
+       projected({ls_axis("H", 1, 8, 32)}, {kContiguousHW[1]}),
        "Unsupported strides for ProjectionShape at Lower/Unlower.\n0:[] | 0:[] | 0:[H_1=8:32] | "
        "0:[W_1=16:1](1) vs 0:[] | 0:[] | 0:[H_1=8:16] | 0:[W_1=16:1](1): projection_original (0: "
        "[H_1=(size: 8, stride: 32), W_1=(size: 16, stride: 1)]) != projection_restrided (0: "
        "[H_1=(size: 8, stride: 16), W_1=(size: 16, stride: 1)])"},
       {"a restriding error passes through",
-       original_of({lowering_axis(lowering_ls("X", 3), 2, 1)}),
-       projected({lowering_axis(lowering_ls("X", 2), 8, 0)}), "cannot exactly div 3 / 2"},
+       original_of({ls_axis("X", 3, 2, 1)}),
+       projected({ls_axis("X", 2, 8, 0)}), "cannot exactly div 3 / 2"},
       {"an input without an original form", buffer_shaped(), projected(kContiguousHW),
        "cannot convert into OriginalShape from ", true},
   };
@@ -242,9 +250,9 @@ TEST(LoweringRules, ProjectionStrides) {
 
 // The whole projection message, with each normalised list as its offset and axes.
 TEST(LoweringRules, ProjectionMessagePrintsBothNormalisedLists) {
-  const auto original = StridedShape{{lowering_axis(lowering_ls("X", 1), 4, 1)}, 0};
+  const auto original = StridedShape{{ls_axis("X", 1, 4, 1)}, 0};
   ProjectionShape projection;
-  projection.tail_shape.axes = {lowering_axis(lowering_ls("X", 1), 4, 2),
+  projection.tail_shape.axes = {ls_axis("X", 1, 4, 2),
                                 lowering_axis(AxisTag::broadcast(), 1, 0)};
   projection.tail_shape_alignment = 1;
   const auto result = verify_projection_strides(projection, original);
@@ -258,11 +266,11 @@ TEST(LoweringRules, ProjectionMessagePrintsBothNormalisedLists) {
 
 TEST(LoweringRules, LowLevelLowerLimits) {
   const auto one_axis = [](std::uint64_t size, std::int64_t stride) {
-    return lowering_axis(lowering_ls("X", 1), size, stride);
+    return ls_axis("X", 1, size, stride);
   };
   const auto ab = [](std::int64_t a_stride) {
-    return std::vector{lowering_axis(lowering_ls("A", 1), 4, a_stride),
-                       lowering_axis(lowering_ls("B", 1), 8, 1)};
+    return std::vector{ls_axis("A", 1, 4, a_stride),
+                       ls_axis("B", 1, 8, 1)};
   };
   const std::vector<LoweringCase> cases = {
       {"the largest sequencer stride", original_of({one_axis(2, 2147483647)}),
@@ -283,8 +291,8 @@ TEST(LoweringRules, LowLevelLowerLimits) {
       {"the tail rule comes before the stride bound", original_of(ab(std::int64_t{1} << 32)),
        projected({}, ab(std::int64_t{1} << 32)), "All tail axes should be continuous"},
       {"a tail size past 63 bits is not continuous",
-       original_of({lowering_axis(lowering_ls("A", 1), 2, 1), one_axis(kTop, 1)}),
-       projected({}, {lowering_axis(lowering_ls("A", 1), 2, 1), one_axis(kTop, 1)}),
+       original_of({ls_axis("A", 1, 2, 1), one_axis(kTop, 1)}),
+       projected({}, {ls_axis("A", 1, 2, 1), one_axis(kTop, 1)}),
        "All tail axes should be continuous"},
       {"equal buffer shapes pass at once", buffer_shaped(), buffer_shaped(), ""},
       {"equal buffer shapes of two element types", lowered(4, ElementKind::RawInt8),
@@ -298,10 +306,10 @@ TEST(LoweringRules, LowLevelLowerLimits) {
 }
 
 TEST(LoweringRules, LowLevelUnlowerLimitsAndInputs) {
-  const auto hw = original_of({lowering_axis(lowering_ls("H/i", 1), 4, 16),
-                               lowering_axis(lowering_ls("W", 1), 16, 1)});
-  const auto hw_projection = projected({lowering_axis(lowering_ls("H/i", 1), 4, 16)},
-                                       {lowering_axis(lowering_ls("W", 1), 16, 1)});
+  const auto hw = original_of({ls_axis("H/i", 1, 4, 16),
+                               ls_axis("W", 1, 16, 1)});
+  const auto hw_projection = projected({ls_axis("H/i", 1, 4, 16)},
+                                       {ls_axis("W", 1, 16, 1)});
   struct Case {
     const char* what;
     TensorLike input;
@@ -322,12 +330,12 @@ TEST(LoweringRules, LowLevelUnlowerLimitsAndInputs) {
        "invalid limits for output shape(limits: ", true},
       {"a split-shape input", split_of({}, {{lowering_ls("W", 1), 16}}), hw, {},
        "invalid input shape: ", true},
-      {"a wrong projection", projected({lowering_axis(lowering_ls("H/i", 1), 4, 32)},
-                                       {lowering_axis(lowering_ls("W", 1), 16, 1)}),
+      {"a wrong projection", projected({ls_axis("H/i", 1, 4, 32)},
+                                       {ls_axis("W", 1, 16, 1)}),
        hw, {}, "Unsupported strides for ProjectionShape at Lower/Unlower.", true},
       {"the stride bound on the input",
-       projected({lowering_axis(lowering_ls("X", 1), 2, 2147483648)}),
-       original_of({lowering_axis(lowering_ls("X", 1), 2, 2147483648)}), {},
+       projected({ls_axis("X", 1, 2, 2147483648)}),
+       original_of({ls_axis("X", 1, 2, 2147483648)}), {},
        "Sequencer stride should be fit in i32"},
       {"a multi-shape input against the output, in the lowering wording",
        multi_of({orig_axis("W", 1, 4), orig_axis("W", 8, 2), orig_axis("H/i", 1, 4)}), hw, {},
@@ -365,8 +373,8 @@ TEST(LoweringRules, ExtremeFieldsNeverStop) {
                                    std::numeric_limits<std::int64_t>::max()};
   for (const std::int64_t stride : extremes) {
     for (const std::uint64_t size : {std::uint64_t{0}, std::uint64_t{2}, kTop, max_size}) {
-      const auto axes = std::vector{lowering_axis(lowering_ls("X", kTop), size, stride),
-                                    lowering_axis(lowering_ls("X", 1), size, stride)};
+      const auto axes = std::vector{ls_axis("X", kTop, size, stride),
+                                    ls_axis("X", 1, size, stride)};
       const TensorLikeMap tensors = tensors_at(
           {{1, original_of(axes)},
            {2, projected({axes[0]}, axes)},
