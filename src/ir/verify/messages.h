@@ -308,4 +308,37 @@ inline constexpr std::string_view kLowLevelTransposeBroadcast =
 inline constexpr std::string_view kLowLevelSumOverflow = "{}: {} + {} exceeds 64 bits";
 inline constexpr std::string_view kLowLevelProductOverflow = "{}: {} x {} exceeds 64 bits";
 
+// Lowering and unlowering (Lower, Unlower, LowLevelLower, LowLevelUnlower, DmaCommandSramToSpm).
+inline constexpr std::string_view kInvalidOutputShape = "invalid output shape: {}";
+inline constexpr std::string_view kInvalidInputShape = "invalid input shape: {}";
+inline constexpr std::string_view kLoweringNotOrig =
+    "Lowering to MultiShape requires all axes to be Orig";
+// An Orig axis whose tag has no label stride: the axis in debug form.
+inline constexpr std::string_view kOrigWithoutLabelStride =
+    "a lowered Orig axis needs a label-stride tag: {}";
+inline constexpr std::string_view kSplitAxisNotLabelStride =
+    "Condition failed: `axis.tag.is_label_stride()`";
+// The unlowered tensor's shape, then its original strided form.
+inline constexpr std::string_view kOriginalStrideOne =
+    "original shape ({}, strided: {}) should have stride 1";
+// Current stride, then the piece's tag stride.
+inline constexpr std::string_view kLowerStrideChain = "current_stride ({}) != stride ({})";
+inline constexpr std::string_view kUnlowerStrideChain =
+    "current_stride ({}) != axis.tag.stride() ({})";
+// The label, then the current stride and the piece's size whose product overflows.
+inline constexpr std::string_view kStrideChainOverflow =
+    "the lowered extent of label {} overflows: {} * {}";
+inline constexpr std::string_view kLabelNotInInput = "cannot find label {} in input shape";
+inline constexpr std::string_view kLoweredTooSmall = "lowered size is smaller than original size";
+inline constexpr std::string_view kAxesNotLowered = "some axes are not lowered";
+// The projection and its restrided copy, then the two normalised lists.
+inline constexpr std::string_view kProjectionStrides =
+    "Unsupported strides for ProjectionShape at Lower/Unlower.\n{} vs {}: projection_original "
+    "({}) != projection_restrided ({})";
+inline constexpr std::string_view kSequencerStride = "Sequencer stride should be fit in i32";
+inline constexpr std::string_view kTailNotContinuous = "All tail axes should be continuous";
+// The limits in debug form, then the output's original strided form.
+inline constexpr std::string_view kInvalidLimits =
+    "invalid limits for output shape(limits: {}, output_shape: {})";
+
 }  // namespace npu::ir::verify_messages

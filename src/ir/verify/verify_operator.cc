@@ -15,6 +15,7 @@
 #include "ir/verify/low_level_copy_rules.h"
 #include "ir/verify/low_level_cut_rules.h"
 #include "ir/verify/low_level_join_rules.h"
+#include "ir/verify/lowering_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/verify_primitive.h"
@@ -34,11 +35,10 @@ using ir_common::TensorShape;
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
 inline constexpr bool kRulesPending =
-    kind_in<K, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation, kind::Slice,
-            kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower, kind::LowLevelUnlower,
-            kind::CorvaneCommand, kind::LowLevelTuContraction, kind::AlignedRepartition,
-            kind::LowLevelBinaryOp, kind::HaloExchange, kind::LowLevelCustomBroadcast,
-            kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm,
+    kind_in<K, kind::TacticKernel, kind::Concatenation, kind::Slice, kind::Coalesce, kind::Gather,
+            kind::Scatter, kind::CorvaneCommand, kind::LowLevelTuContraction,
+            kind::AlignedRepartition, kind::LowLevelBinaryOp, kind::HaloExchange,
+            kind::LowLevelCustomBroadcast, kind::DmaCommandGather, kind::DmaCommandScatter,
             kind::DmaCommand, kind::GatherKernel, kind::ScatterKernel, kind::TensorDmaGather,
             kind::TensorDmaScatter, kind::SingleDimRepartition, kind::Einsum, kind::LowLevelTuOps,
             kind::TensorKernel, kind::CorvaneCommandSpec, kind::Unpack, kind::Conv>;
@@ -144,6 +144,21 @@ struct KindRules {
   base::Status operator()(const kind::LowLevelTranspose2& k) const {
     return verify_low_level_transpose_2(tensors, k.input, k.output, k.input_slice, k.output_slice,
                                         k.broadcast_axes);
+  }
+  base::Status operator()(const kind::Lower& k) const {
+    return verify_lower(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::Unlower& k) const {
+    return verify_unlower(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelLower& k) const {
+    return verify_low_level_lower(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::LowLevelUnlower& k) const {
+    return verify_low_level_unlower(tensors, k.input, k.output, k.limits);
+  }
+  base::Status operator()(const kind::DmaCommandSramToSpm& k) const {
+    return verify_low_level_unlower(tensors, k.input, k.output, {});
   }
   template <class K>
   requires(kRulesPending<K> || kNothingToCheck<K>) base::Status operator()(const K&) const {

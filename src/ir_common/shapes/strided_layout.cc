@@ -12,6 +12,7 @@
 #include "base/panic.h"
 #include "ir_common/shapes/axis_split.h"
 #include "ir_common/shapes/buffer_rules.h"
+#include "ir_common/shapes/four_parts.h"
 #include "ir_common/shapes/strided_axes.h"
 #include "ir_common/shapes/strided_entry.h"
 
@@ -176,6 +177,20 @@ base::Status project_strided_part(std::vector<TagSizeStride>& part,
         u->stride, static_cast<std::int64_t>(axis.tag.stride() / u->tag.stride()));
   }
   return {};
+}
+
+base::Status project_axis(ProjectionShape& projection, std::span<const TagSizeStride> original) {
+  for (AxesBase* part : four_parts(projection)) NPU_TRY(project_strided_part(part->axes, original));
+  return {};
+}
+
+bool any_stride_exceeds_i32(const ProjectionShape& projection) {
+  for (const AxesBase* part : four_parts(projection)) {
+    for (const TagSizeStride& axis : part->axes) {
+      if (axis.size >= 2 && axis.stride > std::numeric_limits<std::int32_t>::max()) return true;
+    }
+  }
+  return false;
 }
 
 std::uint64_t strided_extent(std::span<const TagSizeStride> axes) {

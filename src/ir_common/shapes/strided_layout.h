@@ -42,6 +42,15 @@ base::Result<StridedShape> with_tags(StridedShape shape, const AxisSizeMap& map)
 base::Status project_strided_part(std::vector<TagSizeStride>& part,
                                   std::span<const TagSizeStride> original);
 
+// Projects the four strided parts of a projection shape onto the original layout, in the order
+// cluster, partitioning, in-slice, tail; the first part that fails ends the call with its error
+// (the parts before it stay projected).
+base::Status project_axis(ProjectionShape& projection, std::span<const TagSizeStride> original);
+
+// Whether an axis of size 2 or more in any of the four parts has a memory stride above the
+// largest signed 32-bit value (what a sequencer stride holds); negative strides never do.
+bool any_stride_exceeds_i32(const ProjectionShape& projection);
+
 // ---- Extents and walks ----
 
 // 1 + sum of stride * (size - 1); 1 for no axes. A negative stride stops the call.

@@ -44,11 +44,11 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
       {"a low-level kind writing an SRAM unlabeled tensor",
        tensors_at({{1, lowered()}, {2, plain({4, 16}, ElementKind::RawInt8)}}),
        kind::LowLevelReshape{vt(1), vt(2)}, "low level operators should use lowered tensors"},
-      {"LowLevelLower reads the same tensor as its DRAM input",
+      {"LowLevelLower reads an unlowered DRAM input, then its own rules run",
        tensors_at({{1, plain({4, 16}, ElementKind::RawInt8)}, {2, lowered()}}),
-       kind::LowLevelLower{vt(1), vt(2)}, ""},
-      {"a missing DRAM operand escapes the lowered-tensor check", tensors_at({{2, lowered()}}),
-       kind::LowLevelLower{vt(1), vt(2)}, ""},
+       kind::LowLevelLower{vt(1), vt(2)}, "invalid output shape: [] | [] | [H=4] | [W=16](1)"},
+      {"a missing DRAM operand escapes the lowered-tensor check, not the rules' lookup",
+       tensors_at({{2, lowered()}}), kind::LowLevelLower{vt(1), vt(2)}, "no tensor exists for 1"},
       {"a missing SRAM operand fails the lowered-tensor check", tensors_at({{2, lowered()}}),
        kind::LowLevelReshape{vt(1), vt(2)}, "no tensor exists for 1"},
       {"a missing SPM output escapes the first check and fails the second",
@@ -127,23 +127,18 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
                                                   "CorvaneCommandSpec",
                                                   "DmaCommandGather",
                                                   "DmaCommandScatter",
-                                                  "DmaCommandSramToSpm",
                                                   "Einsum",
                                                   "Gather",
                                                   "GatherKernel",
                                                   "HaloExchange",
-                                                  "Lower",
                                                   "LowLevelCustomBroadcast",
-                                                  "LowLevelLower",
                                                   "LowLevelTuOps",
-                                                  "LowLevelUnlower",
                                                   "Scatter",
                                                   "ScatterKernel",
                                                   "SingleDimRepartition",
                                                   "Slice",
                                                   "TensorDmaGather",
                                                   "TensorDmaScatter",
-                                                  "Unlower",
                                                   "Unpack"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the
@@ -153,14 +148,19 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
   // convolution tails need unlabeled / labeled operands, the restrides need
   // shapes with an original form, the tail-crop sample carries two offsets for
   // four tails, the low-level mask sample has two ranges for one cluster, the
-  // concatenation's axis lies past the major axis, the join's output is one
-  // input, and a trim needs projections.
+  // concatenation's axis lies past the major axis, the join's output is one input, a trim needs
+  // projections, and the lowering kinds other than LowLevelLower (whose equal shapes pass) refuse
+  // buffer shapes.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested "
       "operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
       "Primitive: input/output shape for primitive operators should be "
       "unlabeled shape",
+      "Lower: invalid output shape: [] | [] | [H=4] | [W=16](1)",
+      "Unlower: invalid input shape: [] | [] | [H=4] | [W=16](1)",
+      "LowLevelUnlower: cannot convert into OriginalShape from BufferShape {\n    inner: [] | [] | "
+      "[H=4] | [W=16](1),\n}",
       "LowLevelMask: ranges_per_cluster.len() (2) != num_clusters (1)",
       "LowLevelConcatenation: concatenated axis(2) should be major axis in "
       "output shape([] | [] "
@@ -179,6 +179,8 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "ModelCompression: the output element type(raw_i8) for type_emulation_in "
       "should be float64 "
       "or float32",
+      "DmaCommandSramToSpm: cannot convert into OriginalShape from BufferShape {\n    inner: [] | "
+      "[] | [H=4] | [W=16](1),\n}",
       "LowLevelTailCrop: input_shape.volume() / input_tail_volume (4) != "
       "offsets.len() (2)",
       "CorvaneCommandSpec: inner must be CorvaneCommand",

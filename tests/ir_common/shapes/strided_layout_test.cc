@@ -192,6 +192,44 @@ TEST(ProjectStridedPart, TakesStridesFromTheOriginalLayout) {
   EXPECT_EQ(not_exact.error().message(), "cannot exactly div 3 / 2");
 }
 
+TEST(ProjectAxis, ProjectsTheFourPartsInOrderAndStopsAtTheFirstError) {
+  // Original: C of 8 split as C_4 (size 2, stride 1) outer and C_1 (size 4, stride 2) inner.
+  const std::vector<TagSizeStride> original{E(LS("C", 4), 2, 1), E(LS("C", 1), 4, 2)};
+  ProjectionShape projection;
+  projection.cluster_shape.axes = {E(AxisTag::broadcast(), 2, 9)};
+  projection.tail_shape.axes = {E(LS("C", 1), 8, 0)};
+  ASSERT_TRUE(project_axis(projection, original).has_value());
+  EXPECT_EQ(projection.cluster_shape.axes, (std::vector{E(AxisTag::broadcast(), 2, 0)}));
+  // The part axis is cut at the original boundary; each piece takes the original's stride.
+  EXPECT_EQ(projection.tail_shape.axes,
+            (std::vector{E(LS("C", 4), 2, 1), E(LS("C", 1), 4, 2)}));
+
+  // The in-slice part fails: the tail after it is left as it was.
+  ProjectionShape failing;
+  failing.in_slice_shape.axes = {E(LS("C", 3), 8, 0)};
+  failing.tail_shape.axes = {E(AxisTag::broadcast(), 2, 7)};
+  auto not_exact = project_axis(failing, original);
+  ASSERT_TRUE(not_exact.is_error());
+  EXPECT_EQ(not_exact.error().message(), "cannot exactly div 4 / 3");
+  EXPECT_EQ(failing.tail_shape.axes, (std::vector{E(AxisTag::broadcast(), 2, 7)}));
+}
+
+TEST(ProjectAxis, SequencerStrideBound) {
+  struct Case {
+    std::uint64_t size;
+    std::int64_t stride;
+    bool exceeds;
+  };
+  const Case cases[] = {{2, 2147483647, false},        {2, 2147483648, true},
+                        {1, std::int64_t{1} << 40, false}, {0, std::int64_t{1} << 40, false},
+                        {2, -(std::int64_t{1} << 40), false}};
+  for (const Case& c : cases) {
+    ProjectionShape projection;
+    projection.partitioning_shape.axes = {E(LS("C", 1), c.size, c.stride)};
+    EXPECT_EQ(any_stride_exceeds_i32(projection), c.exceeds) << c.size << " " << c.stride;
+  }
+}
+
 TEST(AlignSplits, RefinesEveryShapeAtTheCommonPoints) {
   TaggedShape a{{{LS("W", 1), 4}, {L("N"), 2}}};
   TaggedShape b{{{LS("W", 2), 8}, {L("N"), 2}}};
