@@ -32,4 +32,13 @@ void emit_trace(TraceEvent event) {
   if (auto r = current_receiver()) r->receive(event);
 }
 
+TraceSpan::TraceSpan(TraceSpanRecord record) : record_(std::move(record)) {
+  if (auto r = current_receiver()) r->enter_span(*record_);
+}
+
+TraceSpan::~TraceSpan() {
+  if (!record_) return;
+  if (auto r = current_receiver()) r->exit_span(*record_);
+}
+
 }  // namespace npu::base

@@ -108,5 +108,31 @@ TEST(Trace, SilentWithoutReceiverAndCapturedWithOne) {
   EXPECT_EQ(receiver->events[0].fields[0].second, "corvane");
 }
 
+TEST(Trace, SpansAreEnteredWithTheirFieldsAndLeftAtScopeEnd) {
+  int built = 0;
+  auto fields = [&] {
+    ++built;
+    return TraceFields{{"sizes", "[2, 3]"}};
+  };
+  { const TraceSpan silent = TraceSpan::enter("telemetry", TraceLevel::Debug, "silent", fields); }
+  EXPECT_EQ(built, 0);
+
+  auto receiver = std::make_shared<CapturingTraceReceiver>(TraceLevel::Debug);
+  set_trace_receiver(receiver);
+  {
+    const TraceSpan outer = TraceSpan::enter("telemetry", TraceLevel::Debug, "outer", fields);
+    const TraceSpan below = TraceSpan::enter("telemetry", TraceLevel::Trace, "below", fields);
+    NPU_TRACE(TraceLevel::Debug, "telemetry", "inside", {});
+    EXPECT_EQ(receiver->spans_left, 0u);
+  }
+  set_trace_receiver(nullptr);
+  EXPECT_EQ(built, 1);
+  ASSERT_EQ(receiver->spans.size(), 1u);
+  EXPECT_EQ(receiver->spans[0].name, "outer");
+  EXPECT_EQ(receiver->spans[0].fields, (TraceFields{{"sizes", "[2, 3]"}}));
+  EXPECT_EQ(receiver->spans_left, 1u);
+  EXPECT_EQ(receiver->events.size(), 1u);
+}
+
 }  // namespace
 }  // namespace npu::base

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "ir/graph/graph.h"  // an Operator is complete only with the nested graph type
 #include "ir/ops/operator.h"
 #include "ir_common/tensor/map.h"
 #include "ir_common/types/tensor_index.h"

@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "fx/graph.h"
+#include "ir/graph/graph.h"  // an Operator is complete only with the nested graph type
 #include "ir/ops/operator.h"
 #include "torch_import/tensors/tensor_table.h"
 

@@ -28,7 +28,9 @@ DispatchTable build_dispatch_table() {
   for (auto group : {&first_importers, &second_importers, &third_importers, &unary_importers,
                      &binary_importers, &single_operand_importers, &activation_importers,
                      &constant_importers, &shape_view_importers, &scatter_where_sub_importers,
-                     &addmm_view_importers, &view_copy_importers}) {
+                     &addmm_view_importers, &view_copy_importers, &normalisation_importers,
+                     &reduction_importers, &gather_scatter_importers, &pooling_importers,
+                     &resampling_importers}) {
     for (AtenImporter& importer : group()) table.importers.push_back(std::move(importer));
   }
   for (std::string_view name : aten_op_names()) {

@@ -21,6 +21,16 @@ std::vector<AtenImporter> single_operand_importers();
 std::vector<AtenImporter> activation_importers();
 // scalar_tensor, rand, randn and randperm.
 std::vector<AtenImporter> constant_importers();
+// The three batch normalisations and the pairwise distance.
+std::vector<AtenImporter> normalisation_importers();
+// Softmax, the sums, products and variances along dimensions, sort and topk.
+std::vector<AtenImporter> reduction_importers();
+// The four scatters, index_select and gather.
+std::vector<AtenImporter> gather_scatter_importers();
+// The adaptive, average and max pools and their gradients.
+std::vector<AtenImporter> pooling_importers();
+// Reflection and replication padding, the list forms of upsampling, and col2im.
+std::vector<AtenImporter> resampling_importers();
 
 // Permute, select, slice, the splits and squeezes, flip, roll and the other reshaping views.
 std::vector<AtenImporter> shape_view_importers();

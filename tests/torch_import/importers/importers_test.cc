@@ -82,8 +82,6 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
        Failed{"Not importable, " + base::debug_string(call_node("aten::abs ", {x}))}},
       {"no case folding", call_node("aten::ABS", {x}),
        Failed{"Not importable, " + base::debug_string(call_node("aten::ABS", {x}))}},
-      {"a supported name without its importer yet", call_node("aten::col2im", {x}),
-       Failed{"Not importable, " + base::debug_string(call_node("aten::col2im", {x}))}},
       {"abs reads self by keyword without positional arguments",
        call_node("aten::abs", {}, {{"self", y}}), imported({1}, {2}, op::Abs{})},
       {"abs prefers the positional self", call_node("aten::abs", {x}, {{"self", y}}),
@@ -206,34 +204,12 @@ TEST(ImportersTest, ATargetThatIsNoTorchOperatorStops) {
             "assertion failed: import_aten needs a TorchOp target");
 }
 
-// The supported names still waiting for their importers, in list order; each importer that
-// lands takes its names off. Once none is left, the dispatch serves exactly the supported list.
-TEST(ImportersTest, DispatchListsTheSupportedNamesWithoutAnImporter) {
-  const std::vector<std::string_view> waiting = {
-      "aten::_native_batch_norm_legit", "aten::_native_batch_norm_legit_no_training",
-      "aten::_native_batch_norm_legit.no_stats", "aten::_cdist_forward", "aten::_softmax",
-      "aten::sum.dim_IntList", "aten::prod", "aten::prod.dim_int", "aten::var.dim",
-      "aten::var.correction", "aten::var_mean.correction", "aten::scatter.src",
-      "aten::scatter.value", "aten::scatter_add", "aten::scatter_reduce.two", "aten::index_select",
-      "aten::gather", "aten::sort", "aten::topk", "aten::_adaptive_avg_pool2d",
-      "aten::_adaptive_avg_pool2d_backward", "aten::_adaptive_avg_pool3d", "aten::avg_pool2d",
-      "aten::avg_pool2d_backward", "aten::avg_pool3d", "aten::max_pool2d_with_indices",
-      "aten::max_pool2d_with_indices_backward", "aten::max_pool3d_with_indices",
-      "aten::reflection_pad1d", "aten::reflection_pad2d", "aten::reflection_pad3d",
-      "aten::replication_pad2d", "aten::replication_pad3d", "aten::upsample_bilinear2d.vec",
-      "aten::upsample_nearest2d.vec", "aten::col2im",
-  };
-  EXPECT_EQ(unserved_aten_names(), waiting);
-  std::vector<std::string_view> served;
-  for (std::string_view name : aten_op_names()) {
-    if (std::find(waiting.begin(), waiting.end(), name) == waiting.end()) served.push_back(name);
-  }
-  EXPECT_EQ(served_aten_names(), served);
-  if (waiting.empty()) {
-    const auto all = aten_op_names();
-    EXPECT_EQ(served_aten_names(), std::vector<std::string_view>(all.begin(), all.end()));
-    EXPECT_EQ(all.size(), 191u);
-  }
+// Every supported name has its importer, in list order, and the dispatch serves no other name.
+TEST(ImportersTest, DispatchServesExactlyTheSupportedNames) {
+  EXPECT_EQ(unserved_aten_names(), std::vector<std::string_view>{});
+  const auto all = aten_op_names();
+  EXPECT_EQ(served_aten_names(), std::vector<std::string_view>(all.begin(), all.end()));
+  EXPECT_EQ(all.size(), 191u);
 }
 
 }  // namespace

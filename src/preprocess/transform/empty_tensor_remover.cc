@@ -1,0 +1,57 @@
+#include "preprocess/transform/empty_tensor_remover.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "aten/aten.h"
+#include "ir_common/tensor/shape_queries.h"
+#include "preprocess/transform/messages.h"
+
+namespace npu::preprocess {
+
+void EmptyTensorRemover::fmt(base::DebugFormatter& f) const { f.write("EmptyTensorRemover"); }
+
+bool is_non_empty_tensor(const ir_common::TensorLike& tensor) {
+  if (tensor.shape.get_if<ir_common::DynamicStridedShape>() != nullptr) {
+    const base::Result<std::int64_t> volume = ir_common::sym_volume(tensor.shape).as_const();
+    return !(volume.has_value() && *volume == 0);
+  }
+  return ir_common::volume(tensor.shape) != 0;
+}
+
+base::Status EmptyTensorRemover::transform(ir::Graph& graph, ir::OperatorIndex op) const {
+  // A copy: the graph's operators move when one is added.
+  const ir::OperatorKind kind = graph.operator_at(op).option;
+  const auto* aten_kind = kind.get_if<ir::kind::Aten>();
+  if (aten_kind == nullptr) return {};
+  const auto* cat = aten_kind->inner->get_if<aten::op::Cat>();
+  if (cat == nullptr) return {};
+  if (aten_kind->outputs.size() != 1) {
+    return base::make_error(std::string(transform_messages::kCatOutputs));
+  }
+
+  std::vector<ir_common::TensorIndex> non_empty_tensors;
+  for (const ir_common::TensorIndex tensor : cat->tensors) {
+    if (is_non_empty_tensor(graph.get(tensor))) non_empty_tensors.push_back(tensor);
+  }
+  if (non_empty_tensors.size() == cat->tensors.size()) return {};
+  if (non_empty_tensors.empty()) {
+    return base::make_error(std::string(transform_messages::kAllTensorsEmpty));
+  }
+  const ir_common::TensorIndex output = aten_kind->outputs.front();
+  if (non_empty_tensors.size() == 1) {
+    const ir_common::TensorIndex input = non_empty_tensors.front();
+    if (!(graph.get(input).shape == graph.get(output).shape)) {
+      return base::make_error(std::string(transform_messages::kDifferentShape));
+    }
+    NPU_TRY(graph.add_connector(input, output));
+    return {};
+  }
+  ir::kind::Aten joined{{}, aten_kind->outputs,
+                        aten::Aten(aten::op::Cat{std::move(non_empty_tensors), cat->dim})};
+  NPU_TRY(graph.add_operator(ir::OperatorKind(std::move(joined))));
+  return {};
+}
+
+}  // namespace npu::preprocess

@@ -1,0 +1,48 @@
+#include "preprocess/transform/runner.h"
+
+#include "preprocess/transform/dfg_cluster.h"
+
+namespace npu::preprocess {
+
+namespace {
+
+constexpr std::string_view kRemoveUnusedTitle = "remove_unused";
+
+}  // namespace
+
+base::Status GraphTransformerRunner::run(ir::Graph& graph) const {
+  std::vector<ir::OperatorIndex> work = ir::operators_since_checkpoint(graph);
+  log(graph);
+  while (!work.empty()) NPU_TRY(graph.transform_round(*this, work));
+  if (remove_unused) {
+    graph.remove_unused();
+    log(graph, kRemoveUnusedTitle);
+  }
+  return {};
+}
+
+base::Status GraphTransformerRunner::apply(ir::Graph& graph, ir::OperatorIndex op) const {
+  if (!graph.is_valid_operator(op)) return {};
+  for (const auto& transformer : transformers) {
+    const std::size_t before = graph.operators.size();
+    NPU_TRY(transformer->transform(graph, op));
+    if (graph.operators.size() != before) log(graph, transformer->name());
+    if (!graph.is_valid_operator(op)) return {};
+  }
+  return {};
+}
+
+void GraphTransformerRunner::log(const ir::Graph& graph,
+                                 std::optional<std::string_view> title) const {
+  if (!logger) return;
+  const auto write = [&graph](std::string& text, std::string_view id, std::string_view t) {
+    write_dfg_cluster(graph, text, id, t);
+  };
+  if (title) {
+    logger->log_with_title(write, *title);
+  } else {
+    logger->log(write);
+  }
+}
+
+}  // namespace npu::preprocess

@@ -1,0 +1,90 @@
+#include "preprocess/unstride/standard_tensor.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/debug.h"
+#include "base/trace.h"
+#include "ir_common/tensor/shape_queries.h"
+#include "preprocess/unstride/messages.h"
+#include "preprocess/unstride/standard_layout.h"
+
+namespace npu::preprocess {
+
+namespace {
+
+void trace_unexpected_permutation(const ir_common::StridedShape& shape,
+                                  const std::vector<std::uint64_t>& sizes,
+                                  const std::vector<std::uint64_t>& strides) {
+  NPU_TRACE(base::TraceLevel::Debug, unstride_messages::kTraceTarget,
+            fmt::format(fmt::runtime(unstride_messages::kUnexpectedPermutation), base::dbg(shape),
+                        base::dbg(strides), base::dbg(sizes)),
+            {});
+}
+
+void trace_reverse_operators(ir_common::TensorIndex tensor, const ReverseOperators& pairs) {
+  NPU_TRACE(base::TraceLevel::Debug, unstride_messages::kTraceTarget,
+            fmt::format(fmt::runtime(unstride_messages::kReverseOperators), base::dbg(tensor),
+                        base::dbg(pairs)),
+            {});
+}
+
+// Adds the chain from the standard tensor to a new tensor of the view's sizes, the pairs walked
+// from the standard end; returns that new tensor.
+base::Result<ir_common::TensorIndex> add_reverse_chain(ir::Graph& graph,
+                                                       ir_common::TensorIndex standard,
+                                                       const ReverseOperators& pairs,
+                                                       const std::vector<std::uint64_t>& view_sizes,
+                                                       bool is_input) {
+  ir_common::TensorIndex current = standard;
+  for (std::size_t k = pairs.size(); k-- > 0;) {
+    const std::vector<std::uint64_t>& next_sizes = k == 0 ? view_sizes : pairs[k - 1].first;
+    const ir_common::TensorIndex next = graph.add_tensor(
+        ir_common::TensorLike::from_sizes(next_sizes, graph.get(current).element_type));
+    ir::kind::Aten copy = is_input ? ir::kind::Aten{{current}, {next}, pairs[k].second}
+                                   : ir::kind::Aten{{next}, {current}, pairs[k].second};
+    NPU_TRY(graph.add_operator(ir::OperatorKind(std::move(copy))));
+    current = next;
+  }
+  return current;
+}
+
+}  // namespace
+
+base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_reverse_operators(
+    ir::Graph& graph, ir_common::TensorIndex tensor, bool is_input) {
+  const ir_common::TensorLike& original = graph.get(tensor);
+  const ir_common::StridedShape shape = *NPU_TRY(ir_common::as_strided(original.shape));
+  const base::TraceSpan span = base::TraceSpan::enter(
+      unstride_messages::kTraceTarget, base::TraceLevel::Debug,
+      "get_standard_shape_and_reverse_operators", [&] {
+        return base::TraceFields{{"shape", base::debug_string(shape)},
+                                 {"is_input", base::debug_string(is_input)}};
+      });
+  if (original.buffer.checked_len() != 0 && shape.offset != 0) return std::nullopt;
+
+  const std::vector<std::uint64_t> view_sizes = ir_common::sizes(original.shape);
+  std::vector<std::uint64_t> sizes = view_sizes;
+  std::vector<std::uint64_t> strides = NPU_TRY(ir_common::strides(original.shape));
+  ReverseOperators pairs;
+  if (is_input) pairs = get_expand_op_and_shape_for_standard_layout(sizes, strides);
+  std::optional<ReverseOperators> permutation =
+      get_permutation_slice_op_and_shape_for_standard_layout(sizes, strides, is_input);
+  if (!permutation) {
+    trace_unexpected_permutation(shape, sizes, strides);
+    pairs.clear();
+  } else {
+    for (ReverseOperator& pair : *permutation) pairs.push_back(std::move(pair));
+  }
+  trace_reverse_operators(tensor, pairs);
+  if (pairs.empty()) return std::nullopt;
+
+  graph.get_mut(tensor).shape = ir_common::UnlabeledShape{pairs.back().first};
+  return std::optional<ir_common::TensorIndex>(
+      NPU_TRY(add_reverse_chain(graph, tensor, pairs, view_sizes, is_input)));
+}
+
+}  // namespace npu::preprocess
