@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/boundary.h"
+#include "python/compile_binding.h"
 #include "python/version_info.h"
 
 namespace py = pybind11;
@@ -35,5 +36,6 @@ PYBIND11_MODULE(native_compiler, m) {
   m.attr("__ir_git_short_hash__") = kIrGitShortHash;
   m.attr("__ir_build_timestamp__") = kIrBuildTimestamp;
 
+  m.def("compile", &compile_entry, kCompileDoc);
   m.def("full_version", &full_version_text, "full_version()\n--\n\n");
 }
