@@ -109,11 +109,11 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
       result.unaccelerated.push_back(std::move(cluster));
       continue;
     }
-    base::Result<ir::Graph> cluster_graph = create_dfg(cluster, table);
-    if (cluster_graph.is_error()) {
-      if (!ignore_compile_error) return std::move(cluster_graph).error();
+    base::Result<ir::Graph> built = create_dfg(cluster, table);
+    if (built.is_error()) {
+      if (!ignore_compile_error) return std::move(built).error();
       trace_import(TraceLevel::Warn,
-                   std::string(msg::kCannotCompile) + cluster_graph.error().message());
+                   std::string(msg::kCannotCompile) + built.error().message());
       cluster.kind = ClusterKind::UnAcceleratable;
       result.unaccelerated.push_back(std::move(cluster));
       continue;
@@ -125,7 +125,7 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
       result.bindings.outputs.push_back(position);
     }
     result.accelerated.push_back(std::move(cluster));
-    result.dfg.append_graph(std::move(cluster_graph).value());
+    result.dfg.append_graph(std::move(built).value());
   }
 
   trace_import(TraceLevel::Info,
