@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/forms.h"
 #include "base/result.h"
 #include "ir/ops/operator_group.h"
 #include "ir/ops/operator_index.h"
@@ -69,6 +70,7 @@ class OperatorMut;
 class OutputWalker;
 class RoundRunner;
 struct AppendedGraph;
+struct SerializedGraph;
 
 struct Graph final : ir_common::TensorLookup {
   // A graph of these tensors and lists whose operators are added in list order under indices
@@ -197,6 +199,17 @@ struct Graph final : ir_common::TensorLookup {
   // without verification) into this one; returns the two renumberings.
   AppendedGraph append_graph(Graph other);
 
+  // ---- Stored form (stored_form.cc) ----
+  // A graph of the stored members with a new disabled logger, no checkpoints, the producer
+  // relation rebuilt (largest index winning) and the consumer relation from it; nothing is
+  // verified. The operators' accessors must answer: a stored form from outside goes through
+  // from_value.
+  static Graph from_serialized(SerializedGraph stored);
+  // SerializedGraph::from_value, then the faults the graph's accessors and walks would stop on
+  // refused as errors naming the operator or list (a CorvaneCommandSpec around another kind, a
+  // tensor the map lacks), then from_serialized.
+  static base::Result<Graph, base::FromValueError> from_value(const base::JsonValue& value);
+
   static constexpr auto describe() {
     using namespace base::fields;
     return record<Graph>("Graph", field("tensors", &Graph::tensors), field("inputs", &Graph::inputs),
@@ -246,5 +259,10 @@ std::vector<OperatorIndex> operators_since_checkpoint(const Graph& graph);
 
 void debug_fmt(base::DebugFormatter& f, const Checkpoint& checkpoint);
 void debug_fmt(base::DebugFormatter& f, const Graph& graph);
+// A graph inside a larger JSON document (a composite operator's nested graph, an IR level) is
+// written in its stored form, without consuming or changing it; a checkpointed graph stops
+// ("assertion failed: !self.checkpointed()"). Read back with Graph::from_value.
+void write_json(base::JsonWriter& w, const Graph& graph);
+base::Result<Graph, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Graph>);
 
 }  // namespace npu::ir

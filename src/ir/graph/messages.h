@@ -16,6 +16,14 @@ inline constexpr std::string_view kTooManyNodes =
 
 inline constexpr std::string_view kNotCheckpointed = "!self.checkpointed()";
 
+// Stored graphs refused on reading: faults the accessors and walks would stop on.
+inline constexpr std::string_view kStoredSpecInner =
+    "operator {} is a CorvaneCommandSpec around a {} where a CorvaneCommand belongs";
+inline constexpr std::string_view kStoredListTensor =
+    "`{}` names tensor {}, which the graph does not hold";
+inline constexpr std::string_view kStoredOperandTensor =
+    "operator {} names tensor {}, which the graph does not hold";
+
 // The whole-graph check, in the order of its tests.
 inline constexpr std::string_view kTensorInvalid = "tensor {} failed to pass the validity check";
 inline constexpr std::string_view kInputMissing = "input tensor {} not contained in the graph.";

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/checked.h"
+#include "base/forms_impl.h"
 #include "ir/ops/messages.h"
 
 namespace npu::ir {
@@ -66,5 +67,7 @@ base::Result<std::uint64_t> LoweredSlide::shared_span() const {
   const std::uint64_t extent = NPU_TRY(frame_extent());
   return extent > stride ? extent - stride : 0;
 }
+
+NPU_DEFINE_FORMS(LoweredSlide)
 
 }  // namespace npu::ir

@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "base/describe.h"
+#include "base/forms.h"
 #include "base/result.h"
 
 namespace npu::ir {
@@ -54,5 +55,9 @@ struct LoweredSlide {
                                 field("rpad", &LoweredSlide::rpad));
   }
 };
+
+// Debug form, JSON form ({"frame_per_partition":..,...,"rpad":..}) and collecting reader,
+// compiled once (lowered_slide.cc).
+NPU_DECLARE_FORMS(LoweredSlide)
 
 }  // namespace npu::ir

@@ -93,5 +93,12 @@ inline constexpr std::string_view kDynamicShape = "has dynamic shape:\n{}";
 
 // Operator group.
 inline constexpr std::string_view kNoOperator = "no operator exists for {}";
+// Giving tensor data back to the nested graphs.
+inline constexpr std::string_view kNoGraph = "O#{} does not have a graph";
+inline constexpr std::string_view kTopLevelBuffers = "buffers.is_empty()";
+
+// JSON form; {} is the kind's name.
+inline constexpr std::string_view kKindNotReadable =
+    "the operator kind {} cannot be read yet: its attribute types are not built";
 
 }  // namespace npu::ir::messages

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/describe.h"
+#include "base/forms.h"
 #include "base/ordered_map.h"
 #include "base/result.h"
 #include "ir/ops/kind_table.h"
@@ -31,6 +32,7 @@
 
 namespace npu::base {
 class DebugFormatter;
+class JsonWriter;
 }
 namespace npu::ir_common {
 class TensorLookup;
@@ -181,6 +183,14 @@ struct OperatorKind {
   base::Result<std::vector<ir_common::TensorIndex>> compile_time_scratchpads() const;
   base::Result<std::vector<ir_common::TensorIndex>> scratchpads() const;
 
+  // ---- JSON form (operator_json.cc) ----
+  // {"Name":{fields in declaration order}}; nested graphs in their stored form.
+  void serialize(base::JsonWriter& w) const;
+  // The kind whose name is the first of the catalogue present as a key; its fields all read,
+  // every failure collected. A kind holding a payload whose reader is not built yet is refused
+  // with a Custom error naming the kind.
+  static base::Result<OperatorKind, base::FromValueError> from_value(const base::JsonValue& value);
+
   bool operator==(const OperatorKind&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
@@ -202,6 +212,10 @@ struct Operator {
   std::string name;
   OperatorKind option;
 
+  // {"name":...,"option":<kind>} (operator_json.cc); the reader collects both fields' failures.
+  void serialize(base::JsonWriter& w) const;
+  static base::Result<Operator, base::FromValueError> from_value(const base::JsonValue& value);
+
   bool operator==(const Operator&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
@@ -211,6 +225,14 @@ struct Operator {
 };
 
 void debug_fmt(base::DebugFormatter& f, const Operator& op);
+// The JSON forms as the engines' hooks, so every writer and reader of a value holding operators
+// calls the ones compiled in operator_json.cc.
+void write_json(base::JsonWriter& w, const OperatorKind& kind);
+base::Result<OperatorKind, base::FromValueError> read_json(const base::JsonValue& value,
+                                                           base::Tag<OperatorKind>);
+void write_json(base::JsonWriter& w, const Operator& op);
+base::Result<Operator, base::FromValueError> read_json(const base::JsonValue& value,
+                                                       base::Tag<Operator>);
 // The kind's display form and a line feed, then the name one "/" part a line: "name: " and the
 // first part, "  /" and each further part, each line ended by a line feed.
 void display(std::string& out, const Operator& op);

@@ -18,10 +18,11 @@ namespace {
 
 OperatorIndex OperatorGroup::add_operator(Operator op) {
   const OperatorIndex index{next_operator_index};
-  insert(index, std::move(op));
   // The counter cannot pass 2^64 - 1 operators in memory; a group read with that index as its
-  // counter stops here rather than wrap around onto index 0.
+  // counter stops here, before the insertion, rather than wrap around onto index 0 or replace
+  // the operator stored there.
   next_operator_index = base::add(next_operator_index, std::uint64_t{1});
+  insert(index, std::move(op));
   return index;
 }
 

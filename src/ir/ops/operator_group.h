@@ -6,6 +6,10 @@
 // The group checks nothing: the graph verifies an operator and registers its edges itself.
 // Iteration (index, operator) follows insertion order, the order of every walk over a graph.
 // Debug form OperatorGroup { operators: {OperatorIndex(0): Operator { .. }}, next_operator_index: 1 }.
+//
+// For the IR container the group hands the tensor data of its nested graphs out and takes it back
+// (operator_group_buffers.cc), and has a JSON form (operator_group_json.cc):
+// {"operators":{"0":<operator>,...},"next_operator_index":N}, keys in insertion order.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +17,12 @@
 #include <utility>
 
 #include "base/describe.h"
+#include "base/forms.h"
 #include "base/ordered_map.h"
+#include "base/result.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/operator_index.h"
+#include "ir_common/tensor/nested_buffer_map.h"
 
 namespace npu::ir {
 
@@ -60,6 +67,26 @@ struct OperatorGroup {
   // Drops every operator whose index is not below `saved` and sets next_operator_index to it.
   void rollback_to(std::uint64_t saved);
 
+  // ---- Tensor data of nested graphs (operator_group_buffers.cc) ----
+  // One child per operator holding a graph (SubGraph, Repeat, RepeatedContraction,
+  // RepeatOverSplit), keyed by its index: the nested graph's buffers and, recursively, its
+  // group's children. The nested tensors hold no data afterwards. `buffers` of the result is
+  // empty.
+  ir_common::NestedBufferMap take_buffers();
+  // Gives each child back to the nested graph of the operator it names, in ascending index
+  // order (put_into_graph). A non-empty `buffers`, an index the group does not hold or an
+  // operator without a graph is an error; the first error ends the operation, children given
+  // before it stay given.
+  base::Status put_buffers(ir_common::NestedBufferMap map);
+
+  // ---- JSON form (operator_group_json.cc) ----
+  void serialize(base::JsonWriter& w) const;
+  // Reads both fields, collecting their failures. Operator keys are unsigned decimal texts; a
+  // key met twice keeps the later operator at the earlier place. A stored counter not above the
+  // largest key is raised to one past it, so no later insertion replaces a stored operator.
+  static base::Result<OperatorGroup, base::FromValueError> from_value(
+      const base::JsonValue& value);
+
   bool operator==(const OperatorGroup&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
@@ -70,5 +97,13 @@ struct OperatorGroup {
 };
 
 void debug_fmt(base::DebugFormatter& f, const OperatorGroup& group);
+void write_json(base::JsonWriter& w, const OperatorGroup& group);
+base::Result<OperatorGroup, base::FromValueError> read_json(const base::JsonValue& value,
+                                                            base::Tag<OperatorGroup>);
+
+// Gives a scope's tensor data back to a graph: `buffers` to its tensor map ("no tensor exists
+// for N" for an index it lacks), then `children` to its group through put_buffers. The first
+// error is returned.
+base::Status put_into_graph(Graph& graph, ir_common::NestedBufferMap map);
 
 }  // namespace npu::ir

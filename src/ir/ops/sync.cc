@@ -1,6 +1,7 @@
 #include "ir/ops/sync.h"
 
 #include "base/check.h"
+#include "base/forms_impl.h"
 
 namespace npu::ir {
 
@@ -13,5 +14,7 @@ base::Status check_sync_kind(const SyncCommandKind& command) {
   NPU_ENSURE_TEXT(kind != SyncKind::CoreCluster, "*kind != SyncKind::CoreCluster");
   return {};
 }
+
+NPU_DEFINE_FORMS(SyncCommandKind)
 
 }  // namespace npu::ir

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "base/describe.h"
+#include "base/forms.h"
 #include "base/result.h"
 
 namespace npu::ir {
@@ -47,6 +48,10 @@ struct SyncCommandKind {
     return transparent<SyncCommandKind>(field("value", &SyncCommandKind::value));
   }
 };
+
+// Debug form, JSON form ({"Send":"Cluster"}) and reader, compiled once (sync.cc): the key "Send"
+// is tried before "Recv"; a bare "Send" or "Recv" lacks its content.
+NPU_DECLARE_FORMS(SyncCommandKind)
 
 // Only cluster and core synchronisations can be carried out; a CoreCluster one is refused with
 // "Condition failed: `*kind != SyncKind::CoreCluster`".

@@ -35,6 +35,108 @@ inline constexpr std::string_view kPerTensorInputParameters =
 inline constexpr std::string_view kBiasScale =
     "bias scale({}) should be input scale({}) * filter scale({})";
 
+// Graph-level kinds. The equality forms print "<left text> (<left>) != <right text> (<right>)";
+// the texts below are their left and right sides.
+inline constexpr std::string_view kNoopShape =
+    "input shape({}) should be the same as output shape({})";
+inline constexpr std::string_view kReshapeShape = "invalid shape: {}, {}";
+inline constexpr std::string_view kInputsLen = "inputs.len()";
+inline constexpr std::string_view kOutputsLen = "outputs.len()";
+inline constexpr std::string_view kInnerInputsLen = "inner.inputs.len()";
+inline constexpr std::string_view kInnerOutputsLen = "inner.outputs.len()";
+inline constexpr std::string_view kSubGraphShapeSentence = "tensor shape of subgraph should be same";
+inline constexpr std::string_view kSubGraphOuterShape = "&tensors.try_get(tensor_index)?.shape";
+inline constexpr std::string_view kSubGraphInnerShape =
+    "&inner.tensors.try_get(inner_tensor_index)?.shape";
+inline constexpr std::string_view kSubGraphTypeSentence = "tensor type of subgraph should be same";
+inline constexpr std::string_view kSubGraphOuterType =
+    "&tensors.try_get(tensor_index)?.element_type";
+inline constexpr std::string_view kSubGraphInnerType =
+    "&inner.tensors.try_get(inner_tensor_index)?.element_type";
+inline constexpr std::string_view kViewRemainder =
+    "offset_in_bytes % config::global_config().size_dram_bulk()";
+// A configuration may carry a DRAM bulk size of 0, which no offset can be aligned to.
+inline constexpr std::string_view kViewZeroBulk =
+    "size_dram_bulk of the target configuration is 0, so offset_in_bytes ({}) cannot be aligned "
+    "to it";
+inline constexpr std::string_view kRepeatInputMultiple =
+    "input length({}) should be a multiple of subgraph input length({})";
+inline constexpr std::string_view kRepeatOutputMultiple =
+    "output length({}) should be a multiple of subgraph output length({})";
+inline constexpr std::string_view kRepeatInputQuotient = "inputs.len() / inner.inputs.len()";
+inline constexpr std::string_view kRepeatOutputQuotient = "outputs.len() / inner.outputs.len()";
+inline constexpr std::string_view kRepeatCount = "repeat_count";
+inline constexpr std::string_view kRepeatShape = "&tensor.shape";
+inline constexpr std::string_view kRepeatReferenceShape = "&subgraph_input_outputs[index].shape";
+inline constexpr std::string_view kRepeatType = "&tensor.element_type";
+inline constexpr std::string_view kRepeatReferenceType =
+    "&subgraph_input_outputs[index].element_type";
+inline constexpr std::string_view kContractionInputCount = "inputs.len() >= 2";
+inline constexpr std::string_view kContractionDescriptors =
+    "all_same_descriptor(inputs, inner.inputs, output, inner.outputs[0])";
+inline constexpr std::string_view kSplitOperand = "tensor_shape.is_strided() || tensor_shape.is_split()";
+inline constexpr std::string_view kConvScaleCounts =
+    "the numbers of quantization parameters of filter and bias should match";
+inline constexpr std::string_view kAtenShapes =
+    "Aten {}'s expected output shapes({}) should be equal to actual output shapes({})";
+// An inner graph without outputs has no first output to compare.
+inline constexpr std::string_view kNoInnerOutput = "the inner graph has no output";
+
+// Shape questions a kind cannot answer: the tensor index, the shape's kind.
+inline constexpr std::string_view kNoSizes = "tensor{} has a {} shape, whose sizes cannot be read";
+inline constexpr std::string_view kNoVolume =
+    "tensor{} has a {} shape, whose element count cannot be read";
+inline constexpr std::string_view kNoLayoutAnswer =
+    "tensor{} has a {} shape, whose layout cannot be told standard or not";
+
+// Custom operators of a rewritten or compressed model.
+inline constexpr std::string_view kSliceToArray = "could not convert slice to array";
+inline constexpr std::string_view kGatherDim =
+    "dim should be in the range of [0, ndim), but got {} and {}";
+inline constexpr std::string_view kGatherIndexType = "the element type of index should be i32, but got {}";
+inline constexpr std::string_view kSelectAxis =
+    "axis should be less than the number of dimensions of input, but got {} and {}";
+inline constexpr std::string_view kSelectIndexCount = "only one index should be provided, but got {}";
+inline constexpr std::string_view kSelectIndexShape = "the shape of index should be 1D, but got {}";
+inline constexpr std::string_view kSelectGroups =
+    "the volume of index({}) should be divisible by index_group_size, but got {} and {}";
+// A group size of 0 divides nothing: the index tensor and its element count.
+inline constexpr std::string_view kSelectZeroGroup =
+    "index_group_size is 0, so the volume of index({}) ({}) cannot be divided into groups";
+inline constexpr std::string_view kSelectOutput = "the shape of output should be {}, but got {}";
+inline constexpr std::string_view kCastInInput =
+    "the input element type({}) for type_emulation_in should not be float64";
+inline constexpr std::string_view kCastInOutput =
+    "the output element type({}) for type_emulation_in should be float64 or float32";
+inline constexpr std::string_view kCastInInt4Input =
+    "{} is not supported for type_emulation_in with cast_type RawInt4";
+inline constexpr std::string_view kCastInType = "{} is not supported for type_emulation_in";
+inline constexpr std::string_view kCastOutInput =
+    "the input element type({}) for type_emulation_out should be float64 or float32";
+inline constexpr std::string_view kCastOutOutput =
+    "the output element type({}) for type_emulation_out should be f32 or i32";
+inline constexpr std::string_view kFxpInput = "the input element type({}) for fp_to_fxp should be float32";
+inline constexpr std::string_view kFxpOutput = "output tensor should be i32";
+inline constexpr std::string_view kFp8Input =
+    "the input element type({}) for fp32_to_fp8e4 should be float32";
+inline constexpr std::string_view kFp8Output =
+    "the output element type({}) for fp32_to_fp8e4 should be raw_int8 or float8e4m3";
+
+// The 4-bit emulation shapes: sizes as bracketed lists.
+inline constexpr std::string_view kInt4Layout = "the input and output tensor should be standard layout";
+inline constexpr std::string_view kInt4Last =
+    "the last dimension of output shape({}) should be twice of the last dimension of input "
+    "shape({}) for type_emulation_in with cast_type RawInt4";
+inline constexpr std::string_view kInt4Same =
+    "the input shape({}) and output shape({}) should be the same for type_emulation_in with "
+    "cast_type RawInt4";
+// Which side ("input" or "output"), then its shape: a shape the check cannot read.
+inline constexpr std::string_view kInt4NoLayoutAnswer =
+    "the {} shape({}) cannot be told standard layout or not for type_emulation_in with cast_type "
+    "RawInt4";
+inline constexpr std::string_view kInt4NoLastSize =
+    "the {} shape({}) has no last dimension for type_emulation_in with cast_type RawInt4";
+
 // The failure report.
 inline constexpr std::string_view kVerificationFailed = "verification of operator failed:\n";
 

@@ -10,6 +10,8 @@
 #include "base/debug.h"
 #include "ir/graph/graph.h"
 #include "ir/ops/kind_in.h"
+#include "ir/verify/custom_operator_rules.h"
+#include "ir/verify/graph_level_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir_common/shapes/kind_ops.h"
@@ -28,21 +30,19 @@ using ir_common::TensorShape;
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
 inline constexpr bool kRulesPending = kind_in<
-    K, kind::Noop, kind::SubGraph, kind::Aten, kind::Primitive, kind::TacticKernel, kind::Lower,
-    kind::Unlower, kind::Concatenation, kind::Slice, kind::Reshape, kind::Coalesce, kind::Gather,
-    kind::Scatter, kind::LowLevelLower, kind::LowLevelUnlower, kind::LowLevelIntraPad,
-    kind::LowLevelMask, kind::LowLevelSlice, kind::LowLevelConcatenation, kind::CorvaneCommand,
-    kind::LowLevelTuContraction, kind::AlignedRepartition, kind::LowLevelTranspose2,
-    kind::LowLevelBinaryOp, kind::View, kind::HaloExchange, kind::Repeat,
-    kind::RepeatedContraction, kind::RepeatOverSplit, kind::LowLevelSplit, kind::LowLevelJoin,
-    kind::LowLevelTypecast, kind::LowLevelCustomBroadcast, kind::TacticRestride,
-    kind::LowLevelRestride, kind::ModelRewriter, kind::ModelCompression, kind::DmaCommandGather,
-    kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand, kind::GatherKernel,
-    kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather, kind::TensorDmaScatter,
-    kind::ClusterSync, kind::SyncCommand, kind::TensorDmaIdentityUsingSramAndScratchPad,
-    kind::SingleDimRepartition, kind::LowLevelTailCrop, kind::Einsum, kind::LowLevelTuOps,
-    kind::TensorKernel, kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv,
-    kind::Conv2d, kind::LowLevelLastMask>;
+    K, kind::Primitive, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation,
+    kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower,
+    kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
+    kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
+    kind::AlignedRepartition, kind::LowLevelTranspose2, kind::LowLevelBinaryOp,
+    kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin, kind::LowLevelTypecast,
+    kind::LowLevelCustomBroadcast, kind::TacticRestride, kind::LowLevelRestride,
+    kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand,
+    kind::GatherKernel, kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather,
+    kind::TensorDmaScatter, kind::ClusterSync, kind::SyncCommand,
+    kind::TensorDmaIdentityUsingSramAndScratchPad, kind::SingleDimRepartition,
+    kind::LowLevelTailCrop, kind::Einsum, kind::LowLevelTuOps, kind::TensorKernel,
+    kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv, kind::LowLevelLastMask>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -67,6 +67,28 @@ struct KindRules {
   base::Status operator()(const kind::DmaCommandDramToSpm& k) const {
     NPU_TRY(verify_same_element_type(tensors, k.input, k.output));
     return verify_same_ndim(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::Noop& k) const { return verify_noop(tensors, k); }
+  base::Status operator()(const kind::Reshape& k) const { return verify_reshape(tensors, k); }
+  base::Status operator()(const kind::View& k) const { return verify_view(k); }
+  base::Status operator()(const kind::SubGraph& k) const { return verify_sub_graph(tensors, k); }
+  base::Status operator()(const kind::Repeat& k) const { return verify_repeat(tensors, k); }
+  base::Status operator()(const kind::RepeatedContraction& k) const {
+    return verify_repeated_contraction(tensors, k);
+  }
+  base::Status operator()(const kind::RepeatOverSplit& k) const {
+    return verify_repeat_over_split(tensors, k);
+  }
+  base::Status operator()(const kind::Aten& k) const { return verify_aten(tensors, k); }
+  // The quantisation step; the output-shape tail follows the branch.
+  base::Status operator()(const kind::Conv2d& k) const {
+    return verify_conv2d_quantization(tensors, k);
+  }
+  base::Status operator()(const kind::ModelRewriter& k) const {
+    return verify_model_rewriter(tensors, k.inputs, k.output, *k.inner);
+  }
+  base::Status operator()(const kind::ModelCompression& k) const {
+    return verify_model_compression(tensors, k.inputs, k.output, *k.inner);
   }
   template <class K>
     requires(kRulesPending<K> || kNothingToCheck<K>)

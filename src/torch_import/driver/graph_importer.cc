@@ -15,7 +15,7 @@
 #include "torch_import/cluster/messages.h"
 #include "torch_import/driver/alias_table.h"
 #include "torch_import/driver/messages.h"
-#include "torch_import/driver/node_operators.h"
+#include "torch_import/importers/node_import.h"
 #include "torch_import/tensors/populate.h"
 
 namespace npu::torch_import {
@@ -218,7 +218,7 @@ base::Result<std::vector<ir::Operator>> GraphImporter::import_node(const std::st
   if (base::trace_enabled(kTarget, TraceLevel::Debug)) {
     trace_import(TraceLevel::Debug, std::string(msg::kProcessNode) + base::debug_string(node));
   }
-  return node_operators(node, name, table);
+  return node_to_operators(node, name, table);
 }
 
 }  // namespace npu::torch_import

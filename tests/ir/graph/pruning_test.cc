@@ -59,11 +59,12 @@ TEST(GraphPruning, RemovalsStopUnderACheckpoint) {
   EXPECT_EQ(graph.operators.size(), 6u);
 }
 
-// An outer graph 0 -> SubGraph -> 1 whose nested graph is the pruning fixture.
+// An outer graph 0 -> SubGraph -> 1, 3 whose nested graph is the pruning fixture.
 Graph nested_fixture(bool checkpointed) {
   Graph outer = graph_of(2, {0}, {1});
   outer.add_tensor(small_tensor());  // 2, unused
-  outer.add_operator(kind::SubGraph{tids({0}), tids({1}), pruning_fixture()}).value();
+  outer.add_tensor(small_tensor());  // 3, the nested graph's second output
+  outer.add_operator(kind::SubGraph{tids({0}), tids({1, 3}), pruning_fixture()}).value();
   if (checkpointed) outer.checkpoint();
   return outer;
 }

@@ -35,7 +35,7 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
     OperatorKind op;
     std::string expected;  // "" for success
   };
-  const aten::Aten cat(aten::op::Cat{{vt(1), vt(2)}, 1});
+  const aten::Aten relu(aten::op::Relu{});
   const std::vector<Case> cases = {
       {"a low-level kind reading an SRAM unlabeled tensor",
        tensors_at({{1, plain({4, 16}, ElementKind::RawInt8)}, {2, lowered()}}),
@@ -56,12 +56,12 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
       {"a missing output of a high-level kind", tensors_at({{1, plain({2})}}),
        kind::Reshape{vt(1), vt(2)}, "no tensor exists for 2"},
       {"an Aten operator passes the lowered-tensor check with any shapes",
-       tensors_at({{1, plain({2, 3})}, {2, labeled({{Axis::Batch, 2}})}, {3, plain({4, 3})}}),
-       kind::Aten{{vt(1), vt(2)}, {vt(3)}, cat}, ""},
+       tensors_at({{1, plain({2, 3})}, {3, labeled({{Axis::Batch, 2}, {Axis::Channel, 3}})}}),
+       kind::Aten{{vt(1)}, {vt(3)}, relu}, ""},
       {"an output holding one byte", tensors_at({{1, plain({1})}, {2, with_bytes({7})}}),
        kind::Reshape{vt(1), vt(2)}, one_byte_output_text()},
       {"an output with a buffer of zero length", tensors_at({{1, plain({0})}, {2, with_bytes({})}}),
-       kind::Reshape{vt(1), vt(2)}, ""},
+       kind::Cast{vt(1), vt(2)}, ""},
       {"Bridge of one element type", tensors_at({{1, plain({2})}, {2, plain({5})}}),
        kind::Bridge{vt(1), vt(2)}, ""},
       {"Bridge changing the element type",
@@ -115,27 +115,30 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
   const std::set<std::string> expected_pending = {
-      "Aten", "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "Conv2d",
-      "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
+      "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
       "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
       "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
       "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
       "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
-      "LowLevelTypecast", "LowLevelUnlower", "ModelCompression", "ModelRewriter", "Noop",
-      "Primitive", "Repeat", "RepeatOverSplit", "RepeatedContraction", "Reshape", "Scatter",
-      "ScatterKernel", "SingleDimRepartition", "Slice", "SubGraph", "SyncCommand", "SyncSpmTensor",
-      "TacticRestride", "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad",
-      "TensorDmaScatter", "Unlower", "Unpack", "View"};
+      "LowLevelTypecast", "LowLevelUnlower", "Primitive", "Scatter", "ScatterKernel",
+      "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
+      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
+      "Unpack"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
-  // map of the lowered-tensor check), the command wrapper holds a Noop, and the convolution tails need
-  // unlabeled / labeled outputs.
+  // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
+  // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
+  // convolution tails need unlabeled / labeled outputs.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
+      "Aten: Input tensors of `Aten::Cat` must be empty",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
       "RepeatOverSplit: RepeatOverSplit: nested output 1 has no tensor",
+      "ModelRewriter: only one index should be provided, but got 2",
+      "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
+      "or float32",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
       "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",

@@ -10,6 +10,7 @@
 #include "ir/graph/graph.h"
 #include "ir/ops/operator.h"
 #include "ir/verify/verify_operator.h"
+#include "ir_common/shapes/dynamic_strided_shape.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/map.h"
 
@@ -72,6 +73,41 @@ inline TensorLikeMap tensors_at(std::vector<std::pair<std::uint64_t, TensorLike>
   TensorLikeMap map;
   for (auto& [index, tensor] : entries) map.inner.map.emplace(vt(index), std::move(tensor));
   return map;
+}
+
+// A nested graph holding each tensor under its index, with the given input and output lists.
+inline Graph inner_graph(std::vector<std::pair<std::uint64_t, TensorLike>> entries,
+                         std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs) {
+  Graph graph;
+  graph.tensors = tensors_at(std::move(entries));
+  for (const std::uint64_t i : inputs) graph.inputs.push_back(vt(i));
+  for (const std::uint64_t i : outputs) graph.outputs.push_back(vt(i));
+  return graph;
+}
+
+inline std::vector<TensorIndex> vts(std::vector<std::uint64_t> indices) {
+  std::vector<TensorIndex> out;
+  for (const std::uint64_t i : indices) out.push_back(vt(i));
+  return out;
+}
+
+// A tensor of symbolic sizes with unit strides.
+inline TensorLike symbolic(std::vector<ir_common::SymExpr> sizes,
+                           ElementKind kind = ElementKind::Float32) {
+  std::vector<ir_common::SymExpr> strides(sizes.size(), ir_common::SymExpr::constant(1));
+  return shaped(ir_common::DynamicStridedShape::from_sym_sizes_strides(std::move(sizes),
+                                                                       std::move(strides))
+                    .value(),
+                kind);
+}
+
+// A split shape of `parts` pieces over a buffer of one row of 16.
+inline TensorLike split_tensor(std::uint64_t parts) {
+  ir_common::SplitShape shape;
+  shape.split.inner = {{AxisTag::labelled("S"), parts}};
+  shape.inner.tail_shape.inner = {{AxisTag::labelled("W"), 16}};
+  shape.inner.tail_shape_alignment = 1;
+  return shaped(std::move(shape), ElementKind::RawInt8);
 }
 
 // "" for success, else the failure's outermost message.

@@ -1,4 +1,5 @@
-// The common transformers: empty Cat inputs, no-op bypassing, redundancy folding, debug forms.
+// The common transformers: empty Cat inputs, no-op bypassing, redundancy
+// folding, debug forms.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,46 +20,64 @@ using Sizes = std::vector<std::uint64_t>;
 struct EmptyCatCase {
   std::string what;
   std::vector<Sizes> inputs;  // tensors 0..k-1, graph inputs
-  std::vector<Sizes> outputs;  // the Cat's outputs, tensors k.., graph outputs
-  std::vector<ir::Operator> expected;  // the operators left after the run, or
-  std::string error;                   // the run's error, the graph then unchanged
+  std::vector<Sizes> outputs; // the Cat's outputs, tensors k.., graph outputs
+  std::vector<ir::Operator> expected; // the operators left after the run, or
+  std::string error; // the run's error, the graph then unchanged
 };
 
-ir::Graph cat_graph(const EmptyCatCase& c) {
+ir::Graph cat_graph(const EmptyCatCase &c) {
   ir::Graph graph;
   std::vector<TensorIndex> inputs;
   std::vector<TensorIndex> outputs;
-  for (const Sizes& s : c.inputs) inputs.push_back(graph.add_tensor(float_tensor(s)));
-  for (const Sizes& s : c.outputs) outputs.push_back(graph.add_tensor(float_tensor(s)));
+  for (const Sizes &s : c.inputs)
+    inputs.push_back(graph.add_tensor(float_tensor(s)));
+  for (const Sizes &s : c.outputs)
+    outputs.push_back(graph.add_tensor(float_tensor(s)));
   graph.inputs = inputs;
   graph.outputs = outputs;
-  graph.add_operator(ir::Operator{"cat", cat_kind(inputs, outputs, 0)}).value();
+  // Stored unverified: the transformer must also refuse Cats that a check would
+  // (a stored graph is read before it is checked).
+  graph.register_operator(graph.operators.add_operator(
+      ir::Operator{"cat", cat_kind(inputs, outputs, 0)}));
   return graph;
 }
 
 TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
   const ir::Operator left_alone{"cat", cat_kind({tx(0), tx(1)}, {tx(2)})};
   const EmptyCatCase cases[] = {
-      {"non-empty inputs are left alone", {{2, 3}, {2, 3}}, {{4, 3}}, {left_alone}, ""},
+      {"non-empty inputs are left alone",
+       {{2, 3}, {2, 3}},
+       {{4, 3}},
+       {left_alone},
+       ""},
       {"one input left of the output's shape becomes a connector",
        {{0, 3}, {2, 3}},
        {{2, 3}},
        {ir::Operator{"connector", ir::kind::Noop{tx(1), tx(2)}}},
        ""},
-      {"an empty middle input leaves a new Cat of the others, same dim and output",
+      {"an empty middle input leaves a new Cat of the others, same dim and "
+       "output",
        {{2, 3}, {0, 3}, {1, 3}},
        {{3, 3}},
        {ir::Operator{"", cat_kind({tx(0), tx(2)}, {tx(3)}, 0)}},
        ""},
-      {"all inputs empty", {{0, 3}, {0, 3}}, {{0, 3}}, {}, "Unexpected: all tensors are empty"},
+      {"all inputs empty",
+       {{0, 3}, {0, 3}},
+       {{0, 3}},
+       {},
+       "Unexpected: all tensors are empty"},
       {"one input left of another shape",
        {{0, 3}, {2, 3}},
        {{3, 3}},
        {},
        "Different input and output shape"},
-      {"two outputs", {{0, 3}, {2, 3}}, {{2, 3}, {2, 3}}, {}, "Outputs of cat should be one"},
+      {"two outputs",
+       {{0, 3}, {2, 3}},
+       {{2, 3}, {2, 3}},
+       {},
+       "Outputs of cat should be one"},
   };
-  for (const EmptyCatCase& c : cases) {
+  for (const EmptyCatCase &c : cases) {
     SCOPED_TRACE(c.what);
     ir::Graph graph = cat_graph(c);
     const ir::Graph before = graph;
@@ -66,7 +85,8 @@ TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
         runner_of(true, std::make_unique<EmptyTensorRemover>()).run(graph);
     if (c.error.empty()) {
       ASSERT_TRUE(status) << status.error().to_string();
-      EXPECT_EQ(base::debug_string(operators_of(graph)), base::debug_string(c.expected));
+      EXPECT_EQ(base::debug_string(operators_of(graph)),
+                base::debug_string(c.expected));
       EXPECT_TRUE(graph.verify());
     } else {
       ASSERT_FALSE(status);
@@ -79,10 +99,11 @@ TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
 
 ir_common::TensorLike dynamic_tensor(std::vector<ir_common::SymExpr> sizes,
                                      std::vector<ir_common::SymExpr> strides) {
-  auto shape =
-      ir_common::DynamicStridedShape::from_sym_sizes_strides(std::move(sizes), std::move(strides));
-  return ir_common::TensorLike::from_shape(ir_common::TensorShape(std::move(shape).value()),
-                                           ir_common::ElementType(ir_common::ElementKind::Float32));
+  auto shape = ir_common::DynamicStridedShape::from_sym_sizes_strides(
+      std::move(sizes), std::move(strides));
+  return ir_common::TensorLike::from_shape(
+      ir_common::TensorShape(std::move(shape).value()),
+      ir_common::ElementType(ir_common::ElementKind::Float32));
 }
 
 TEST(EmptyTensorRemover, EmptinessOfTensors) {
@@ -97,12 +118,14 @@ TEST(EmptyTensorRemover, EmptinessOfTensors) {
   const Case cases[] = {
       {"sizes without 0", float_tensor({2, 3}), true},
       {"a size 0", float_tensor({2, 0}), false},
-      {"symbolic sizes", dynamic_tensor({s0, s1}, {s1, SymExpr::constant(1)}), true},
+      {"symbolic sizes", dynamic_tensor({s0, s1}, {s1, SymExpr::constant(1)}),
+       true},
       {"a symbolic and a constant size 0",
-       dynamic_tensor({s0, SymExpr::constant(0)}, {SymExpr::constant(1), SymExpr::constant(1)}),
+       dynamic_tensor({s0, SymExpr::constant(0)},
+                      {SymExpr::constant(1), SymExpr::constant(1)}),
        false},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(is_non_empty_tensor(c.tensor), c.non_empty);
   }
@@ -111,12 +134,14 @@ TEST(EmptyTensorRemover, EmptinessOfTensors) {
 TEST(NoopRemover, NoopOutputThatIsGraphOutputPassesToItsInput) {
   // t0 -> noop -> t1 (graph output) -> reshape -> t2 (graph output)
   ir::Graph graph = graph_of_sizes({{2, 3}, {2, 3}, {3, 2}}, {0}, {1, 2});
-  graph.add_operator(ir::Operator{"noop", ir::kind::Noop{tx(0), tx(1)}}).value();
+  graph.add_operator(ir::Operator{"noop", ir::kind::Noop{tx(0), tx(1)}})
+      .value();
   graph.add_operator(reshape_op("reader", 1, 2)).value();
   ASSERT_TRUE(runner_of(true, std::make_unique<NoopRemover>()).run(graph));
   EXPECT_EQ(graph.outputs, (std::vector<TensorIndex>{tx(0), tx(2)}));
   EXPECT_EQ(base::debug_string(operators_of(graph)),
-            base::debug_string(std::vector<ir::Operator>{reshape_op("reader", 0, 2)}));
+            base::debug_string(
+                std::vector<ir::Operator>{reshape_op("reader", 0, 2)}));
   EXPECT_TRUE(graph.verify());
 }
 
@@ -128,29 +153,37 @@ TEST(RedundancyRemover, FoldsReshapesOfReshapes) {
   };
   // t0 [2,3] -> a -> t1 [3,2] -> b -> t2 [6] -> c -> t3 [1,6]
   ir::Graph chain = graph_of_sizes({{2, 3}, {3, 2}, {6}, {1, 6}}, {0}, {3});
-  for (const auto& op : {reshape_op("a", 0, 1), reshape_op("b", 1, 2), reshape_op("c", 2, 3)}) {
+  for (const auto &op :
+       {reshape_op("a", 0, 1), reshape_op("b", 1, 2), reshape_op("c", 2, 3)}) {
     chain.add_operator(op).value();
   }
   ir::Graph single = graph_of_sizes({{2, 3}, {3, 2}}, {0}, {1});
   single.add_operator(reshape_op("a", 0, 1)).value();
   // A reshape of a no-op: the producer does not satisfy the predicate.
   ir::Graph after_noop = graph_of_sizes({{2, 3}, {2, 3}, {3, 2}}, {0}, {2});
-  after_noop.add_operator(ir::Operator{"n", ir::kind::Noop{tx(0), tx(1)}}).value();
+  after_noop.add_operator(ir::Operator{"n", ir::kind::Noop{tx(0), tx(1)}})
+      .value();
   after_noop.add_operator(reshape_op("a", 1, 2)).value();
 
   Case cases[] = {
-      {"a chain of three becomes one reshape from the first input to the last output",
+      {"a chain of three becomes one reshape from the first input to the last "
+       "output",
        chain,
        {reshape_op("c", 0, 3)}},
-      {"a reshape of a graph input is left alone", single, {reshape_op("a", 0, 1)}},
+      {"a reshape of a graph input is left alone",
+       single,
+       {reshape_op("a", 0, 1)}},
       {"a reshape of another kind's output is left alone",
        after_noop,
-       {ir::Operator{"n", ir::kind::Noop{tx(0), tx(1)}}, reshape_op("a", 1, 2)}},
+       {ir::Operator{"n", ir::kind::Noop{tx(0), tx(1)}},
+        reshape_op("a", 1, 2)}},
   };
-  for (Case& c : cases) {
+  for (Case &c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(runner_of(true, std::make_unique<RedundancyRemover>(is_reshape)).run(c.graph));
-    EXPECT_EQ(base::debug_string(operators_of(c.graph)), base::debug_string(c.expected));
+    ASSERT_TRUE(runner_of(true, std::make_unique<RedundancyRemover>(is_reshape))
+                    .run(c.graph));
+    EXPECT_EQ(base::debug_string(operators_of(c.graph)),
+              base::debug_string(c.expected));
     EXPECT_TRUE(c.graph.verify());
   }
 }
@@ -159,16 +192,16 @@ TEST(GraphTransformer, DebugFormsAndNamesAreTheTransformerNames) {
   const NoopRemover noop;
   const EmptyTensorRemover empty;
   const RedundancyRemover redundancy(is_reshape);
-  const std::pair<const GraphTransformer*, std::string> cases[] = {
+  const std::pair<const GraphTransformer *, std::string> cases[] = {
       {&noop, "NoopRemover"},
       {&empty, "EmptyTensorRemover"},
       {&redundancy, "RedundancyRemover"},
   };
-  for (const auto& [transformer, text] : cases) {
+  for (const auto &[transformer, text] : cases) {
     EXPECT_EQ(base::debug_string(*transformer), text);
     EXPECT_EQ(transformer->name(), text);
   }
 }
 
-}  // namespace
-}  // namespace npu::preprocess::transform_testing
+} // namespace
+} // namespace npu::preprocess::transform_testing

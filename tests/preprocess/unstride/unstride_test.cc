@@ -1,4 +1,5 @@
-// The unstride pass on small graphs: boundary tensors, bridges, copying twins and clean-up.
+// The unstride pass on small graphs: boundary tensors, bridges, copying twins
+// and clean-up.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -15,9 +16,10 @@ namespace {
 using aten::Aten;
 namespace op = aten::op;
 
-const ir::Operator& only_operator_named(const ir::Graph& graph, const std::string& name) {
-  const ir::Operator* found = nullptr;
-  for (const auto& [index, op] : graph.operators) {
+const ir::Operator &only_operator_named(const ir::Graph &graph,
+                                        const std::string &name) {
+  const ir::Operator *found = nullptr;
+  for (const auto &[index, op] : graph.operators) {
     if (op.name == name) {
       EXPECT_EQ(found, nullptr) << "two operators named " << name;
       found = &op;
@@ -27,9 +29,10 @@ const ir::Operator& only_operator_named(const ir::Graph& graph, const std::strin
   return *found;
 }
 
-std::size_t count_reshapes(const ir::Graph& graph) {
+std::size_t count_reshapes(const ir::Graph &graph) {
   std::size_t n = 0;
-  for (const auto& [index, op] : graph.operators) n += op.option.is<ir::kind::Reshape>() ? 1 : 0;
+  for (const auto &[index, op] : graph.operators)
+    n += op.option.is<ir::kind::Reshape>() ? 1 : 0;
   return n;
 }
 
@@ -39,7 +42,8 @@ TEST(Unstride, ContiguousInputIsRelabelledWithoutOperators) {
   graph.add_tensor(plain({2, 3}));
   graph.inputs = {ut(0)};
   graph.outputs = {ut(1)};
-  graph.add_operator(aten_op("relu", Aten(op::Relu{}), {ut(0)}, {ut(1)})).value();
+  graph.add_operator(aten_op("relu", Aten(op::Relu{}), {ut(0)}, {ut(1)}))
+      .value();
   ASSERT_TRUE(unstride_graph(graph));
   EXPECT_EQ(graph.get(ut(0)).shape, unlabeled({2, 3}));
   EXPECT_EQ(base::debug_string(graph_operators(graph)),
@@ -59,14 +63,17 @@ TEST(Unstride, InputNotRebuiltGivesEachReaderItsOwnReshape) {
   graph.add_operator(aten_op("b", Aten(op::Relu{}), {ut(0)}, {ut(2)})).value();
   ASSERT_TRUE(unstride_graph(graph));
 
-  EXPECT_TRUE(graph.get(ut(0)).shape.get_if<ir_common::StridedShape>() != nullptr);
+  EXPECT_TRUE(graph.get(ut(0)).shape.get_if<ir_common::StridedShape>() !=
+              nullptr);
   EXPECT_EQ(count_reshapes(graph), 2u);
-  const TensorIndex read_by_a = only_operator_named(graph, "a").option.first_input();
-  const TensorIndex read_by_b = only_operator_named(graph, "b").option.first_input();
+  const TensorIndex read_by_a =
+      only_operator_named(graph, "a").option.first_input();
+  const TensorIndex read_by_b =
+      only_operator_named(graph, "b").option.first_input();
   EXPECT_NE(read_by_a, read_by_b);
   for (const TensorIndex read : {read_by_a, read_by_b}) {
     EXPECT_EQ(graph.get(read).shape, unlabeled({2, 3}));
-    const ir::Operator& bridge = graph.operator_at(*graph.producer(read));
+    const ir::Operator &bridge = graph.operator_at(*graph.producer(read));
     EXPECT_EQ(bridge.option, ir::OperatorKind(ir::kind::Reshape{ut(0), read}));
   }
   EXPECT_TRUE(graph.verify());
@@ -88,7 +95,8 @@ TEST(Unstride, RebuiltInputIsSharedByItsReaders) {
   const TensorIndex read = only_operator_named(graph, "a").option.first_input();
   EXPECT_EQ(only_operator_named(graph, "b").option.first_input(), read);
   EXPECT_EQ(graph.operator_at(*graph.producer(read)).option,
-            ir::OperatorKind(aten_kind(Aten(op::PermuteCopy{{1, 0}}), {ut(0)}, {read})));
+            ir::OperatorKind(
+                aten_kind(Aten(op::PermuteCopy{{1, 0}}), {ut(0)}, {read})));
   EXPECT_TRUE(graph.verify());
 }
 
@@ -101,9 +109,9 @@ TEST(Unstride, ViewsBecomeTheirCopyingTwins) {
   const Case cases[] = {
       {"View", Aten(op::View{{3, 2}}), Aten(op::ViewCopy{{3, 2}})},
       {"Permute", Aten(op::Permute{{1, 0}}), Aten(op::PermuteCopy{{1, 0}})},
-      {"an operator without a twin", Aten(op::Unsqueeze{0}), Aten(op::Unsqueeze{0})},
+      {"an operator without a twin", Aten(op::TCopy{}), Aten(op::TCopy{})},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ir::Graph graph;
     graph.add_tensor(plain({2, 3}));
@@ -126,20 +134,25 @@ TEST(Unstride, RefusedGraphs) {
     std::string message;
   };
   const Case cases[] = {
-      {"SqueezeDims, though no tensor is strided", plain({2, 3}), Aten(op::SqueezeDims{{0}}),
-       "unimplemented"},
+      {"SqueezeDims, though no tensor is strided", plain({2, 3}),
+       Aten(op::SqueezeDims{{0}}), "unimplemented"},
       {"a wrapped scalar output",
-       ir_common::TensorLike::from_shape(ir_common::TensorShape::wrapped_scalar(), f32()),
-       Aten(op::Relu{}), "output tensor with wrapped scalar shape is not expected"},
+       ir_common::TensorLike::from_shape(
+           ir_common::TensorShape::wrapped_scalar(), f32()),
+       Aten(op::Relu{}),
+       "output tensor with wrapped scalar shape is not expected"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ir::Graph graph;
     graph.add_tensor(plain({2, 3}));
     graph.add_tensor(c.output);
     graph.inputs = {ut(0)};
     graph.outputs = {ut(1)};
-    graph.add_operator(aten_op("op", c.inner, {ut(0)}, {ut(1)})).value();
+    // Stored unverified: the pass refuses these on its own, as for a graph read
+    // from outside.
+    graph.register_operator(
+        graph.operators.add_operator(aten_op("op", c.inner, {ut(0)}, {ut(1)})));
     const base::Status status = unstride_graph(graph);
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message(), c.message);
@@ -161,7 +174,8 @@ TEST(Unstride, StridedTensorBetweenTwoOperatorsEndsAsOneDirectEdge) {
 
   EXPECT_EQ(graph.operators.size(), 2u);
   EXPECT_EQ(count_reshapes(graph), 0u);
-  const TensorIndex written = only_operator_named(graph, "a").option.first_output();
+  const TensorIndex written =
+      only_operator_named(graph, "a").option.first_output();
   EXPECT_EQ(only_operator_named(graph, "b").option.first_input(), written);
   EXPECT_EQ(graph.get(written).shape, unlabeled({4, 5}));
   EXPECT_FALSE(graph.tensors.inner.map.contains(ut(1)));
@@ -169,7 +183,8 @@ TEST(Unstride, StridedTensorBetweenTwoOperatorsEndsAsOneDirectEdge) {
 }
 
 TEST(Unstride, TensorBothInputAndOutputIsRebuiltAsAnOutput) {
-  // Every second element of rows of 20: an input is rebuilt with a slice, an output cannot be.
+  // Every second element of rows of 20: an input is rebuilt with a slice, an
+  // output cannot be.
   struct Case {
     std::string what;
     bool also_output;
@@ -179,33 +194,37 @@ TEST(Unstride, TensorBothInputAndOutputIsRebuiltAsAnOutput) {
       {"input only", false, unlabeled({3, 20})},
       {"input and output", true, std::nullopt},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ir::Graph graph;
     graph.add_tensor(strided({3, 5}, {20, 2}));
     graph.add_tensor(plain({3, 5}));
     graph.inputs = {ut(0)};
     graph.outputs = {ut(1)};
-    if (c.also_output) graph.outputs.push_back(ut(0));
-    graph.add_operator(aten_op("relu", Aten(op::Relu{}), {ut(0)}, {ut(1)})).value();
+    if (c.also_output)
+      graph.outputs.push_back(ut(0));
+    graph.add_operator(aten_op("relu", Aten(op::Relu{}), {ut(0)}, {ut(1)}))
+        .value();
     ASSERT_TRUE(unstride_graph(graph));
     if (c.rebuilt) {
       EXPECT_EQ(graph.get(ut(0)).shape, *c.rebuilt);
     } else {
-      EXPECT_NE(graph.get(ut(0)).shape.get_if<ir_common::StridedShape>(), nullptr);
+      EXPECT_NE(graph.get(ut(0)).shape.get_if<ir_common::StridedShape>(),
+                nullptr);
     }
   }
 }
 
 TEST(Unstride, ParameterAtAnOffsetIsNeverRebuilt) {
-  // Relabelling the parameter's buffer from its first element would drop the offset.
+  // Relabelling the parameter's buffer from its first element would drop the
+  // offset.
   struct Case {
     std::string what;
     std::uint64_t offset;
     bool rebuilt;
   };
   const Case cases[] = {{"offset 0", 0, true}, {"offset 4", 4, false}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     ir::Graph graph;
     graph.add_tensor(plain({4, 5}));
@@ -213,23 +232,29 @@ TEST(Unstride, ParameterAtAnOffsetIsNeverRebuilt) {
     graph.add_tensor(plain({4, 5}));
     graph.inputs = {ut(0)};
     graph.outputs = {ut(2)};
-    graph.add_operator(aten_op("add", Aten(op::AddTensor{aten::Scalar::of_int(1)}), {ut(0), ut(1)},
-                               {ut(2)}))
+    graph
+        .add_operator(aten_op("add",
+                              Aten(op::AddTensor{aten::Scalar::of_int(1)}),
+                              {ut(0), ut(1)}, {ut(2)}))
         .value();
     ASSERT_TRUE(unstride_graph(graph));
-    const ir::OperatorKind& add = only_operator_named(graph, "add").option;
-    const ir::Operator& feeding = graph.operator_at(*graph.producer(add.inputs()[1]));
+    const ir::OperatorKind &add = only_operator_named(graph, "add").option;
+    const ir::Operator &feeding =
+        graph.operator_at(*graph.producer(add.inputs()[1]));
     if (c.rebuilt) {
       EXPECT_EQ(graph.get(ut(1)).shape, unlabeled({5, 4}));
       EXPECT_EQ(feeding.option,
-                ir::OperatorKind(aten_kind(Aten(op::PermuteCopy{{1, 0}}), {ut(1)}, {add.inputs()[1]})));
+                ir::OperatorKind(aten_kind(Aten(op::PermuteCopy{{1, 0}}),
+                                           {ut(1)}, {add.inputs()[1]})));
     } else {
-      EXPECT_NE(graph.get(ut(1)).shape.get_if<ir_common::StridedShape>(), nullptr);
-      EXPECT_EQ(feeding.option, ir::OperatorKind(ir::kind::Reshape{ut(1), add.inputs()[1]}));
+      EXPECT_NE(graph.get(ut(1)).shape.get_if<ir_common::StridedShape>(),
+                nullptr);
+      EXPECT_EQ(feeding.option,
+                ir::OperatorKind(ir::kind::Reshape{ut(1), add.inputs()[1]}));
     }
     EXPECT_TRUE(graph.verify());
   }
 }
 
-}  // namespace
-}  // namespace npu::preprocess::unstride_testing
+} // namespace
+} // namespace npu::preprocess::unstride_testing

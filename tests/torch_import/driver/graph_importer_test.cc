@@ -207,8 +207,14 @@ TEST_F(GraphImporterTest, AGetitemGivesNoOperator) {
 TEST_F(GraphImporterTest, ANodeNoImporterAcceptsFailsTheImportOrLeavesItsClusterToTheHost) {
   auto refused = import("hand_made(add_true)");
   ASSERT_FALSE(refused.has_value());
-  EXPECT_NE(refused.error().message().find("Bool(true)"), std::string::npos)
-      << refused.error().to_string();
+  const std::string name = eval("[n.name for n in gm.graph.nodes][2]").cast<std::string>();
+  const std::string text = refused.error().message();
+  const std::string head = "Not importable, " + name +
+                           "\naten_err: Failed to transform torch_gm_rs::Argument Bool(true) to "
+                           "TensorIndex!\nmodel_compression_err: ";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  EXPECT_NE(text.find("\nmodel_rewriter_err: "), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.size() - 2), " \n") << text;
 
   CapturedEvents events(base::TraceLevel::Warn);
   auto ignored = import("hand_made(add_true)", true);

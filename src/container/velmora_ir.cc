@@ -1,0 +1,154 @@
+// The IR value's levels and its container bytes. Each level is one row of kLevels: its name
+// and its four steps. The LIR and EDF rows come with their payloads; until then they have no
+// steps and reading them is refused by name.
+
+#include "container/velmora_ir.h"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <string>
+#include <utility>
+
+#include "base/from_value.h"
+#include "base/json_writer.h"
+#include "container/framing.h"
+#include "container/messages.h"
+
+namespace npu::container {
+
+namespace {
+
+using base::FromValueError;
+using ir_common::NestedBufferMap;
+
+ir_common::NestedBufferMap take_from_graph(ir::Graph& graph) {
+  return NestedBufferMap{graph.tensors.take_buffers(), graph.operators.take_buffers().children};
+}
+
+// The steps of one level over the payload of variant index I.
+struct Level {
+  const char* name;
+  void (*write)(base::JsonWriter&, const VelmoraIR::Value&);
+  base::Result<VelmoraIR::Value, FromValueError> (*read)(const base::JsonValue&);
+  NestedBufferMap (*take)(VelmoraIR::Value&);
+  base::Status (*put)(VelmoraIR::Value&, NestedBufferMap);
+};
+
+template <class Payload>
+void write_payload(base::JsonWriter& w, const VelmoraIR::Value& value) {
+  base::json_write(w, std::get<Payload>(value));
+}
+
+template <class Payload>
+base::Result<VelmoraIR::Value, FromValueError> read_payload(const base::JsonValue& value) {
+  auto payload = base::from_value<Payload>(value);
+  if (payload.is_error()) return std::move(payload).error();
+  return VelmoraIR::Value(std::move(payload).value());
+}
+
+NestedBufferMap take_dfg(VelmoraIR::Value& value) { return take_from_graph(std::get<ir::Graph>(value)); }
+NestedBufferMap take_lowered(VelmoraIR::Value& value) {
+  return take_from_graph(std::get<LoweredGraph>(value).graph);
+}
+NestedBufferMap take_clustered(VelmoraIR::Value& value) {
+  return take_from_clustered_graph(std::get<ClusteredGraph>(value));
+}
+base::Status put_dfg(VelmoraIR::Value& value, NestedBufferMap map) {
+  return ir::put_into_graph(std::get<ir::Graph>(value), std::move(map));
+}
+base::Status put_lowered(VelmoraIR::Value& value, NestedBufferMap map) {
+  return ir::put_into_graph(std::get<LoweredGraph>(value).graph, std::move(map));
+}
+base::Status put_clustered(VelmoraIR::Value& value, NestedBufferMap map) {
+  return put_into_clustered_graph(std::get<ClusteredGraph>(value), std::move(map));
+}
+
+// Rows in variant order; a row's position is its level's variant index.
+const std::array<Level, 6> kLevels = {{
+    {"Dfg", &write_payload<ir::Graph>, &read_payload<ir::Graph>, &take_dfg, &put_dfg},
+    {"LoweredDfg", &write_payload<LoweredGraph>, &read_payload<LoweredGraph>, &take_lowered,
+     &put_lowered},
+    {"ClusteredDfg", &write_payload<ClusteredGraph>, &read_payload<ClusteredGraph>,
+     &take_clustered, &put_clustered},
+    {"Lir", nullptr, nullptr, nullptr, nullptr},
+    {"ResourceLir", nullptr, nullptr, nullptr, nullptr},
+    {"Edf", nullptr, nullptr, nullptr, nullptr},
+}};
+
+
+}  // namespace
+
+ir_common::NestedBufferMap take_from_ir(VelmoraIR& ir) {
+  return kLevels[ir.value.index()].take(ir.value);
+}
+
+ir_common::NestedBufferMap take_from_clustered_graph(ClusteredGraph& graph) {
+  NestedBufferMap taken{graph.tensors.take_buffers(), {}};
+  std::uint64_t key = 0;
+  for (ir::OperatorGroup& group : graph.internal_subgraphs) {
+    taken.children.emplace(key++, NestedBufferMap{{}, group.take_buffers().children});
+  }
+  taken.children.emplace(key, NestedBufferMap{{}, graph.external_operators.take_buffers().children});
+  return taken;
+}
+
+base::Status put_into_clustered_graph(ClusteredGraph& graph, ir_common::NestedBufferMap map) {
+  NPU_TRY(graph.tensors.restore_buffers(std::move(map.buffers)));
+  const std::size_t n = graph.internal_subgraphs.size();
+  for (std::size_t i = 0; i <= n; ++i) {
+    auto child = map.children.extract(i);
+    if (child.empty()) return base::make_error(std::string(messages::kNoChildEntry));
+    ir::OperatorGroup& group = i < n ? graph.internal_subgraphs[i] : graph.external_operators;
+    NPU_TRY(group.put_buffers(std::move(child.mapped())));
+  }
+  return {};
+}
+
+base::Result<VelmoraIR, base::FromValueError> VelmoraIR::from_value(const base::JsonValue& value) {
+  if (value.is_string()) {
+    for (const Level& level : kLevels) {
+      if (value.as_string() == level.name) return FromValueError::missing_enum_variant_content();
+    }
+    return FromValueError::unknown_enum_variant();
+  }
+  if (!value.is_object()) return FromValueError::invalid_value("enum variant");
+  for (const Level& level : kLevels) {
+    const base::JsonValue* payload = value.find(level.name);
+    if (payload == nullptr) continue;
+    if (level.read == nullptr) {
+      return FromValueError::custom(fmt::format(fmt::runtime(messages::kLevelNotReadable), level.name));
+    }
+    auto read = level.read(*payload);
+    if (read.is_error()) return std::move(read).error();
+    return VelmoraIR{std::move(read).value()};
+  }
+  return FromValueError::unknown_enum_variant();
+}
+
+base::Result<std::vector<std::uint8_t>> VelmoraIR::to_bytes() const {
+  // The copy shares tensor data with this value, which keeps its own.
+  VelmoraIR copy = *this;
+  const NestedBufferMap buffers = take_from_ir(copy);
+  const Level& level = kLevels[copy.value.index()];
+  base::JsonWriter w(128);
+  w.begin_variant(level.name);
+  level.write(w, copy.value);
+  w.end_variant();
+  std::vector<std::uint8_t> bytes = NPU_TRY(encode_container(w.text(), buffers));
+  NPU_TRY(from_bytes(bytes));
+  return bytes;
+}
+
+base::Result<VelmoraIR> VelmoraIR::from_bytes(std::span<const std::uint8_t> bytes) {
+  ContainerParts parts = NPU_TRY(read_container_parts(bytes));
+  auto value = base::parse_json_text(parts.json_text);
+  if (value.is_error()) return std::move(value).error();
+  auto ir = from_value(*value);
+  if (ir.is_error()) return base::make_error(ir.error().to_string());
+  VelmoraIR read = std::move(ir).value();
+  NPU_TRY(kLevels[read.value.index()].put(read.value, std::move(parts.buffers)));
+  return read;
+}
+
+}  // namespace npu::container

@@ -1,0 +1,51 @@
+#pragma once
+// VelmoraIR: an IR value of any level, and its container bytes, the system's exchange format
+// (compiled graphs' bytes, dump files, the external compiler's model bytes).
+//
+// The levels in their order: Dfg, LoweredDfg, ClusteredDfg, Lir, ResourceLir, Edf. One table
+// (levels.cc) holds each level's steps: write its payload, read it, take its tensor data out and
+// put it back. The LIR and EDF levels are not built yet: their rows refuse to read, naming the
+// level, and the value holds the three DFG levels only.
+//
+// to_bytes copies the value (sharing tensor data), takes the data out of the copy by the
+// level's nesting rule, writes {"Level":payload}, frames text and data at their exact size and
+// reads the result back once: a container it returns always reads back, and a value that does
+// not (a non-finite float written as null) is refused with the reader's error. from_bytes
+// splits the frame, parses the text, reads the value and puts the data back. Neither adds
+// context of its own; callers say what they were doing.
+
+#include <cstdint>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "base/json_value.h"
+#include "base/result.h"
+#include "container/dfg_payloads.h"
+#include "ir/graph/graph.h"
+#include "ir_common/tensor/nested_buffer_map.h"
+
+namespace npu::container {
+
+struct VelmoraIR {
+  using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph>;
+  Value value;
+
+  base::Result<std::vector<std::uint8_t>> to_bytes() const;
+  static base::Result<VelmoraIR> from_bytes(std::span<const std::uint8_t> bytes);
+  // The first level name present as a key decides; a bare level name lacks its content, another
+  // string or no level key is an unknown variant, any other value InvalidValue "enum variant".
+  static base::Result<VelmoraIR, base::FromValueError> from_value(const base::JsonValue& value);
+};
+
+// Taking tensor data out by the nesting rule, changing the value in place: a graph's tensors
+// under their indices with one child per graph-holding operator; a clustered graph's tensors
+// with child i for internal sub-graph i and child n for the external operators (each with empty
+// buffers and the group's children).
+ir_common::NestedBufferMap take_from_ir(VelmoraIR& ir);
+ir_common::NestedBufferMap take_from_clustered_graph(ClusteredGraph& graph);
+// Restores the tensors, then children 0..n in order; a missing child is "no entry found for
+// key", keys above n are ignored.
+base::Status put_into_clustered_graph(ClusteredGraph& graph, ir_common::NestedBufferMap map);
+
+}  // namespace npu::container

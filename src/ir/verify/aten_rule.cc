@@ -1,0 +1,75 @@
+// The Aten kind's rule: ExpandCopy's own check, then the aten inference's output sizes against
+// the sizes the output tensors carry, concretely or symbolically.
+#include <fmt/format.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aten/aten.h"
+#include "base/debug.h"
+#include "ir/verify/graph_level_rules.h"
+#include "ir/verify/messages.h"
+#include "ir/verify/shape_answers.h"
+#include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/shape_queries.h"
+
+namespace npu::ir {
+
+namespace {
+
+using ir_common::TensorIndex;
+using ir_common::TensorLike;
+using TensorRefs = std::vector<std::reference_wrapper<const TensorLike>>;
+
+base::Result<TensorRefs> look_up_all(const ir_common::TensorLookup& tensors,
+                                     const std::vector<TensorIndex>& indices) {
+  TensorRefs found;
+  found.reserve(indices.size());
+  for (const TensorIndex index : indices) found.emplace_back(*NPU_TRY(tensors.try_get(index)));
+  return found;
+}
+
+bool any_dynamic_strided(const TensorRefs& tensors) {
+  for (const TensorLike& tensor : tensors) {
+    if (tensor.shape.get_if<ir_common::DynamicStridedShape>() != nullptr) return true;
+  }
+  return false;
+}
+
+template <class Sizes>
+base::Status compare_aten_shapes(const aten::Aten& aten, const std::vector<Sizes>& expected,
+                                 const std::vector<Sizes>& actual) {
+  if (expected == actual) return {};
+  return base::make_error(fmt::format(fmt::runtime(verify_messages::kAtenShapes), base::dbg(aten),
+                                      base::dbg(expected), base::dbg(actual)));
+}
+
+}  // namespace
+
+base::Status verify_aten(const ir_common::TensorLookup& tensors, const kind::Aten& op) {
+  const aten::Aten& aten = *op.inner;
+  const TensorRefs inputs = NPU_TRY(look_up_all(tensors, op.inputs));
+  const TensorRefs outputs = NPU_TRY(look_up_all(tensors, op.outputs));
+  NPU_TRY(aten.verify_expand_copy(inputs, outputs));
+
+  if (any_dynamic_strided(inputs) || any_dynamic_strided(outputs)) {
+    const auto expected = NPU_TRY(aten.infer_output_sym_shapes(op.inputs, tensors));
+    std::vector<std::vector<ir_common::SymExpr>> actual;
+    actual.reserve(outputs.size());
+    for (const TensorLike& output : outputs) {
+      actual.push_back(NPU_TRY(ir_common::to_sym_sizes(output.shape)));
+    }
+    return compare_aten_shapes(aten, expected, actual);
+  }
+  const auto expected = NPU_TRY(aten.infer_output_shapes(op.inputs, tensors));
+  std::vector<std::vector<std::uint64_t>> actual;
+  actual.reserve(outputs.size());
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    actual.push_back(NPU_TRY(answer_sizes(op.outputs[i], outputs[i].get().shape)));
+  }
+  return compare_aten_shapes(aten, expected, actual);
+}
+
+}  // namespace npu::ir
