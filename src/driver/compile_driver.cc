@@ -37,7 +37,7 @@ py::object obtain_graph_module(const CompileRequest& request, const py::dict& in
 
 }  // namespace
 
-py::object compile_impl(CompileRequest request) {
+CompileResult compile_impl(CompileRequest request) {
   const py::dict input_kwargs = request.input_kwargs.value_or(py::dict());
   const py::dict kwargs = request.kwargs.value_or(py::dict());
   const TargetIr target = parse_target_ir(request.target_ir);
@@ -55,9 +55,9 @@ py::object compile_impl(CompileRequest request) {
   if (request.print_fx_graph) graph_module.attr("print_readable")();
   if (target == TargetIr::Fx) return graph_module;
 
-  // The DFG is imported, checked and ordered; returning it waits for its IR container.
-  python::unwrap(import_dfg(graph_module, request.ignore_compile_error));
-  throw std::runtime_error(fmt::format(messages::kDfgResult, target_ir_name(target)));
+  ir::Graph dfg = python::unwrap(import_dfg(graph_module, request.ignore_compile_error));
+  if (dump) write_dfg_dump(*dump, dfg);
+  return CompiledGraph::from_dfg(std::move(dfg), request.dump_tag);
 }
 
 }  // namespace npu::driver

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
+
+#include "driver/compiled_graph.h"
 
 namespace npu::driver {
 
@@ -33,6 +36,9 @@ struct CompileRequest {
   std::optional<pybind11::dict> kwargs;  // for trace_module / preprocess
 };
 
-pybind11::object compile_impl(CompileRequest request);
+// The graph module (target "fx") or the compiled graph.
+using CompileResult = std::variant<pybind11::object, CompiledGraph>;
+
+CompileResult compile_impl(CompileRequest request);
 
 }  // namespace npu::driver

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "container/velmora_ir.h"
 #include "driver/messages.h"
 
 namespace npu::driver {
@@ -36,6 +37,21 @@ void write_config_dump(const DumpOptions& dump, const std::string& yaml_text) {
   if (out) out.close();
   if (!out) {
     throw std::runtime_error(fmt::format(messages::kWriteConfig, std::strerror(errno)));
+  }
+}
+
+void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
+  auto bytes = container::VelmoraIR{dfg}.to_bytes();
+  if (bytes.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kSerialize, bytes.error().message()));
+  }
+  const std::filesystem::path file = std::filesystem::path(dump.path) / (dump.tag + ".dfg");
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(bytes->data()),
+                     static_cast<std::streamsize>(bytes->size()));
+  if (out) out.close();
+  if (!out) {
+    throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
   }
 }
 

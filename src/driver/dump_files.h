@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "ir/graph/graph.h"
+
 
 namespace npu::driver {
 
@@ -25,5 +27,10 @@ void create_dump_directory(const DumpOptions& dump);
 // Writes "<tag>.config.yaml", replacing an existing file; a failed write raises RuntimeError
 // "fail to write a config file: " with the system's text.
 void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
+
+// Writes "<tag>.dfg", the graph as an IR container, replacing an existing file. A graph the
+// writer refuses raises RuntimeError "fail to serialize: ", a failed write "fail to dump out a
+// dfg into <path>: " with the system's text.
+void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
 
 }  // namespace npu::driver

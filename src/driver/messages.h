@@ -16,8 +16,8 @@ inline constexpr std::string_view kNotGraphModule =
 // The targets whose road runs through the external compiler, which this build does not have.
 inline constexpr std::string_view kExternalRoad =
     "target_ir {} needs the external compiler, which is not available in this build";
-// The DFG result waits for the IR container of the DFG level.
-inline constexpr std::string_view kDfgResult =
-    "target_ir {} needs the DFG's IR container, which is not available in this build";
+inline constexpr std::string_view kSerialize = "fail to serialize: {}";
+inline constexpr std::string_view kDeserialize = "fail to deserialize: {}";
+inline constexpr std::string_view kDumpDfg = "fail to dump out a dfg into {}: {}";
 
 }  // namespace npu::driver::messages

@@ -49,7 +49,14 @@ void set_os_error(int code, const std::string& text) {
 
 PyObject* panic_exception_type() {
   // Created once and kept for the life of the process (the interpreter owns the reference).
+  // Every extension module of the process shares one class: a module loaded after another
+  // takes the class the runtime module already holds.
   static PyObject* type = [] {
+    py::dict modules = py::module_::import("sys").attr("modules");
+    if (modules.contains(kRuntimeModule)) {
+      py::object existing = modules[kRuntimeModule].attr("PanicException");
+      return existing.release().ptr();
+    }
     PyObject* t = PyErr_NewExceptionWithDoc(
         "native_compiler_runtime.PanicException",
         "The exception raised when a native call stops on a broken invariant.\n\n"

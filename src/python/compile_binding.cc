@@ -137,7 +137,9 @@ py::object compile_entry(py::args args, py::kwargs kwargs) {
   if (auto v = get("dump_path")) request.dump_path = optional_text("dump_path", *v);
   if (auto v = get("dump_lir")) request.dump_lir = flag_argument("dump_lir", *v);
   request.kwargs = std::move(rest);
-  return driver::compile_impl(std::move(request));
+  driver::CompileResult result = driver::compile_impl(std::move(request));
+  if (auto* module = std::get_if<py::object>(&result)) return std::move(*module);
+  return py::cast(std::move(std::get<driver::CompiledGraph>(result)));
 }
 
 }  // namespace npu::python

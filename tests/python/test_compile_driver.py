@@ -239,3 +239,66 @@ def test_a_yaml_module_without_safe_load_fails_every_compile_with_a_config():
             print("AttributeError")
     """)
     assert out.strip() == "AttributeError"
+
+
+class AddParameter(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.w = torch.nn.Parameter(torch.randn(2, 3), requires_grad=False)
+
+    def forward(self, x):
+        return torch.relu(x + self.w)
+
+
+def test_compiled_graph_cannot_be_made_from_python():
+    with pytest.raises(TypeError):
+        native_compiler.CompiledGraph()
+
+
+def test_a_dfg_result_reads_back_from_its_bytes():
+    cg = native_compiler.compile(AddParameter(), [x()], target_ir="dfg")
+    data = cg.serialize()
+    again = native_compiler.CompiledGraph.deserialize(data, "u")
+    for graph in (cg, again):
+        assert graph.is_edf() is False
+        assert (graph.task_num(), graph.npu_task_num(), graph.cpu_task_num()) == (None,) * 3
+    assert again.serialize() == data
+
+
+@pytest.mark.parametrize("data, tag, exception, prefix", [
+    (b"junk", "u", RuntimeError, "fail to deserialize: "),
+    (b"junk", None, TypeError, ""),
+    ("text", "u", TypeError, ""),
+])
+def test_deserialize_refusals(data, tag, exception, prefix):
+    with pytest.raises(exception) as raised:
+        native_compiler.CompiledGraph.deserialize(data, tag)
+    assert str(raised.value).startswith(prefix)
+
+
+def test_the_result_owns_its_parameter_memory():
+    model = AddParameter()
+    cg = native_compiler.compile(model, [x()], target_ir="dfg")
+    before = cg.serialize()
+    with torch.no_grad():
+        model.w.zero_()
+        model.w.data.storage().resize_(0)
+    assert cg.serialize() == before
+
+
+def test_dfg_dumps(tmp_path):
+    cg = native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
+                                 dump_path=str(tmp_path), config={"a": 1})
+    assert (tmp_path / "t.dfg").read_bytes() == cg.serialize()
+    assert (tmp_path / "t.config.yaml").read_text() == "a: 1"
+    # An existing file is overwritten; a directory in its place is refused.
+    (tmp_path / "t.dfg").write_bytes(b"x" * 100000)
+    native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
+                            dump_path=str(tmp_path))
+    assert (tmp_path / "t.dfg").read_bytes()[:1] != b"x"
+    (tmp_path / "t.dfg").unlink()
+    (tmp_path / "t.dfg").mkdir()
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
+                                dump_path=str(tmp_path))
+    assert str(raised.value).startswith("fail to dump out a dfg into ")
