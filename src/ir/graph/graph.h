@@ -6,7 +6,7 @@
 // the output walker (output_walker.h) and the dependency graph (dependency_graph.h); and the
 // passes' tools: checkpoints and rounds (checkpoints.cc), the whole-graph check
 // (graph_verify.cc), assembly of a checked graph (graph_create.cc), pruning (pruning.cc) and
-// rewiring and appending (rewiring.cc).
+// rewiring and appending (rewiring.cc); and the Python-like text printer (print/).
 //
 // Relations. The producer and consumer relations live in layers: the graph's own maps are the
 // top layer, each checkpoint holds the layer that was on top when it was taken. A lookup takes
@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/describe.h"
@@ -65,6 +67,7 @@ struct Checkpoint {
   }
 };
 
+struct BodyPrintState;
 class DependencyGraph;
 class OperatorMut;
 class OutputWalker;
@@ -169,6 +172,19 @@ struct Graph final : ir_common::TensorLookup {
   // ---- The whole-graph check (graph_verify.cc) ----
   // The first of the graph's structural faults, or success; changes nothing.
   base::Status verify() const;
+
+  // ---- The text printer (print/) ----
+  // The Python-like text of the graph: stub classes, the note on quantised types and the body
+  // "def graph(...):". With `detailed`, operands carry their origin and operators their
+  // attributes. Fails only when a tensor or operator name is not UTF-8.
+  base::Result<std::string> pretty_print(bool detailed) const;
+  // Appends one function definition titled `title`, its def line at `level` and its body one
+  // level deeper; SubGraph operators' graphs as nested definitions, each with a fresh state.
+  void print_body(BodyPrintState& state, std::string& out, std::string_view title,
+                  std::uint64_t level) const;
+  // The width of the tensor's label in the text: the bytes of its name, or of "t<index>" when
+  // it has none. An absent index stops ("no tensor exists for <index>").
+  std::uint64_t tensor_label_width(ir_common::TensorIndex tensor) const;
 
   // ---- Pruning (pruning.cc); both stop on a checkpointed graph ----
   // Removes the operators the outputs and hidden outputs do not need (nested graphs first),

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/panic.h"
+#include "ir/graph/graph.h"
 #include "ir/graph/messages.h"
 
 namespace npu::ir {

@@ -90,6 +90,7 @@ inline constexpr std::string_view kNoLayoutAnswer =
     "tensor{} has a {} shape, whose layout cannot be told standard or not";
 
 // Custom operators of a rewritten or compressed model.
+// An operand list of the wrong length (custom and primitive operators).
 inline constexpr std::string_view kSliceToArray = "could not convert slice to array";
 inline constexpr std::string_view kGatherDim =
     "dim should be in the range of [0, ndim), but got {} and {}";
@@ -116,7 +117,7 @@ inline constexpr std::string_view kCastOutInput =
 inline constexpr std::string_view kCastOutOutput =
     "the output element type({}) for type_emulation_out should be f32 or i32";
 inline constexpr std::string_view kFxpInput = "the input element type({}) for fp_to_fxp should be float32";
-inline constexpr std::string_view kFxpOutput = "output tensor should be i32";
+inline constexpr std::string_view kOutputNotI32 = "output tensor should be i32";
 inline constexpr std::string_view kFp8Input =
     "the input element type({}) for fp32_to_fp8e4 should be float32";
 inline constexpr std::string_view kFp8Output =
@@ -136,6 +137,53 @@ inline constexpr std::string_view kInt4NoLayoutAnswer =
     "RawInt4";
 inline constexpr std::string_view kInt4NoLastSize =
     "the {} shape({}) has no last dimension for type_emulation_in with cast_type RawInt4";
+
+// Primitive operators: the common beginning and the output-shape comparison (actual, then
+// expected sizes).
+inline constexpr std::string_view kPrimitiveNotUnlabeled =
+    "input/output shape for primitive operators should be unlabeled shape";
+inline constexpr std::string_view kPrimitiveElementType =
+    "input/output type for primitive operators should be raw integer / float / bool";
+inline constexpr std::string_view kPrimitiveOutputShape =
+    "wrong output tensor shape: output_shape ({}) != expected_output_shape ({})";
+// Primitive operators: the rules of one operation.
+inline constexpr std::string_view kPrimitiveInputNotFloat = "input tensor should be float type";
+inline constexpr std::string_view kPrimitiveOutputNotFloat = "output tensor should be float type";
+inline constexpr std::string_view kPrimitiveInputNotF32 = "input tensor should be f32";
+inline constexpr std::string_view kPrimitiveAxisOutOfRange = "axis out of range";
+inline constexpr std::string_view kPrimitiveNegativeStep = "step < 0 cases are not supported yet";
+inline constexpr std::string_view kPrimitiveSliceIndex = "slice index error";
+// Reshape: the `sizes` as unsigned sizes, then the output's sizes twice; then both volumes.
+inline constexpr std::string_view kPrimitiveReshapeSizes =
+    "reshape_sizes ({}) != output_tensor.shape.to_sizes() ({})";
+inline constexpr std::string_view kPrimitiveReshapeVolume =
+    "input_tensor.shape.volume() ({}) != output_tensor.shape.volume() ({})";
+// Permute: the sorted permutation against 0..len; then its length against the input's ndim.
+inline constexpr std::string_view kPrimitivePermutation =
+    "wrong permutation input: sorted_perm ({}) != expected_perm ({})";
+inline constexpr std::string_view kPrimitivePermutationLength =
+    "permutation.len() ({}) != input_shapes[0].ndim() ({})";
+inline constexpr std::string_view kPrimitiveReduceKind = "unsupported operator for reduce";
+inline constexpr std::string_view kPrimitiveIndexType = "indices must be i32 or i64 type";
+inline constexpr std::string_view kPrimitiveSparseAxis =
+    "sparse axis({}) out of range (indices shape: {})";
+inline constexpr std::string_view kPrimitiveIndicesDimension =
+    "input/indices shapes should have same dimension";
+inline constexpr std::string_view kPrimitiveIndicesExceedInput =
+    "index.size(d) <= input.size(d) for all dimensions d != axis should be satisfied";
+inline constexpr std::string_view kPrimitiveUpdatesShape =
+    "updates_shape ({}) != expected_updates_shape ({})";
+inline constexpr std::string_view kPrimitiveConditionNotBool = "condition tensor should be bool type";
+inline constexpr std::string_view kPrimitiveConcatEmpty = "input of concatenation should not be empty";
+inline constexpr std::string_view kPrimitiveConcatType =
+    "input/output type of concatenation should be same";
+inline constexpr std::string_view kPrimitiveConcatDimension =
+    "input/output shapes should have same dimension";
+inline constexpr std::string_view kPrimitiveConcatSizes =
+    "input/output dimensions except concatenation axis should have same length";
+// Mul and Sub widening: the operation, then index(type) of left, right and output.
+inline constexpr std::string_view kPrimitiveIncompatibleWidening =
+    "Incompatible {} input element_types {}({}), {}({}) and output element_type {}({})";
 
 // The failure report.
 inline constexpr std::string_view kVerificationFailed = "verification of operator failed:\n";

@@ -91,7 +91,7 @@ const ConversionTypes kCastOutTypes{
 const ConversionTypes kFpToFxpTypes{
     is_f32, msg::kFxpInput,
     [](ElementKind k) { return k == ElementKind::RawInt32 || k == ElementKind::Int32; },
-    msg::kFxpOutput, false};
+    msg::kOutputNotI32, false};
 const ConversionTypes kFp8Types{
     is_f32, msg::kFp8Input,
     [](ElementKind k) { return k == ElementKind::RawInt8 || k == ElementKind::Float8e4m3; },

@@ -14,6 +14,7 @@
 #include "ir/verify/graph_level_rules.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
+#include "ir/verify/verify_primitive.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/shape.h"
@@ -30,7 +31,7 @@ using ir_common::TensorShape;
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
 inline constexpr bool kRulesPending = kind_in<
-    K, kind::Primitive, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation,
+    K, kind::TacticKernel, kind::Lower, kind::Unlower, kind::Concatenation,
     kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower,
     kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
     kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
@@ -63,6 +64,9 @@ struct KindRules {
   }
   base::Status operator()(const kind::Cast& k) const {
     return verify_same_ndim(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::Primitive& k) const {
+    return verify_primitive(tensors, k.inputs, k.output, *k.inner);
   }
   base::Status operator()(const kind::DmaCommandDramToSpm& k) const {
     NPU_TRY(verify_same_element_type(tensors, k.input, k.output));

@@ -90,9 +90,9 @@ void display(std::string& out, const TensorSource& source) {
   }
   out += '{';
   std::size_t i = 0;
-  for (const TensorUid& uid : std::get<tensor_source::Some>(source.value).tensor_uids) {
+  for (const TensorUid* uid : tensor_source::sorted_uids(std::get<tensor_source::Some>(source.value))) {
     if (i != 0) out += (i % 4 == 0) ? ",\n" : ", ";
-    display(out, uid);
+    display(out, *uid);
     ++i;
   }
   out += '}';
@@ -100,11 +100,16 @@ void display(std::string& out, const TensorSource& source) {
 
 namespace tensor_source {
 
-void write_json(base::JsonWriter& w, const Some& some) {
+std::vector<const TensorUid*> sorted_uids(const Some& some) {
   std::vector<const TensorUid*> uids;
   uids.reserve(some.tensor_uids.size());
   for (const TensorUid& uid : some.tensor_uids) uids.push_back(&uid);
   std::sort(uids.begin(), uids.end(), [](const TensorUid* a, const TensorUid* b) { return *a < *b; });
+  return uids;
+}
+
+void write_json(base::JsonWriter& w, const Some& some) {
+  const std::vector<const TensorUid*> uids = sorted_uids(some);
   w.write_raw(R"({"tensor_uids":)");
   base::JsonListWriter list = w.begin_list();
   for (const TensorUid* uid : uids) list.item(*uid);

@@ -48,6 +48,9 @@ struct Some {
   }
 };
 void write_json(base::JsonWriter& w, const Some& some);
+// The identities in TensorUid order: the one order in which every printed or written form lists
+// a set, however it was filled.
+std::vector<const TensorUid*> sorted_uids(const Some& some);
 // The tensor stands for no source tensor.
 struct None {
   bool operator==(const None&) const = default;
@@ -68,7 +71,8 @@ struct TensorSource {
     return transparent<TensorSource>(field("value", &TensorSource::value));
   }
 };
-// "none", "unknown", or "{" members "}" in runs of four: ", " within a run, ",\n" between runs.
+// "none", "unknown", or "{" members "}" in TensorUid order, in runs of four: ", " within a run,
+// ",\n" between runs.
 void display(std::string& out, const TensorSource& source);
 // Accepts "None", "Unknown", {"Some": {"tensor_uids": [...]}}, {"None": _}, {"Unknown": _};
 // object keys are tried in that order.

@@ -10,6 +10,7 @@
 #include "base/debug.h"
 #include "base/ordered_set.h"
 #include "base/trace.h"
+#include "preprocess/driver/preprocess_dfg.h"
 #include "python/boundary.h"
 #include "torch_import/cluster/cluster_graph.h"
 #include "torch_import/cluster/messages.h"
@@ -189,6 +190,11 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
   ir::Graph dfg = NPU_TRY(
       ir::Graph::create(std::move(tensors), std::move(rewritten), std::move(inputs),
                         std::move(outputs)));
+  NPU_TRY(preprocess::preprocess_dfg(dfg));
+  if (base::trace_enabled(kTarget, TraceLevel::Debug)) {
+    const std::string text = NPU_TRY(dfg.pretty_print(true));
+    trace_import(TraceLevel::Debug, std::string(msg::kToDfg) + text);
+  }
   NPU_TRY(dfg.verify());
   return dfg;
 }

@@ -120,7 +120,7 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
       "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
       "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
-      "LowLevelTypecast", "LowLevelUnlower", "Primitive", "Scatter", "ScatterKernel",
+      "LowLevelTypecast", "LowLevelUnlower", "Scatter", "ScatterKernel",
       "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
       "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
       "Unpack"};
@@ -128,10 +128,11 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
   // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
   // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
-  // convolution tails need unlabeled / labeled outputs.
+  // primitive operator and the convolution tails need unlabeled / labeled operands.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
+      "Primitive: input/output shape for primitive operators should be unlabeled shape",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",

@@ -111,6 +111,17 @@ TEST(TensorSourceForm, RunsOfFourMembers) {
   EXPECT_EQ(to_string(TensorSource{tensor_source::None{}}), "none");
 }
 
+TEST(TensorSourceForm, ListsIdentitiesInTheirOwnOrderHoweverTheSetWasFilled) {
+  const std::vector<TensorUid> sorted = {TensorUid{tensor_uid::Onnx{"b"}}, TensorUid{tensor_uid::Tflite{0, 9}},
+                                         pytorch("n", 2), pytorch("n", 10), pytorch("o", 0)};
+  tensor_source::Some forward, backward;
+  for (const TensorUid& uid : sorted) forward.tensor_uids.insert(uid);
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) backward.tensor_uids.insert(*it);
+  const char* expected = "{b, (0, 9), (n, 2), (n, 10),\n(o, 0)}";
+  EXPECT_EQ(to_string(TensorSource{forward}), expected);
+  EXPECT_EQ(to_string(TensorSource{backward}), expected);
+}
+
 TEST(TensorSourceForm, ReaderAcceptsTheVariantForms) {
   auto read = [](const char* text) {
     return base::from_value<TensorSource>(*base::parse_json_text(text));

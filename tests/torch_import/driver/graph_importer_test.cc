@@ -38,6 +38,10 @@ class AddParameter(torch.nn.Module):
     def forward(self, x):
         return torch.relu(x + self.w)
 
+class AddParameterViewed(AddParameter):
+    def forward(self, x):
+        return super().forward(x).view(3, 2).permute(1, 0)
+
 class TwoInputs(torch.nn.Module):
     def forward(self, x, y):
         doubled = y * 2
@@ -151,7 +155,7 @@ class GraphImporterTest : public fx::testing::PythonTest {
 
 TEST_F(GraphImporterTest, AWhollyAcceleratedModelIsOneCheckedGraphBetweenTwoHostClusters) {
   CapturedEvents events(base::TraceLevel::Info);
-  auto result = import("traced(AddParameter(), torch.randn(2, 3))");
+  auto result = import("traced(AddParameterViewed(), torch.randn(2, 3))");
   ASSERT_TRUE(result.has_value()) << result.error().to_string();
   EXPECT_EQ(result->accelerated.size(), 1u);
   EXPECT_EQ(result->unaccelerated.size(), 2u);
@@ -159,13 +163,29 @@ TEST_F(GraphImporterTest, AWhollyAcceleratedModelIsOneCheckedGraphBetweenTwoHost
   EXPECT_TRUE(events.has(base::TraceLevel::Info, "num acceleratable subgraph: 1"));
   EXPECT_TRUE(events.has(base::TraceLevel::Info, "num unacceleratable subgraph: 2"));
   EXPECT_TRUE(result->dfg.verify().has_value());
-  EXPECT_EQ(aten_names(result->dfg), (std::vector<std::string>{"AddTensor", "Relu"}));
+  // Preprocessing left no view: the views became their copying twins.
+  const std::vector<std::string> names = aten_names(result->dfg);
+  for (const char* view : {"View", "Permute", "Expand", "SelectInt", "SliceTensor",
+                           "SplitWithSizes", "SqueezeDim"}) {
+    EXPECT_EQ(std::count(names.begin(), names.end(), view), 0) << view;
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), "AddTensor"), 1);
   ASSERT_TRUE(reorder_by_bindings(result->dfg, result->bindings).has_value());
   EXPECT_EQ(nodes_of(result->dfg, result->dfg.inputs), std::vector<std::string>{"arg0_1"});
-  EXPECT_EQ(nodes_of(result->dfg, result->dfg.outputs), std::vector<std::string>{"relu"});
+  ASSERT_EQ(result->dfg.outputs.size(), 1u);
   exec("fx_graph = gm.graph");
   const fx::Graph graph = fx::Graph::extract(eval("fx_graph"));
   EXPECT_TRUE(check_clusters(graph, result->accelerated.size(), result->unaccelerated).has_value());
+}
+
+TEST_F(GraphImporterTest, TheClusterGraphTextFollowsToDfgOnlyWhenDebugEventsAreWanted) {
+  for (const base::TraceLevel level : {base::TraceLevel::Debug, base::TraceLevel::Info}) {
+    CapturedEvents events(level);
+    auto result = import("traced(AddParameter(), torch.randn(2, 3))");
+    ASSERT_TRUE(result.has_value()) << result.error().to_string();
+    EXPECT_EQ(events.has_prefix(base::TraceLevel::Debug, "to dfg:\n"),
+              level == base::TraceLevel::Debug);
+  }
 }
 
 TEST_F(GraphImporterTest, InputsFollowThePlaceholdersAndOutputsTheOutputNode) {
