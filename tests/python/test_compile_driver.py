@@ -256,7 +256,7 @@ def test_compiled_graph_cannot_be_made_from_python():
 
 
 def test_a_dfg_result_reads_back_from_its_bytes():
-    cg = native_compiler.compile(AddParameter(), [x()], target_ir="dfg")
+    cg = native_compiler.compile(AddParameter(), [x()], target_ir="DFG")
     data = cg.serialize()
     again = native_compiler.CompiledGraph.deserialize(data, "u")
     for graph in (cg, again):
