@@ -6,7 +6,9 @@
 // the output walker (output_walker.h) and the dependency graph (dependency_graph.h); and the
 // passes' tools: checkpoints and rounds (checkpoints.cc), the whole-graph check
 // (graph_verify.cc), assembly of a checked graph (graph_create.cc), pruning (pruning.cc) and
-// rewiring and appending (rewiring.cc); and the Python-like text printer (print/).
+// rewiring and appending (rewiring.cc); its graphviz cluster (graphviz_cluster.cc, with the
+// nodes of graphviz_tensor.h and graphviz_operator.h, logged through graph_logging.h); and the
+// Python-like text printer (print/).
 //
 // Relations. The producer and consumer relations live in layers: the graph's own maps are the
 // top layer, each checkpoint holds the layer that was on top when it was taken. A lookup takes
@@ -197,6 +199,13 @@ struct Graph final : ir_common::TensorLookup {
   // Recomputes the consumer relation from the producer relation: afterwards exactly the
   // reachable operators are valid.
   void rebuild_maps();
+
+  // ---- Graphviz (graphviz_cluster.cc) ----
+  // The graph as the graphviz cluster `id` titled `title`: the tensors no operator touches, then
+  // the operators' own cluster, named after `id` with "_subgraph0".
+  std::string write_cluster(std::string_view id, std::string_view title) const;
+  // Appends write_cluster's text to `out`.
+  void write_graphviz(std::string& out, std::string_view id, std::string_view title) const;
 
   // ---- Rewiring (rewiring.cc) ----
   // Replaces every valid reader of `a` by a copy reading `b`, and `a` among the outputs and

@@ -44,4 +44,8 @@ inline constexpr std::string_view kBadSource =
     "graph source {} is neither an input nor does it has a valid buffer.";
 inline constexpr std::string_view kCyclic = "graph should be acyclic";
 
+// The graphviz cluster text.
+inline constexpr std::string_view kClusterNotText =
+    "Failed to convert Vec<u8> to String. This should not happen.";
+
 }  // namespace npu::ir::graph_messages

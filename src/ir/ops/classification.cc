@@ -188,6 +188,6 @@ base::Result<bool> OperatorKind::is_noop(const TensorLookup& tensors) const {
 
 // The kinds that show tables (tensor kernels, contractions, vector-engine programs) add them with
 // their payloads; no kind built so far holds a program.
-std::vector<std::string> OperatorKind::detail_tables() const { return {}; }
+std::vector<base::TextTable> OperatorKind::detail_tables() const { return {}; }
 
 }  // namespace npu::ir

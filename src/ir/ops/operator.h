@@ -26,8 +26,10 @@
 #include "base/forms.h"
 #include "base/ordered_map.h"
 #include "base/result.h"
+#include "base/text_table.h"
 #include "ir/ops/kind_table.h"
 #include "ir/ops/kind_types.h"
+#include "ir/ops/operator_index.h"
 #include "ir_common/types/display.h"
 
 namespace npu::base {
@@ -147,9 +149,9 @@ struct OperatorKind {
       const ir_common::TensorLookup& tensors) const;
   base::Result<ir_common::LabeledShape> conv2d_output_shape(
       const ir_common::TensorLookup& tensors) const;
-  // The rendered tables of the program an operator holds, for its graph node; empty for kinds
-  // without one.
-  std::vector<std::string> detail_tables() const;
+  // The tables of the program an operator holds, in the order its graph node shows them; empty
+  // for kinds without one.
+  std::vector<base::TextTable> detail_tables() const;
 
   // ---- Memory kinds, requirement and scratchpads (memory_kinds.cc, memory_requirement.cc,
   // scratchpads.cc) ----
@@ -215,6 +217,13 @@ struct Operator {
   // {"name":...,"option":<kind>} (operator_json.cc); the reader collects both fields' failures.
   void serialize(base::JsonWriter& w) const;
   static base::Result<Operator, base::FromValueError> from_value(const base::JsonValue& value);
+
+  // Appends the operator's graphviz node `node_name`: an HTML-like table of a row of input
+  // ports, the label (index and display form), the detail tables and a row of output ports,
+  // coloured by kind, with `byte_size` as its outer label. A kind holding a graph first draws
+  // that graph as a cluster named and titled after the node (graph/graphviz_operator.cc).
+  void write_graphviz_node(std::string& out, OperatorIndex index, std::uint64_t byte_size,
+                           std::string_view node_name) const;
 
   bool operator==(const Operator&) const = default;
   static constexpr auto describe() {

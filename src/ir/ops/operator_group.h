@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/describe.h"
@@ -24,7 +26,13 @@
 #include "ir/ops/operator_index.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
+namespace npu::ir_common {
+class TensorLikeMap;
+}
+
 namespace npu::ir {
+
+struct Graph;
 
 struct OperatorGroup {
   using Map = base::OrderedMap<OperatorIndex, Operator>;
@@ -86,6 +94,13 @@ struct OperatorGroup {
   // largest key is raised to one past it, so no later insertion replaces a stored operator.
   static base::Result<OperatorGroup, base::FromValueError> from_value(
       const base::JsonValue& value);
+
+  // The graphviz cluster `id` captioned `label`: each operator's node with the nodes of the
+  // tensors it reads and writes and an edge per operand, dotted gray where `graph` has not
+  // registered the operator as that tensor's consumer or producer. `tensors` is the map of
+  // `graph`, which owns the group (graph/graphviz_cluster.cc).
+  std::string write_cluster(const ir_common::TensorLikeMap& tensors, const Graph& graph,
+                            std::string_view label, std::string_view id) const;
 
   bool operator==(const OperatorGroup&) const = default;
   static constexpr auto describe() {

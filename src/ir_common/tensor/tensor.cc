@@ -348,6 +348,12 @@ std::string escape_graphviz_label(std::string_view text) {
       case '}':
         out += "\\}";
         break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         out += c;
     }

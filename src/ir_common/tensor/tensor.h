@@ -165,7 +165,8 @@ TensorIoPositions find_tensor_positions(std::span<const TensorIndex> inputs,
 
 // 1234567 -> "1,234,567".
 std::string format_thousands(std::uint64_t n);
-// Line feeds become "\l" (left-aligned lines), braces are escaped: the text of a graphviz record.
+// Text for a double-quoted graphviz label: line feeds become "\l" (left-aligned lines); braces,
+// double quotes and backslashes get a backslash, so names cannot end the label early.
 std::string escape_graphviz_label(std::string_view text);
 
 }  // namespace npu::ir_common

@@ -1,6 +1,6 @@
 #include "preprocess/transform/runner.h"
 
-#include "preprocess/transform/dfg_cluster.h"
+#include "ir/graph/graph_logging.h"
 
 namespace npu::preprocess {
 
@@ -35,13 +35,10 @@ base::Status GraphTransformerRunner::apply(ir::Graph& graph, ir::OperatorIndex o
 void GraphTransformerRunner::log(const ir::Graph& graph,
                                  std::optional<std::string_view> title) const {
   if (!logger) return;
-  const auto write = [&graph](std::string& text, std::string_view id, std::string_view t) {
-    write_dfg_cluster(graph, text, id, t);
-  };
   if (title) {
-    logger->log_with_title(write, *title);
+    ir::log_graph_with_title(*logger, graph, *title);
   } else {
-    logger->log(write);
+    ir::log_graph(*logger, graph);
   }
 }
 

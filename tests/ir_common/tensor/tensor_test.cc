@@ -256,6 +256,9 @@ TEST(TensorText, IoPositionsThousandsAndLabels) {
   EXPECT_EQ(format_thousands(123456), "123,456");
   EXPECT_EQ(format_thousands(1234567), "1,234,567");
   EXPECT_EQ(escape_graphviz_label("a{}\n"), "a\\{\\}\\l");
+  // A quote or backslash from a model's name would otherwise end the quoted label early.
+  EXPECT_EQ(escape_graphviz_label(R"(x"y\z)"), R"(x\"y\\z)");
+  EXPECT_EQ(escape_graphviz_label("plain [1x2]"), "plain [1x2]");
 }
 
 TEST(TensorPositions, InputsThenOutputsInAscendingOrder) {
