@@ -11,8 +11,6 @@
 
 #include "container/velmora_ir.h"
 #include "driver/messages.h"
-#include "ir/graph/graph_logging.h"
-#include "utils/graph_logger.h"
 
 namespace npu::driver {
 
@@ -54,15 +52,6 @@ void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
   if (out) out.close();
   if (!out) {
     throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
-  }
-}
-
-void write_dfg_graphviz_dump(const DumpOptions& dump, const ir::Graph& dfg) {
-  const utils::GraphLogger logger = utils::GraphLogger::to_file(dump.path + "/" + dump.tag + ".dfg.dot");
-  ir::log_graph_with_title(logger, dfg, "dfg");
-  const base::Status flushed = logger.flush();
-  if (flushed.is_error()) {
-    throw std::runtime_error(fmt::format(messages::kWriteDot, flushed.error().message()));
   }
 }
 

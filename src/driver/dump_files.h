@@ -33,8 +33,4 @@ void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
 // dfg into <path>: " with the system's text.
 void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
 
-// Writes "<path>/<tag>.dfg.dot": the graph logged once, titled "dfg", by a logger of that
-// file, then flushed; a failed write raises RuntimeError "fail to write a dot graph file: ".
-void write_dfg_graphviz_dump(const DumpOptions& dump, const ir::Graph& dfg);
-
 }  // namespace npu::driver

@@ -18,7 +18,6 @@ inline constexpr std::string_view kExternalRoad =
     "target_ir {} needs the external compiler, which is not available in this build";
 inline constexpr std::string_view kSerialize = "fail to serialize: {}";
 inline constexpr std::string_view kDeserialize = "fail to deserialize: {}";
-inline constexpr std::string_view kWriteDot = "fail to write a dot graph file: {}";
 inline constexpr std::string_view kDumpDfg = "fail to dump out a dfg into {}: {}";
 
 }  // namespace npu::driver::messages

@@ -290,9 +290,7 @@ def test_dfg_dumps(tmp_path):
     cg = native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
                                  dump_path=str(tmp_path), config={"a": 1})
     assert (tmp_path / "t.dfg").read_bytes() == cg.serialize()
-    assert (tmp_path / "t.dfg.dot").read_text().startswith("digraph DAG {\nrankdir=TB;")
     assert (tmp_path / "t.config.yaml").read_text() == "a: 1"
-    assert sorted(os.listdir(tmp_path)) == ["t.config.yaml", "t.dfg", "t.dfg.dot"]
     # An existing file is overwritten; a directory in its place is refused.
     (tmp_path / "t.dfg").write_bytes(b"x" * 100000)
     native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
