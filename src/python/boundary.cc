@@ -1,5 +1,7 @@
 #include "python/boundary.h"
 
+#include <system_error>
+
 #include <mutex>
 
 #include "base/panic.h"
@@ -36,11 +38,25 @@ void set_report_error(const base::ErrorReport& report) {
   PyErr_SetString(PyExc_RuntimeError, report.to_string().c_str());
 }
 
+void set_os_error(int code, const std::string& text) {
+  PyObject* error = PyObject_CallFunction(PyExc_OSError, "is", code, text.c_str());
+  if (error == nullptr) return;  // the failed call's error is set
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error)), error);
+  Py_DECREF(error);
+}
+
 }  // namespace
 
 PyObject* panic_exception_type() {
   // Created once and kept for the life of the process (the interpreter owns the reference).
+  // Every extension module of the process shares one class: a module loaded after another
+  // takes the class the runtime module already holds.
   static PyObject* type = [] {
+    py::dict modules = py::module_::import("sys").attr("modules");
+    if (modules.contains(kRuntimeModule)) {
+      py::object existing = modules[kRuntimeModule].attr("PanicException");
+      return existing.release().ptr();
+    }
     PyObject* t = PyErr_NewExceptionWithDoc(
         "native_compiler_runtime.PanicException",
         "The exception raised when a native call stops on a broken invariant.\n\n"
@@ -61,6 +77,9 @@ void set_python_error(std::exception_ptr error) {
     set_report_error(e.report());
   } catch (const ArgumentError& e) {
     PyErr_SetString(PyExc_ValueError, e.what());
+  } catch (const std::system_error& e) {
+    // OSError(errno, text) makes the subclass of the errno (FileExistsError, ...).
+    set_os_error(e.code().value(), e.code().message());
   } catch (py::error_already_set& e) {
     e.restore();
   } catch (const py::builtin_exception& e) {

@@ -2,7 +2,8 @@
 // The Python boundary: every entry point from Python runs inside it, so no C++ exception
 // unwinds into the interpreter. Error reports become RuntimeError with their full printed form,
 // a report holding only a Python exception re-raises that exception, argument faults become
-// ValueError and panics become native_compiler_runtime.PanicException (a BaseException).
+// ValueError, operating-system errors (std::system_error) the OSError subclass of their errno,
+// and panics become native_compiler_runtime.PanicException (a BaseException).
 
 #include <pybind11/pybind11.h>
 

@@ -4,6 +4,8 @@
 #include <pybind11/pybind11.h>
 
 #include "python/boundary.h"
+#include "python/compile_binding.h"
+#include "python/compiled_graph_binding.h"
 #include "python/version_info.h"
 
 namespace py = pybind11;
@@ -36,4 +38,6 @@ PYBIND11_MODULE(native_compiler, m) {
   m.attr("__ir_build_timestamp__") = kIrBuildTimestamp;
 
   m.def("full_version", &full_version_text, "full_version()\n--\n\n");
+  m.def("compile", &compile_entry, kCompileDoc);
+  bind_compiled_graph(m);
 }

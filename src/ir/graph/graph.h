@@ -5,10 +5,10 @@
 // insertion and validity propagation (graph_insertion.cc), operator handles (operator_mut.h),
 // the output walker (output_walker.h) and the dependency graph (dependency_graph.h); and the
 // passes' tools: checkpoints and rounds (checkpoints.cc), the whole-graph check
-// (graph_verify.cc), pruning (pruning.cc) and rewiring and appending (rewiring.cc); its
-// graphviz cluster (graphviz_cluster.cc, with the nodes of graphviz_tensor.h and
-// graphviz_operator.h, logged through graph_logging.h); and the Python-like text printer
-// (print/).
+// (graph_verify.cc), assembly of a checked graph (graph_create.cc), pruning (pruning.cc) and
+// rewiring and appending (rewiring.cc); its graphviz cluster (graphviz_cluster.cc, with the
+// nodes of graphviz_tensor.h and graphviz_operator.h, logged through graph_logging.h); and the
+// Python-like text printer (print/).
 //
 // Relations. The producer and consumer relations live in layers: the graph's own maps are the
 // top layer, each checkpoint holds the layer that was on top when it was taken. A lookup takes
@@ -78,6 +78,13 @@ struct AppendedGraph;
 struct SerializedGraph;
 
 struct Graph final : ir_common::TensorLookup {
+  // A graph of these tensors and lists whose operators are added in list order under indices
+  // from 0 and registered without verifying them one by one; then the whole-graph check runs.
+  // Its first error is returned and the graph dropped (graph_create.cc).
+  static base::Result<Graph> create(ir_common::TensorLikeMap tensors, std::vector<Operator> ops,
+                                    std::vector<ir_common::TensorIndex> inputs,
+                                    std::vector<ir_common::TensorIndex> outputs);
+
   ir_common::TensorLikeMap tensors;
   std::vector<ir_common::TensorIndex> inputs;
   std::vector<ir_common::TensorIndex> outputs;

@@ -1,0 +1,52 @@
+#pragma once
+// CompiledGraph: the value in which compile returns an IR, with the caller's tag. The IR never
+// changes after creation. Graphs handed in with memory lent by PyTorch get owned copies first,
+// so a later change of a parameter's storage cannot reach the returned graph.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/result.h"
+#include "container/velmora_ir.h"
+#include "ir/graph/graph.h"
+
+namespace npu::driver {
+
+class CompiledGraph {
+ public:
+  // A DFG result: every lent block of the graph's tensors copied once into owned memory
+  // (tensors that shared a block share the copy).
+  static CompiledGraph from_dfg(ir::Graph dfg, std::optional<std::string> tag);
+  // The value read from container bytes; unreadable bytes are the error "fail to deserialize: "
+  // with the reader's message.
+  static base::Result<CompiledGraph> deserialize(std::span<const std::uint8_t> bytes,
+                                                 std::string tag);
+
+  // The EDF level is not part of this build's IR values, so no value holds an EDF.
+  bool is_edf() const { return false; }
+  std::optional<std::uint64_t> task_num() const { return std::nullopt; }
+  std::optional<std::uint64_t> npu_task_num() const { return std::nullopt; }
+  std::optional<std::uint64_t> cpu_task_num() const { return std::nullopt; }
+
+  // The container bytes (the tag is not part of them), or "fail to serialize: " with the
+  // writer's message.
+  base::Result<std::vector<std::uint8_t>> serialize() const;
+
+  const container::VelmoraIR& ir() const { return ir_; }
+  const std::optional<std::string>& tag() const { return tag_; }
+
+ private:
+  CompiledGraph(container::VelmoraIR ir, std::optional<std::string> tag)
+      : ir_(std::move(ir)), tag_(std::move(tag)) {}
+
+  container::VelmoraIR ir_;
+  std::optional<std::string> tag_;
+};
+
+// Replaces every buffer over lent (foreign) memory by an owned copy, one copy per block.
+void own_lent_memory(ir::Graph& graph);
+
+}  // namespace npu::driver

@@ -1,0 +1,58 @@
+#include "driver/dump_files.h"
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "container/velmora_ir.h"
+#include "driver/messages.h"
+
+namespace npu::driver {
+
+std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
+                                              const std::optional<std::string>& dump_path) {
+  if (!dump_path) return std::nullopt;
+  if (!dump_tag) {
+    throw std::runtime_error(std::string(messages::kDumpOptions));
+  }
+  return DumpOptions{*dump_path, *dump_tag};
+}
+
+void create_dump_directory(const DumpOptions& dump) {
+  std::error_code error;
+  std::filesystem::create_directories(dump.path, error);
+  if (error) throw std::system_error(error);
+}
+
+void write_config_dump(const DumpOptions& dump, const std::string& yaml_text) {
+  const std::filesystem::path file =
+      std::filesystem::path(dump.path) / (dump.tag + ".config.yaml");
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out.write(yaml_text.data(), static_cast<std::streamsize>(yaml_text.size()));
+  if (out) out.close();
+  if (!out) {
+    throw std::runtime_error(fmt::format(messages::kWriteConfig, std::strerror(errno)));
+  }
+}
+
+void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
+  auto bytes = container::VelmoraIR{dfg}.to_bytes();
+  if (bytes.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kSerialize, bytes.error().message()));
+  }
+  const std::filesystem::path file = std::filesystem::path(dump.path) / (dump.tag + ".dfg");
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(bytes->data()),
+                     static_cast<std::streamsize>(bytes->size()));
+  if (out) out.close();
+  if (!out) {
+    throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
+  }
+}
+
+}  // namespace npu::driver

@@ -1,0 +1,36 @@
+#pragma once
+// The dump directory of a compile call and the files the driver writes into it. Dumping is on
+// exactly when a dump path is given; file names start with the dump tag.
+
+#include <optional>
+#include <string>
+
+#include "ir/graph/graph.h"
+
+
+namespace npu::driver {
+
+struct DumpOptions {
+  std::string path;  // the directory
+  std::string tag;   // the file-name stem
+};
+
+// The options of a call: none without a path; a path without a tag is refused (RuntimeError
+// "both dump_prefix and dump_path must be set together.").
+std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
+                                              const std::optional<std::string>& dump_path);
+
+// Creates the directory and its missing parents; an operating-system error is thrown as
+// std::system_error (the boundary raises the OSError subclass of its errno).
+void create_dump_directory(const DumpOptions& dump);
+
+// Writes "<tag>.config.yaml", replacing an existing file; a failed write raises RuntimeError
+// "fail to write a config file: " with the system's text.
+void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
+
+// Writes "<tag>.dfg", the graph as an IR container, replacing an existing file. A graph the
+// writer refuses raises RuntimeError "fail to serialize: ", a failed write "fail to dump out a
+// dfg into <path>: " with the system's text.
+void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
+
+}  // namespace npu::driver

@@ -1,0 +1,23 @@
+#include "driver/import_dfg.h"
+
+#include <utility>
+
+#include "torch_import/cluster/check_clusters.h"
+#include "torch_import/driver/graph_importer.h"
+
+namespace npu::driver {
+
+base::Result<ir::Graph> import_dfg(const pybind11::handle& graph_module,
+                                   bool ignore_compile_error) {
+  using namespace torch_import;
+  const GraphImporter importer =
+      NPU_TRY(GraphImporter::create(fx::PyRef::borrow(graph_module.ptr()), ignore_compile_error));
+  ParameterCache cache;
+  cache.mode = ParameterMode::Share;
+  ImportResult result = NPU_TRY(importer.import_and_cluster(cache, false));
+  NPU_TRY(check_clusters(importer.graph, result.accelerated.size(), result.unaccelerated));
+  NPU_TRY(reorder_by_bindings(result.dfg, result.bindings));
+  return std::move(result.dfg);
+}
+
+}  // namespace npu::driver

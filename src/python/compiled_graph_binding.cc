@@ -1,0 +1,52 @@
+#include "python/compiled_graph_binding.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/compiled_graph.h"
+#include "python/boundary.h"
+
+namespace npu::python {
+
+namespace py = pybind11;
+using driver::CompiledGraph;
+
+namespace {
+
+py::object optional_count(std::optional<std::uint64_t> count) {
+  return count ? py::object(py::int_(*count)) : py::object(py::none());
+}
+
+CompiledGraph deserialize_entry(const py::object& bytes, const py::object& tag) {
+  if (!py::isinstance<py::bytes>(bytes)) throw py::type_error("argument 'bytes' must be bytes");
+  if (!py::isinstance<py::str>(tag)) throw py::type_error("argument 'tag' must be str");
+  const std::string data = bytes.cast<std::string>();
+  const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(data.data()),
+                                           data.size());
+  return unwrap(CompiledGraph::deserialize(view, tag.cast<std::string>()));
+}
+
+}  // namespace
+
+void bind_compiled_graph(py::module_& m) {
+  py::class_<CompiledGraph>(m, "CompiledGraph")
+      .def("is_edf", &CompiledGraph::is_edf, "is_edf($self)\n--\n\n")
+      .def("task_num", [](const CompiledGraph& g) { return optional_count(g.task_num()); },
+           "task_num($self)\n--\n\n")
+      .def("npu_task_num",
+           [](const CompiledGraph& g) { return optional_count(g.npu_task_num()); },
+           "npu_task_num($self)\n--\n\n")
+      .def("cpu_task_num",
+           [](const CompiledGraph& g) { return optional_count(g.cpu_task_num()); },
+           "cpu_task_num($self)\n--\n\n")
+      .def("serialize",
+           [](const CompiledGraph& g) {
+             const std::vector<std::uint8_t> bytes = unwrap(g.serialize());
+             return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+           },
+           "serialize($self)\n--\n\n")
+      .def_static("deserialize", &deserialize_entry, "deserialize(bytes, tag)\n--\n\n");
+}
+
+}  // namespace npu::python

@@ -1,0 +1,39 @@
+#pragma once
+// Every text the import driver emits: trace messages and error messages ({} marks a value,
+// formatted with fmt). Its trace events use the import's target (cluster/messages.h).
+
+#include <string_view>
+
+namespace npu::torch_import::import_messages {
+
+// Importing and clustering (trace events, then errors).
+inline constexpr std::string_view kClusteringGraph = "clustering graph...";
+inline constexpr std::string_view kCannotCompile = "A cluster cannot be compiled to dfg because of ";
+inline constexpr std::string_view kNumAccelerated = "num acceleratable subgraph: ";
+inline constexpr std::string_view kNumUnaccelerated = "num unacceleratable subgraph: ";
+inline constexpr std::string_view kDynamicNodes =
+    "Dynamic nodes should be empty if static graph import, but ";
+
+// One cluster's graph (trace events, then errors).
+inline constexpr std::string_view kBuildFrom = "Build dfg::Graph from clustered node: ";
+inline constexpr std::string_view kOperatorTensors = "operator tensors: ";
+inline constexpr std::string_view kCreatingDfg = "Creating dfg, inputs: {}, outputs: {}, tensors: {}";
+inline constexpr std::string_view kToDfg = "to dfg:\n";
+inline constexpr std::string_view kNotAcceleratable = "clustered_node must be Acceleratable";
+inline constexpr std::string_view kOnlyCallFunction = "Support only CallFunction node";
+// A cluster's boundary node without a tensor (no tensor metadata): the node, then its role.
+inline constexpr std::string_view kNoBoundaryTensor =
+    "node {} has no tensor to be a {} of the cluster's graph (its tensor metadata is empty)";
+inline constexpr std::string_view kProducerRole = "producer";
+inline constexpr std::string_view kOutputRole = "output";
+
+// One node.
+inline constexpr std::string_view kProcessNode = "Process node to operator, ";
+inline constexpr std::string_view kFailedToGetNode = "Failed to get node: ";
+
+// Reordering by the bindings.
+inline constexpr std::string_view kBindingCount = "number of tensors and binding should be same {} vs. {}";
+inline constexpr std::string_view kBindingRange = "all binding index should be less than {}";
+inline constexpr std::string_view kBindingUnique = "all binding index should be unique";
+
+}  // namespace npu::torch_import::import_messages
