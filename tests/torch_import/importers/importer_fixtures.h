@@ -1,12 +1,18 @@
 #pragma once
-// Hand-built FX nodes and tensor tables for the converter and importer tests.
+// Hand-built FX nodes and tensor tables for the converter and importer tests, and the outcome of
+// importing one node (an operator, an error report or a stop) as comparable text.
 
+#include <initializer_list>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "base/debug.h"
+#include "base/panic.h"
 #include "fx/graph.h"
 #include "ir_common/tensor/tensor.h"
+#include "torch_import/importers/dispatch.h"
 #include "torch_import/tensors/tensor_table.h"
 
 namespace npu::torch_import::testing {
@@ -38,16 +44,57 @@ inline fx::Node call_node(std::string target, std::vector<fx::Argument> args, Kw
   return node;
 }
 
-// "x" -> 0, "y" -> 1, "out" -> 2, "out" output 1 -> 3: the tensors every importer case finds.
-inline TensorTable operand_table() {
+// One float32 tensor of sizes {2, 3} for each (node, output) key, numbered from 0 in the order
+// given; the next constant gets the index after the last key.
+inline TensorTable tensor_table(
+    std::initializer_list<std::pair<const char*, std::uint64_t>> keys) {
   TensorTable table;
-  const std::pair<const char*, std::uint64_t> keys[] = {{"x", 0}, {"y", 0}, {"out", 0}, {"out", 1}};
   for (const auto& [node, output] : keys) {
     auto index = table.tensors.push(ir_common::TensorLike::from_sizes(
         {2, 3}, ir_common::ElementType(ir_common::ElementKind::Float32)));
     table.uids.emplace(pytorch_uid(node, output), index);
   }
   return table;
+}
+
+// "x" -> 0, "y" -> 1, "out" -> 2, "out" output 1 -> 3: the tensors every importer case finds.
+inline TensorTable operand_table() {
+  return tensor_table({{"x", 0}, {"y", 0}, {"out", 0}, {"out", 1}});
+}
+
+// An import that reported an error, and one that stopped with a panic.
+struct Failed {
+  std::string message;
+};
+struct Stopped {
+  std::string message;
+};
+using Outcome = std::variant<ImportedOp, Failed, Stopped>;
+
+// The operator over the tensors numbered `inputs` and `outputs`.
+inline ImportedOp imported(std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs,
+                           aten::Aten op) {
+  ImportedOp out;
+  for (auto i : inputs) out.inputs.push_back(ir_common::TensorIndex{i});
+  for (auto o : outputs) out.outputs.push_back(ir_common::TensorIndex{o});
+  out.op = std::move(op);
+  return out;
+}
+
+inline Outcome import_outcome(const fx::Node& node, TensorTable& table) {
+  try {
+    auto result = import_aten(node, node.name, table);
+    if (result.is_error()) return Failed{result.error().message()};
+    return std::move(*result);
+  } catch (const base::Panic& panic) {
+    return Stopped{panic.message()};
+  }
+}
+
+inline std::string outcome_text(const Outcome& outcome) {
+  if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
+  if (const auto* failed = std::get_if<Failed>(&outcome)) return "error: " + failed->message;
+  return "stop: " + std::get<Stopped>(outcome).message;
 }
 
 }  // namespace npu::torch_import::testing

@@ -19,39 +19,6 @@ namespace op = aten::op;
 using ir_common::TensorIndex;
 using Ints = std::vector<std::int64_t>;
 
-struct Failed {
-  std::string message;
-};
-struct Stopped {
-  std::string message;
-};
-using Outcome = std::variant<ImportedOp, Failed, Stopped>;
-
-ImportedOp imported(std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs,
-                    aten::Aten op) {
-  ImportedOp out;
-  for (auto i : inputs) out.inputs.push_back(TensorIndex{i});
-  for (auto o : outputs) out.outputs.push_back(TensorIndex{o});
-  out.op = std::move(op);
-  return out;
-}
-
-Outcome import_outcome(const fx::Node& node, TensorTable& table) {
-  try {
-    auto result = import_aten(node, node.name, table);
-    if (result.is_error()) return Failed{result.error().message()};
-    return std::move(*result);
-  } catch (const base::Panic& panic) {
-    return Stopped{panic.message()};
-  }
-}
-
-std::string outcome_text(const Outcome& outcome) {
-  if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
-  if (const auto* failed = std::get_if<Failed>(&outcome)) return "error: " + failed->message;
-  return "stop: " + std::get<Stopped>(outcome).message;
-}
-
 const aten::Scalar kOne = aten::Scalar::of_int(1);
 const std::string kMissing(base::panic_text::kUnwrapNone);
 const fx::Argument x = arg_node("x"), y = arg_node("y");
