@@ -15,6 +15,13 @@
 #include "torch_import/importers/dispatch.h"
 #include "torch_import/tensors/tensor_table.h"
 
+#ifdef NPU_REPO_PYTHON_DIR
+#include "ir_common/tensor/shape_queries.h"
+#include "tests/fx/fx_python.h"
+#include "torch_import/importers/tensor_arguments.h"
+#include "torch_import/tensors/populate.h"
+#endif
+
 namespace npu::torch_import::testing {
 
 inline fx::Argument arg_int(std::int64_t v) { return {fx::ArgInt{v}}; }
@@ -96,5 +103,56 @@ inline std::string outcome_text(const Outcome& outcome) {
   if (const auto* failed = std::get_if<Failed>(&outcome)) return "error: " + failed->message;
   return "stop: " + std::get<Stopped>(outcome).message;
 }
+
+#ifdef NPU_REPO_PYTHON_DIR
+// The programs that load torch: an interpreter that imports the stand-in tracer from python/,
+// with torch and torch.nn.functional as F, and the graph and tensors of the module it traced.
+class TracedImportTest : public fx::testing::PythonTest {
+ protected:
+  static void SetUpTestSuite() {
+    PythonTest::SetUpTestSuite();
+    exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n" +
+         "import torch, torch.nn.functional as F, velmora_torch_ext\n");
+  }
+
+  // Traces the module class M defined by `model_source` on `inputs` (a Python list expression)
+  // into the Python variable gm, with the random generator seeded first.
+  static void trace_model(const std::string& model_source, const std::string& inputs) {
+    exec(model_source + "\ntorch.manual_seed(0)\n" +
+         "gm = velmora_torch_ext.trace_module(M().eval(), " + inputs + ", {})\n");
+  }
+
+  // The graph of the module traced into gm.
+  static fx::Graph traced_graph() { return fx::Graph::extract(eval("gm").attr("graph")); }
+
+  // The tensors of `graph`, populated from the module traced into gm.
+  static base::Result<TensorTable> traced_tensors(const fx::Graph& graph) {
+    ParameterCache cache;
+    return populate_tensors(graph, fx::PyRef::borrow(eval("gm").ptr()), cache, false);
+  }
+};
+
+// The tensors of the node arguments of `node`, in argument order.
+inline std::vector<ir_common::TensorIndex> argument_tensors(const TensorTable& table,
+                                                            const fx::Node& node) {
+  std::vector<ir_common::TensorIndex> operands;
+  for (const fx::Argument& argument : node.args) {
+    if (const auto* operand = std::get_if<fx::ArgNode>(&argument.value)) {
+      operands.push_back(*get_tensor(table, operand->name, 0));
+    }
+  }
+  return operands;
+}
+
+// The recorded sizes of each of `tensors`.
+inline std::vector<std::vector<std::uint64_t>> recorded_sizes(
+    const TensorTable& table, const std::vector<ir_common::TensorIndex>& tensors) {
+  std::vector<std::vector<std::uint64_t>> sizes;
+  for (ir_common::TensorIndex index : tensors) {
+    sizes.push_back(ir_common::sizes(table.tensors.get(index).shape));
+  }
+  return sizes;
+}
+#endif
 
 }  // namespace npu::torch_import::testing
