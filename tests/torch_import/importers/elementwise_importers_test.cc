@@ -35,19 +35,6 @@ fx::Node ew_node_of_dtype(std::string target, std::vector<fx::Argument> args, Kw
   return node;
 }
 
-struct EwCase {
-  const char* what;
-  fx::Node node;
-  Outcome expected;
-};
-
-void run_ew_cases(std::initializer_list<EwCase> cases) {
-  for (const auto& c : cases) {
-    TensorTable table = operand_table();
-    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
-  }
-}
-
 const fx::Argument x = arg_node("x"), y = arg_node("y");
 const Stopped kStop{"called `Option::unwrap()` on a `None` value"};
 Scalar i(std::int64_t v) { return Scalar::of_int(v); }
@@ -65,7 +52,7 @@ std::string slope_refused(const char* slope) {
 // x -> 0, y -> 1 and out's output 0 -> 2.
 TEST(ElementwiseImportersTest, EveryNameImportsFromAWellFormedNode) {
   const fx::Dtype f32 = fx::Dtype::Float32;
-  const std::vector<EwCase> cases = {
+  const std::vector<ImportCase> cases = {
       // One tensor, one function.
       {"reciprocal", call_node("aten::reciprocal", {x}), ew_op({0}, op::Reciprocal{})},
       {"neg", call_node("aten::neg", {y}), ew_op({1}, op::Neg{})},
@@ -168,7 +155,7 @@ TEST(ElementwiseImportersTest, ScalarAndTensorFormsOfTheBinaryOperators) {
     EXPECT_EQ(outcome_text(import_outcome(keyword_other, t1)), outcome_text(import_outcome(positional_other, t2)));
   }
   const fx::Argument list = arg_ints({1});
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"an Int stays Int", call_node("aten::eq.Scalar", {x, arg_int(0)}), ew_op({0}, op::EqScalar{i(0)})},
       {"a Float stays Float", call_node("aten::eq.Scalar", {x, arg_float(0.5)}),
        ew_op({0}, op::EqScalar{f(0.5)})},
@@ -214,7 +201,7 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
   const fx::Argument list = arg_ints({1});
   const fx::Argument slope_list = arg_floats({0.01});
   const Scalar slope = f(0.01);
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"hardtanh defaults to Int -1 and Int 1", call_node("aten::hardtanh", {x}),
        ew_op({0}, op::Hardtanh{i(-1), i(1)})},
       {"hardtanh keeps a Float bound beside the default", call_node("aten::hardtanh", {x, arg_float(-2.5)}),
@@ -278,7 +265,7 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
 
 TEST(ElementwiseImportersTest, UnaryAndSingleOperandImporters) {
   const fx::Argument memory_format{fx::ArgMemoryFormat{fx::MemoryFormat::ChannelsLast}};
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"gelu without the keyword is none", call_node("aten::gelu", {x}), ew_op({0}, op::Gelu{"none"})},
       {"gelu never reads a positional approximation", call_node("aten::gelu", {x, arg_node("tanh")}),
        ew_op({0}, op::Gelu{"none"})},
@@ -321,7 +308,7 @@ TEST(ElementwiseImportersTest, OptionsComeFromTheOutputMetadataAlone) {
   fx::Node bad_size_no_meta = call_node("aten::rand", {arg_floats({2})});
   bad_size_no_meta.tensor_meta.reset();
   const fx::Argument sym_sizes{fx::ArgVecSymExpr{{fx_var("s0")}}};
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"a half output copies to Half whatever the dtype keyword",
        ew_node_of_dtype("aten::_to_copy", {x},
                         {{"dtype", arg_dtype(fx::Dtype::Float32)}, {"device", cuda}}, fx::Dtype::Float16),

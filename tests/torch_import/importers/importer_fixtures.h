@@ -2,6 +2,8 @@
 // Hand-built FX nodes and tensor tables for the converter and importer tests, and the outcome of
 // importing one node (an operator, an error report or a stop) as comparable text.
 
+#include <gtest/gtest.h>
+
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -102,6 +104,22 @@ inline std::string outcome_text(const Outcome& outcome) {
   if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
   if (const auto* failed = std::get_if<Failed>(&outcome)) return "error: " + failed->message;
   return "stop: " + std::get<Stopped>(outcome).message;
+}
+
+// One hand-built node, what the case is about, and what importing it gives.
+struct ImportCase {
+  const char* what;
+  fx::Node node;
+  Outcome expected;
+};
+
+// Imports the node of each case into a fresh table from `make_table` and compares the outcome.
+inline void expect_import_cases(TensorTable (*make_table)(),
+                                const std::vector<ImportCase>& cases) {
+  for (const auto& c : cases) {
+    TensorTable table = make_table();
+    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
+  }
 }
 
 #ifdef NPU_REPO_PYTHON_DIR

@@ -23,12 +23,6 @@ const aten::Scalar kOne = aten::Scalar::of_int(1);
 const std::string kMissing(base::panic_text::kUnwrapNone);
 const fx::Argument x = arg_node("x"), y = arg_node("y");
 
-struct ImportCase {
-  const char* what;
-  fx::Node node;
-  Outcome expected;
-};
-
 // The table holds x -> 0, y -> 1 and out's outputs 0 -> 2, 1 -> 3; a new constant gets 4.
 TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
   fx::Node no_output = call_node("aten::abs", {x}, {}, "ghost");
@@ -40,7 +34,7 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
   const aten::TensorOptions i64{aten::ScalarType::Int64, aten::Device::cpu()};
   const auto sym = [](fx::SymExpr e) { return arg_sym(std::move(e)); };
 
-  const ImportCase cases[] = {
+  const std::vector<ImportCase> cases = {
       // Dispatch and step order.
       {"a missing output fails before any argument is read",
        call_node("aten::abs", {arg_bool(true)}, {}, "ghost"),
@@ -149,10 +143,7 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
       {"arange.start_step reads the metadata before its bad arguments", arange_without_meta,
        Failed{"empty tensor_meta"}},
   };
-  for (const auto& c : cases) {
-    TensorTable table = operand_table();
-    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
-  }
+  expect_import_cases(operand_table, cases);
 }
 
 TEST(ImportersTest, ConstantsOfAFailedImportStayInTheTable) {

@@ -30,19 +30,6 @@ TensorTable np_table() {
                        {"v", 0}, {"out", 0}, {"out", 1}, {"out", 2}, {"single", 0}});
 }
 
-struct NpCase {
-  const char* what;
-  fx::Node node;
-  Outcome expected;
-};
-
-void run_np_cases(const std::vector<NpCase>& cases) {
-  for (const auto& c : cases) {
-    TensorTable table = np_table();
-    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
-  }
-}
-
 const fx::Argument x = arg_node("x"), y = arg_node("y"), w = arg_node("w"), b = arg_node("b"),
                    m = arg_node("m"), v = arg_node("v");
 const Stopped kNpStop{std::string(base::panic_text::kUnwrapNone)};
@@ -61,7 +48,7 @@ Failed np_no_output(const char* node, int index) {
 // attribute given, so that no default hides a transposed position.
 TEST(NormPoolImportersTest, EveryNameImportsFromAWellFormedNode) {
   const Scalar zero = Scalar::of_int(0);
-  const std::vector<NpCase> cases = {
+  const std::vector<ImportCase> cases = {
       // Normalisations and distance.
       {"_native_batch_norm_legit",
        call_node("aten::_native_batch_norm_legit",
@@ -194,7 +181,7 @@ TEST(NormPoolImportersTest, EveryNameImportsFromAWellFormedNode) {
 
 TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
   const fx::Argument list = arg_ints({1});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"weight and bias None stay empty beside three inputs",
        call_node("aten::_native_batch_norm_legit",
                  {x, arg_none(), arg_none(), m, v, arg_bool(false), arg_float(0.1), arg_float(1e-5)}),
@@ -265,7 +252,7 @@ TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
 
 TEST(NormPoolImportersTest, ReductionsAndSoftmax) {
   const fx::Argument list = arg_ints({1});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"sum with self alone", call_node("aten::sum.dim_IntList", {x}),
        imported({0}, {6}, op::SumDimIntList{std::nullopt, false, std::nullopt})},
       {"sum keeps an empty dim list, which differs from none",
@@ -318,7 +305,7 @@ TEST(NormPoolImportersTest, SortAndTopk) {
   const fx::Argument k = arg_sym(fx_var("s0"));
   const fx::Node sort_x = call_node("aten::sort", {x});
   const fx::Node topk_k3 = call_node("aten::topk", {x, arg_int(3)});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"sort(x)", sort_x, imported({0}, {6, 7}, op::Sort{-1, false})},
       {"sort(x, descending=True)", call_node("aten::sort", {x}, {{"descending", arg_bool(true)}}),
        imported({0}, {6, 7}, op::Sort{-1, true})},
@@ -340,7 +327,7 @@ TEST(NormPoolImportersTest, SortAndTopk) {
 
 TEST(NormPoolImportersTest, Pools) {
   const fx::Argument k22 = arg_ints({2, 2});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"avg_pool2d(x, [2, 2], [2, 2]) takes the defaults",
        call_node("aten::avg_pool2d", {x, k22, k22}),
        imported({0}, {6}, op::AvgPool2d{{2, 2}, {2, 2}, {0, 0}, false, true, std::nullopt})},
@@ -407,7 +394,7 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
     EXPECT_EQ(outcome_text(import_outcome(keywords, t1)), outcome_text(import_outcome(positional, t2)));
   }
   const fx::Argument list = arg_ints({1});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"scatter.src by keyword", keywords, imported({0, 1, 2}, {6}, op::ScatterSrc{1})},
       {"scatter.value with value None stops",
        call_node("aten::scatter.value", {x, arg_int(0), y, arg_none()}), kNpStop},
@@ -446,7 +433,7 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
 
 TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
   const fx::Argument twos = arg_floats({2.0, 2.0});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"reflection_pad2d refuses a single padding", call_node("aten::reflection_pad2d", {x, arg_int(1)}),
        np_refused("Vec<i64>", arg_int(1))},
       {"replication_pad3d without padding stops", call_node("aten::replication_pad3d", {x}), kNpStop},

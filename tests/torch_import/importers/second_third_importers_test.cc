@@ -40,20 +40,6 @@ fx::Node with_dtype(fx::Node node, fx::Dtype dtype) {
   return node;
 }
 
-struct GroupCase {
-  const char* what;
-  fx::Node node;
-  Outcome expected;
-};
-
-void run_group_cases(const std::vector<GroupCase>& cases) {
-  for (const auto& c : cases) {
-    TensorTable table = four_operand_table();
-    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected))
-        << c.what;
-  }
-}
-
 const fx::Argument a = arg_node("a"), b = arg_node("b"), c = arg_node("c"), d = arg_node("d");
 const std::string kStopsMissing(base::panic_text::kUnwrapNone);
 const aten::TensorOptions kFloatOptions{aten::ScalarType::Float, aten::Device::cpu()};
@@ -62,7 +48,7 @@ const aten::TensorOptions kFloatOptions{aten::ScalarType::Float, aten::Device::c
 // that reads the wrong position, keyword, type or default shows.
 TEST(SecondThirdImportersTest, EveryOpNameImportsAWellFormedNode) {
   using S = aten::ScalarType;
-  const std::vector<GroupCase> cases = {
+  const std::vector<ImportCase> cases = {
       {"acosh", call_node("aten::acosh", {a}), imported({0}, {4}, op::Acosh{})},
       {"asinh", call_node("aten::asinh", {}, {{"self", b}}), imported({1}, {4}, op::Asinh{})},
       {"atanh", call_node("aten::atanh", {c}), imported({2}, {4}, op::Atanh{})},
@@ -188,14 +174,14 @@ TEST(SecondThirdImportersTest, EveryOpNameImportsAWellFormedNode) {
        imported({0}, {4}, op::MulScalar{Scalar::of_int(-2)})},
   };
   EXPECT_EQ(cases.size(), 56u);
-  run_group_cases(cases);
+  expect_import_cases(four_operand_table, cases);
 }
 
 // Positional checks, tensors kept in attributes, defaults of None, and first faults: the
 // second group's own steps.
 TEST(SecondThirdImportersTest, SecondGroupEdgeCases) {
   const fx::Argument none = arg_none();
-  const std::vector<GroupCase> cases = {
+  const std::vector<ImportCase> cases = {
       {"cos reads self by keyword without positional arguments",
        call_node("aten::cos", {}, {{"self", b}}), imported({1}, {4}, op::Cos{})},
       {"cos does not convert a keyword self beside a positional one",
@@ -290,7 +276,7 @@ TEST(SecondThirdImportersTest, SecondGroupEdgeCases) {
        call_node("aten::copy_", {a, b}, {{"non_blocking", arg_bool(true)}}),
        imported({0, 1}, {4}, op::Copy_{true})},
   };
-  run_group_cases(cases);
+  expect_import_cases(four_operand_table, cases);
 }
 
 // The third group's own steps: symbolic sizes, options from the metadata, reading orders,
@@ -305,7 +291,7 @@ TEST(SecondThirdImportersTest, ThirdGroupEdgeCases) {
   full_bad_fill_without_meta.tensor_meta.reset();
   fx::Node full_two_metas = call_node("aten::full", {arg_ints({2}), arg_int(1)});
   full_two_metas.tensor_meta->push_back(fx::TensorMeta{});
-  const std::vector<GroupCase> cases = {
+  const std::vector<ImportCase> cases = {
       {"erf uses the positional self and leaves the keyword unconverted",
        call_node("aten::erf", {a}, {{"self", arg_ints({1})}}), imported({0}, {4}, op::Erf{})},
       {"amax of self alone reduces axis 0", call_node("aten::amax", {a}),
@@ -426,7 +412,7 @@ TEST(SecondThirdImportersTest, ThirdGroupEdgeCases) {
        Failed{
            "Failed to transform torch_gm_rs::Argument VecInt([1]) to Vec<Option<TensorIndex>>!"}},
   };
-  run_group_cases(cases);
+  expect_import_cases(four_operand_table, cases);
 }
 
 std::vector<int> constant_bytes(const ir_common::TensorLike& tensor) {

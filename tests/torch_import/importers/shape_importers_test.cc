@@ -15,16 +15,6 @@ using namespace testing;
 namespace op = aten::op;
 using ir_common::SymExpr;
 
-using Outcome = Outcome;
-using Failed = Failed;
-using Stopped = Stopped;
-
-struct ShapeCase {
-  const char* what;
-  fx::Node node;
-  Outcome expected;
-};
-
 const fx::Argument x = arg_node("x"), y = arg_node("y"), z = arg_node("z");
 const std::string kStop(base::panic_text::kUnwrapNone);
 const aten::Scalar kInt1 = aten::Scalar::of_int(1), kInt2 = aten::Scalar::of_int(2);
@@ -37,19 +27,10 @@ fx::SymExpr fx_mul(fx::SymExpr a, fx::SymExpr b) {
   return fx::SymExpr::binop(fx::SymExprOp::Mul, std::move(a), std::move(b));
 }
 
-void expect_cases(const std::vector<ShapeCase>& cases) {
-  for (const auto& c : cases) {
-    TensorTable table = shape_operand_table();
-    EXPECT_EQ(outcome_text(import_outcome(c.node, table)),
-              outcome_text(c.expected))
-        << c.what;
-  }
-}
-
 // x, y, z are tensors 0, 1, 2; "out" (every node's name here) has outputs 3, 4, 5. Each value
 // is distinct so that an attribute read from the wrong position shows.
 TEST(ShapeImportersTest, EveryNameImportsFromPositionalArguments) {
-  expect_cases({
+  expect_import_cases(shape_operand_table, {
       {"permute", call_node("aten::permute", {x, arg_ints({2, 0, 1})}),
        imported({0}, {3}, op::Permute{{2, 0, 1}})},
       {"pixel_shuffle", call_node("aten::pixel_shuffle", {x, arg_int(3)}),
@@ -117,7 +98,7 @@ TEST(ShapeImportersTest, EveryNameImportsFromPositionalArguments) {
 
 // The same names with every operand and attribute given by its keyword.
 TEST(ShapeImportersTest, EveryNameImportsFromKeywordArguments) {
-  expect_cases({
+  expect_import_cases(shape_operand_table, {
       {"permute", call_node("aten::permute", {}, {{"self", y}, {"dims", arg_ints({1, 0})}}),
        imported({1}, {3}, op::Permute{{1, 0}})},
       {"pixel_shuffle", call_node("aten::pixel_shuffle", {}, {{"self", y}, {"upscale_factor", arg_int(2)}}),
@@ -199,7 +180,7 @@ TEST(ShapeImportersTest, EveryNameImportsFromKeywordArguments) {
 TEST(ShapeImportersTest, ShapeAndViewEdgeCases) {
   constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
   const fx::Argument sym_list = arg_syms({fx_var("s0")});
-  expect_cases({
+  expect_import_cases(shape_operand_table, {
       {"slice.Tensor with self alone", call_node("aten::slice.Tensor", {x}),
        imported({0}, {3}, op::SliceTensor{0, std::nullopt, std::nullopt, 1})},
       {"slice.Tensor refuses an explicit None start",
@@ -247,7 +228,7 @@ TEST(ShapeImportersTest, ShapeAndViewEdgeCases) {
 
 TEST(ShapeImportersTest, AddmmAndViewEdgeCases) {
   const fx::Argument batch_by_four = arg_syms({fx_var("s0"), fx_const(4)});
-  expect_cases({
+  expect_import_cases(shape_operand_table, {
       {"addmm defaults both coefficients to Int 1", call_node("aten::addmm", {x, y, z}),
        imported({0, 1, 2}, {3}, op::Addmm{kInt1, kInt1})},
       {"addmm with beta None takes Int 1", call_node("aten::addmm", {x, y, z}, {{"beta", arg_none()}}),
@@ -278,7 +259,7 @@ TEST(ShapeImportersTest, AddmmAndViewEdgeCases) {
 
 TEST(ShapeImportersTest, ViewCopyEdgeCases) {
   const fx::Argument symbolic_batch = arg_syms({fx_var("s0"), fx_const(3)});
-  expect_cases({
+  expect_import_cases(shape_operand_table, {
       {"view_copy keeps -1", call_node("aten::view_copy", {x, arg_ints({2, -1})}),
        imported({0}, {3}, op::ViewCopy{{2, -1}})},
       {"view_copy with a constant product is concrete",
@@ -328,7 +309,7 @@ TEST(ShapeImportersTest, ViewCopyEdgeCases) {
 }
 
 TEST(ShapeImportersTest, ScatterWhereAndSubtractionEdgeCases) {
-  expect_cases({
+  expect_import_cases(shape_operand_table, {
       {"sub.Tensor with a float other makes a constant input",
        call_node("aten::sub.Tensor", {x, arg_float(1.5)}),
        imported({0, 8}, {3}, op::SubTensor{kInt1})},
