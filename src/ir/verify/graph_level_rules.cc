@@ -1,7 +1,5 @@
 #include "ir/verify/graph_level_rules.h"
 
-#include <fmt/format.h>
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,6 +11,7 @@
 #include "ir/graph/graph.h"
 #include "ir/verify/descriptors.h"
 #include "ir/verify/messages.h"
+#include "ir/verify/rule_error.h"
 #include "ir/verify/shape_answers.h"
 #include "ir/verify/shared_checks.h"
 #include "ir_common/shapes/kinds.h"
@@ -24,11 +23,6 @@ namespace {
 using ir_common::TensorIndex;
 using ir_common::TensorLike;
 namespace msg = verify_messages;
-
-template <class... Args>
-base::ErrorReport graph_rule_error(std::string_view text, Args&&... args) {
-  return base::make_error(fmt::format(fmt::runtime(text), std::forward<Args>(args)...));
-}
 
 // Operand counts of a kind with a nested graph against the graph's own lists.
 base::Status check_nested_counts(std::size_t inputs, std::size_t outputs, const Graph& inner) {
@@ -69,7 +63,7 @@ base::Status verify_noop(const ir_common::TensorLookup& tensors, const kind::Noo
   const TensorLike* input = NPU_TRY(tensors.try_get(op.input));
   const TensorLike* output = NPU_TRY(tensors.try_get(op.output));
   if (input->shape == output->shape) return {};
-  return graph_rule_error(msg::kNoopShape, input->shape, output->shape);
+  return rule_error(msg::kNoopShape, input->shape, output->shape);
 }
 
 base::Status verify_reshape(const ir_common::TensorLookup& tensors, const kind::Reshape& op) {
@@ -79,12 +73,12 @@ base::Status verify_reshape(const ir_common::TensorLookup& tensors, const kind::
   const std::uint64_t in_count = NPU_TRY(answer_num_elements(op.input, input->shape));
   const std::uint64_t out_count = NPU_TRY(answer_num_elements(op.output, output->shape));
   if (in_count == out_count) return {};
-  return graph_rule_error(msg::kReshapeShape, base::dbg(input->shape), base::dbg(output->shape));
+  return rule_error(msg::kReshapeShape, base::dbg(input->shape), base::dbg(output->shape));
 }
 
 base::Status verify_view(const kind::View& op) {
   const std::uint32_t bulk = config::global_config().size_dram_bulk;
-  if (bulk == 0) return graph_rule_error(msg::kViewZeroBulk, op.offset_in_bytes);
+  if (bulk == 0) return rule_error(msg::kViewZeroBulk, op.offset_in_bytes);
   const std::uint64_t remainder = op.offset_in_bytes % bulk;
   if (remainder == 0) return {};
   return base::equality_failed("", msg::kViewRemainder, remainder, "0", std::uint64_t{0});
@@ -107,10 +101,10 @@ base::Status verify_repeat(const ir_common::TensorLookup& tensors, const kind::R
   const std::size_t chunk_in = inner.inputs.size();
   const std::size_t chunk_out = inner.outputs.size();
   if (!is_chunked(op.inputs.size(), chunk_in)) {
-    return graph_rule_error(msg::kRepeatInputMultiple, op.inputs.size(), chunk_in);
+    return rule_error(msg::kRepeatInputMultiple, op.inputs.size(), chunk_in);
   }
   if (!is_chunked(op.outputs.size(), chunk_out)) {
-    return graph_rule_error(msg::kRepeatOutputMultiple, op.outputs.size(), chunk_out);
+    return rule_error(msg::kRepeatOutputMultiple, op.outputs.size(), chunk_out);
   }
   const std::uint64_t in_quotient = op.inputs.size() / chunk_in;
   if (in_quotient != op.repeat_count) {

@@ -22,37 +22,9 @@ using aten::Scalar;
 using aten::ScalarType;
 using ir_common::TensorIndex;
 
-struct EwFailed {
-  std::string message;
-};
-struct EwStopped {
-  std::string message;
-};
-using EwOutcome = std::variant<ImportedOp, EwFailed, EwStopped>;
-
 // The operator that a node of the fixture table imports to: out's output 0 is tensor 2.
 ImportedOp ew_op(std::vector<std::uint64_t> inputs, aten::Aten op) {
-  ImportedOp out;
-  for (auto i : inputs) out.inputs.push_back(TensorIndex{i});
-  out.outputs = {TensorIndex{2}};
-  out.op = std::move(op);
-  return out;
-}
-
-EwOutcome ew_import(const fx::Node& node, TensorTable& table) {
-  try {
-    auto result = import_aten(node, node.name, table);
-    if (result.is_error()) return EwFailed{result.error().message()};
-    return std::move(*result);
-  } catch (const base::Panic& panic) {
-    return EwStopped{panic.message()};
-  }
-}
-
-std::string ew_text(const EwOutcome& outcome) {
-  if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
-  if (const auto* failed = std::get_if<EwFailed>(&outcome)) return "error: " + failed->message;
-  return "stop: " + std::get<EwStopped>(outcome).message;
+  return imported(std::move(inputs), {2}, std::move(op));
 }
 
 // A node whose single output's metadata has the given element type.
@@ -63,21 +35,8 @@ fx::Node ew_node_of_dtype(std::string target, std::vector<fx::Argument> args, Kw
   return node;
 }
 
-struct EwCase {
-  const char* what;
-  fx::Node node;
-  EwOutcome expected;
-};
-
-void run_ew_cases(std::initializer_list<EwCase> cases) {
-  for (const auto& c : cases) {
-    TensorTable table = operand_table();
-    EXPECT_EQ(ew_text(ew_import(c.node, table)), ew_text(c.expected)) << c.what;
-  }
-}
-
 const fx::Argument x = arg_node("x"), y = arg_node("y");
-const EwStopped kStop{"called `Option::unwrap()` on a `None` value"};
+const Stopped kStop{"called `Option::unwrap()` on a `None` value"};
 Scalar i(std::int64_t v) { return Scalar::of_int(v); }
 Scalar f(double v) { return Scalar::of_float(v); }
 Scalar b(bool v) { return Scalar::of_bool(v); }
@@ -93,7 +52,7 @@ std::string slope_refused(const char* slope) {
 // x -> 0, y -> 1 and out's output 0 -> 2.
 TEST(ElementwiseImportersTest, EveryNameImportsFromAWellFormedNode) {
   const fx::Dtype f32 = fx::Dtype::Float32;
-  const std::vector<EwCase> cases = {
+  const std::vector<ImportCase> cases = {
       // One tensor, one function.
       {"reciprocal", call_node("aten::reciprocal", {x}), ew_op({0}, op::Reciprocal{})},
       {"neg", call_node("aten::neg", {y}), ew_op({1}, op::Neg{})},
@@ -181,7 +140,7 @@ TEST(ElementwiseImportersTest, EveryNameImportsFromAWellFormedNode) {
   std::set<std::string> names;
   for (const auto& c : cases) {
     TensorTable table = operand_table();
-    EXPECT_EQ(ew_text(ew_import(c.node, table)), ew_text(c.expected)) << c.what;
+    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
     EXPECT_EQ(table.tensors.size(), 4u) << c.what << ": a tensor operand makes no constant";
     names.insert(std::get<fx::TargetTorchOp>(c.node.target.value).name);
   }
@@ -193,10 +152,10 @@ TEST(ElementwiseImportersTest, ScalarAndTensorFormsOfTheBinaryOperators) {
   const fx::Node positional_other = call_node("aten::eq.Scalar", {x, arg_int(2)});
   {
     TensorTable t1 = operand_table(), t2 = operand_table();
-    EXPECT_EQ(ew_text(ew_import(keyword_other, t1)), ew_text(ew_import(positional_other, t2)));
+    EXPECT_EQ(outcome_text(import_outcome(keyword_other, t1)), outcome_text(import_outcome(positional_other, t2)));
   }
   const fx::Argument list = arg_ints({1});
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"an Int stays Int", call_node("aten::eq.Scalar", {x, arg_int(0)}), ew_op({0}, op::EqScalar{i(0)})},
       {"a Float stays Float", call_node("aten::eq.Scalar", {x, arg_float(0.5)}),
        ew_op({0}, op::EqScalar{f(0.5)})},
@@ -204,10 +163,10 @@ TEST(ElementwiseImportersTest, ScalarAndTensorFormsOfTheBinaryOperators) {
        ew_op({0}, op::EqScalar{b(true)})},
       {"a bad keyword fails beside a good positional value",
        call_node("aten::eq.Scalar", {x, arg_int(2)}, {{"other", list}}),
-       EwFailed{scalar_refused(list)}},
+       Failed{scalar_refused(list)}},
       {"a bad positional value fails though the keyword is good",
-       call_node("aten::eq.Scalar", {x, list}, {{"other", arg_int(2)}}), EwFailed{scalar_refused(list)}},
-      {"a tensor node is no Scalar", call_node("aten::ne.Scalar", {x, y}), EwFailed{scalar_refused(y)}},
+       call_node("aten::eq.Scalar", {x, list}, {{"other", arg_int(2)}}), Failed{scalar_refused(list)}},
+      {"a tensor node is no Scalar", call_node("aten::ne.Scalar", {x, y}), Failed{scalar_refused(y)}},
       {"a positional None hides the keyword and stops",
        call_node("aten::eq.Scalar", {x, arg_none()}, {{"other", arg_int(2)}}), kStop},
       {"no other stops", call_node("aten::lt.Scalar", {x}), kStop},
@@ -218,11 +177,11 @@ TEST(ElementwiseImportersTest, ScalarAndTensorFormsOfTheBinaryOperators) {
        ew_op({0}, op::GeScalar{i(1)})},
       {"the output is looked up before other",
        call_node("aten::fmod.Scalar", {x, list}, {}, "ghost"),
-       EwFailed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
       {"an integer second operand becomes constant 4", call_node("aten::eq.Tensor", {x, arg_int(3)}),
        ew_op({0, 4}, op::EqTensor{})},
       {"a boolean second operand is refused", call_node("aten::eq.Tensor", {x, arg_bool(true)}),
-       EwFailed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
       {"maximum lists one tensor twice", call_node("aten::maximum", {x, x}),
        ew_op({0, 0}, op::Maximum{})},
       {"the second operand by keyword", call_node("aten::lt.Tensor", {x}, {{"other", y}}),
@@ -242,7 +201,7 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
   const fx::Argument list = arg_ints({1});
   const fx::Argument slope_list = arg_floats({0.01});
   const Scalar slope = f(0.01);
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"hardtanh defaults to Int -1 and Int 1", call_node("aten::hardtanh", {x}),
        ew_op({0}, op::Hardtanh{i(-1), i(1)})},
       {"hardtanh keeps a Float bound beside the default", call_node("aten::hardtanh", {x, arg_float(-2.5)}),
@@ -256,7 +215,7 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
        call_node("aten::hardtanh", {x, arg_none()}, {{"min_val", arg_int(-3)}, {"max_val", arg_int(3)}}),
        ew_op({0}, op::Hardtanh{i(-1), i(3)})},
       {"hardtanh refuses a list bound", call_node("aten::hardtanh", {x, arg_int(0), list}),
-       EwFailed{scalar_refused(list)}},
+       Failed{scalar_refused(list)}},
       {"leaky_relu defaults to Float 0.01", call_node("aten::leaky_relu", {x}), ew_op({0}, op::LeakyRelu{slope})},
       {"leaky_relu takes None as the default", call_node("aten::leaky_relu", {x, arg_none()}),
        ew_op({0}, op::LeakyRelu{slope})},
@@ -267,22 +226,22 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
        call_node("aten::leaky_relu", {x}, {{"negative_slope", arg_float(0.01)}}),
        ew_op({0}, op::LeakyRelu{slope})},
       {"leaky_relu refuses 0.2", call_node("aten::leaky_relu", {x, arg_float(0.2)}),
-       EwFailed{slope_refused("Float(0.2)")}},
+       Failed{slope_refused("Float(0.2)")}},
       {"leaky_relu refuses an Int slope", call_node("aten::leaky_relu", {x, arg_int(0)}),
-       EwFailed{slope_refused("Int(0)")}},
+       Failed{slope_refused("Int(0)")}},
       {"leaky_relu refuses a Bool slope", call_node("aten::leaky_relu", {x, arg_bool(true)}),
-       EwFailed{slope_refused("Bool(true)")}},
+       Failed{slope_refused("Bool(true)")}},
       {"leaky_relu refuses a keyword slope", call_node("aten::leaky_relu", {x}, {{"negative_slope", arg_float(0.1)}}),
-       EwFailed{slope_refused("Float(0.1)")}},
+       Failed{slope_refused("Float(0.1)")}},
       {"the slope check comes before the outputs",
-       call_node("aten::leaky_relu", {x, arg_float(0.2)}, {}, "ghost"), EwFailed{slope_refused("Float(0.2)")}},
+       call_node("aten::leaky_relu", {x, arg_float(0.2)}, {}, "ghost"), Failed{slope_refused("Float(0.2)")}},
       {"the slope conversion comes before the outputs",
-       call_node("aten::leaky_relu", {x, slope_list}, {}, "ghost"), EwFailed{scalar_refused(slope_list)}},
+       call_node("aten::leaky_relu", {x, slope_list}, {}, "ghost"), Failed{scalar_refused(slope_list)}},
       {"a bad keyword slope fails beside a good positional one",
        call_node("aten::leaky_relu", {x, arg_float(0.01)}, {{"negative_slope", slope_list}}),
-       EwFailed{scalar_refused(slope_list)}},
+       Failed{scalar_refused(slope_list)}},
       {"a good slope still needs the output", call_node("aten::leaky_relu", {x}, {}, "ghost"),
-       EwFailed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
       {"leaky_relu without self stops after the check", call_node("aten::leaky_relu", {}), kStop},
       {"pow.Tensor_Scalar keeps an Int", call_node("aten::pow.Tensor_Scalar", {x, arg_int(2)}),
        ew_op({0}, op::PowTensorScalar{i(2)})},
@@ -295,23 +254,23 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
       {"a None exponent stops", call_node("aten::pow.Tensor_Scalar", {x, arg_none()}), kStop},
       {"a missing exponent stops", call_node("aten::pow.Tensor_Scalar", {x}), kStop},
       {"a list exponent is refused", call_node("aten::pow.Tensor_Scalar", {x, arg_ints({2})}),
-       EwFailed{scalar_refused(arg_ints({2}))}},
+       Failed{scalar_refused(arg_ints({2}))}},
       {"alias of a number literal is constant 4", call_node("aten::alias", {arg_int(7)}),
        ew_op({4}, op::Alias{})},
       {"isinf by keyword", call_node("aten::isinf", {}, {{"self", y}}), ew_op({1}, op::Isinf{})},
       {"isinf of a Bool is refused", call_node("aten::isinf", {arg_bool(false)}),
-       EwFailed{"Failed to transform torch_gm_rs::Argument Bool(false) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(false) to TensorIndex!"}},
   });
 }
 
 TEST(ElementwiseImportersTest, UnaryAndSingleOperandImporters) {
   const fx::Argument memory_format{fx::ArgMemoryFormat{fx::MemoryFormat::ChannelsLast}};
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"gelu without the keyword is none", call_node("aten::gelu", {x}), ew_op({0}, op::Gelu{"none"})},
       {"gelu never reads a positional approximation", call_node("aten::gelu", {x, arg_node("tanh")}),
        ew_op({0}, op::Gelu{"none"})},
       {"gelu refuses a number approximation", call_node("aten::gelu", {x}, {{"approximate", arg_int(1)}}),
-       EwFailed{"incompatible argument type for String, input is Int(1)"}},
+       Failed{"incompatible argument type for String, input is Int(1)"}},
       {"neg of an integer literal is constant 4", call_node("aten::neg", {arg_int(5)}),
        ew_op({4}, op::Neg{})},
       {"sigmoid by keyword", call_node("aten::sigmoid", {}, {{"self", y}}), ew_op({1}, op::Sigmoid{})},
@@ -323,9 +282,9 @@ TEST(ElementwiseImportersTest, UnaryAndSingleOperandImporters) {
       {"sign of an integer literal is constant 4", call_node("aten::sign", {arg_int(3)}),
        ew_op({4}, op::Sign{})},
       {"sign of True is refused", call_node("aten::sign", {arg_bool(true)}),
-       EwFailed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
       {"nonzero needs its output", call_node("aten::nonzero", {x}, {}, "ghost"),
-       EwFailed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
       {"_to_copy is non-blocking by keyword",
        call_node("aten::_to_copy", {x}, {{"non_blocking", arg_bool(true)}}),
        ew_op({0}, op::ToCopy{cpu(ScalarType::Float), true})},
@@ -333,7 +292,7 @@ TEST(ElementwiseImportersTest, UnaryAndSingleOperandImporters) {
        ew_op({0}, op::ToCopy{cpu(ScalarType::Float), false})},
       {"_to_copy refuses non_blocking None",
        call_node("aten::_to_copy", {x}, {{"non_blocking", arg_none()}}),
-       EwFailed{"incompatible argument type for bool, input is None"}},
+       Failed{"incompatible argument type for bool, input is None"}},
   });
 }
 
@@ -349,16 +308,16 @@ TEST(ElementwiseImportersTest, OptionsComeFromTheOutputMetadataAlone) {
   fx::Node bad_size_no_meta = call_node("aten::rand", {arg_floats({2})});
   bad_size_no_meta.tensor_meta.reset();
   const fx::Argument sym_sizes{fx::ArgVecSymExpr{{fx_var("s0")}}};
-  run_ew_cases({
+  expect_import_cases(operand_table, {
       {"a half output copies to Half whatever the dtype keyword",
        ew_node_of_dtype("aten::_to_copy", {x},
                         {{"dtype", arg_dtype(fx::Dtype::Float32)}, {"device", cuda}}, fx::Dtype::Float16),
        ew_op({0}, op::ToCopy{cpu(ScalarType::Half), false})},
-      {"two metadata entries", two_entries, EwFailed{"expected length of tensor_meta is 1, but got 2"}},
-      {"an empty metadata list", no_entries, EwFailed{"expected length of tensor_meta is 1, but got 0"}},
-      {"no metadata", no_meta, EwFailed{"empty tensor_meta"}},
+      {"two metadata entries", two_entries, Failed{"expected length of tensor_meta is 1, but got 2"}},
+      {"an empty metadata list", no_entries, Failed{"expected length of tensor_meta is 1, but got 0"}},
+      {"no metadata", no_meta, Failed{"empty tensor_meta"}},
       {"the size is read before the metadata", bad_size_no_meta,
-       EwFailed{"incompatible argument type for Vec<i64>, input is VecFloat([2.0])"}},
+       Failed{"incompatible argument type for Vec<i64>, input is VecFloat([2.0])"}},
       {"randn ignores its dtype, device, layout and pin_memory keywords",
        ew_node_of_dtype("aten::randn", {arg_ints({2, 2})},
                         {{"dtype", arg_dtype(fx::Dtype::Float64)}, {"device", cuda},
@@ -368,7 +327,7 @@ TEST(ElementwiseImportersTest, OptionsComeFromTheOutputMetadataAlone) {
       {"rand of the empty list", call_node("aten::rand", {arg_empty_list()}),
        ew_op({}, op::Rand{{}, cpu(ScalarType::Float)})},
       {"rand refuses symbolic sizes", call_node("aten::rand", {sym_sizes}),
-       EwFailed{"incompatible argument type for Vec<i64>, input is " + base::debug_string(sym_sizes)}},
+       Failed{"incompatible argument type for Vec<i64>, input is " + base::debug_string(sym_sizes)}},
       {"rand by keyword", call_node("aten::rand", {}, {{"size", arg_ints({3})}}),
        ew_op({}, op::Rand{{3}, cpu(ScalarType::Float)})},
       {"randn without size stops", call_node("aten::randn", {}), kStop},
@@ -380,7 +339,7 @@ TEST(ElementwiseImportersTest, OptionsComeFromTheOutputMetadataAlone) {
       {"a positional None is not replaced by the keyword",
        call_node("aten::scalar_tensor", {arg_none()}, {{"s", arg_int(2)}}), kStop},
       {"randperm refuses a float n", call_node("aten::randperm", {arg_float(4)}),
-       EwFailed{"incompatible argument type for i64, input is " + base::debug_string(arg_float(4))}},
+       Failed{"incompatible argument type for i64, input is " + base::debug_string(arg_float(4))}},
       {"randperm by keyword", call_node("aten::randperm", {}, {{"n", arg_int(9)}}),
        ew_op({}, op::Randperm{9, cpu(ScalarType::Float)})},
   });

@@ -13,6 +13,7 @@
 #include "base/debug.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tests/fx/fx_python.h"
+#include "tests/torch_import/importers/importer_fixtures.h"
 #include "torch_import/importers/dispatch.h"
 #include "torch_import/importers/tensor_arguments.h"
 #include "torch_import/tensors/populate.h"
@@ -30,24 +31,15 @@ struct TracedExpectation {
   aten::Aten op;
 };
 
-class TracedElementwiseTest : public fx::testing::PythonTest {
+class TracedElementwiseTest : public testing::TracedImportTest {
  protected:
-  static void SetUpTestSuite() {
-    PythonTest::SetUpTestSuite();
-    exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n" +
-         "import torch, torch.nn.functional as F, velmora_torch_ext\n");
-  }
-
   // Traces `model_source` (a module class M) on `inputs` (a Python list expression), then
   // imports every call of the graph in order and compares it with `expected`, node for node.
   static void expect_traced_imports(const std::string& model_source, const std::string& inputs,
                                     const std::vector<TracedExpectation>& expected) {
-    exec(model_source + "\ntorch.manual_seed(0)\n" +
-         "gm = velmora_torch_ext.trace_module(M().eval(), " + inputs + ", {})\n");
-    py::object module = eval("gm");
-    const fx::Graph graph = fx::Graph::extract(module.attr("graph"));
-    ParameterCache cache;
-    auto table = populate_tensors(graph, fx::PyRef::borrow(module.ptr()), cache, false);
+    trace_model(model_source, inputs);
+    const fx::Graph graph = traced_graph();
+    auto table = traced_tensors(graph);
     ASSERT_TRUE(table.has_value()) << table.error().to_string();
 
     std::size_t next = 0;
@@ -61,20 +53,12 @@ class TracedElementwiseTest : public fx::testing::PythonTest {
       ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
       EXPECT_EQ(base::debug_string(imported->op), base::debug_string(want.op));
       // Every operand is a node argument: its tensor, in argument order.
-      std::vector<ir_common::TensorIndex> operands;
-      for (const fx::Argument& argument : node.args) {
-        if (const auto* operand = std::get_if<fx::ArgNode>(&argument.value)) {
-          operands.push_back(*get_tensor(*table, operand->name, 0));
-        }
-      }
-      EXPECT_EQ(imported->inputs, operands);
-      const ir_common::TensorIndex output = *get_tensor(*table, name, 0);
-      EXPECT_EQ(imported->outputs, std::vector{output});
+      EXPECT_EQ(imported->inputs, testing::argument_tensors(*table, node));
+      const std::vector<ir_common::TensorIndex> outputs = {*get_tensor(*table, name, 0)};
+      EXPECT_EQ(imported->outputs, outputs);
       auto inferred = imported->op.infer_output_shapes(imported->inputs, table->tensors);
       ASSERT_TRUE(inferred.has_value()) << inferred.error().to_string();
-      const std::vector<std::vector<std::uint64_t>> traced = {
-          ir_common::sizes(table->tensors.get(output).shape)};
-      EXPECT_EQ(*inferred, traced);
+      EXPECT_EQ(*inferred, testing::recorded_sizes(*table, outputs));
     }
     EXPECT_EQ(next, expected.size()) << "nodes missing from the graph";
   }

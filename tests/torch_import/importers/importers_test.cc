@@ -19,48 +19,9 @@ namespace op = aten::op;
 using ir_common::TensorIndex;
 using Ints = std::vector<std::int64_t>;
 
-struct Failed {
-  std::string message;
-};
-struct Stopped {
-  std::string message;
-};
-using Outcome = std::variant<ImportedOp, Failed, Stopped>;
-
-ImportedOp imported(std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs,
-                    aten::Aten op) {
-  ImportedOp out;
-  for (auto i : inputs) out.inputs.push_back(TensorIndex{i});
-  for (auto o : outputs) out.outputs.push_back(TensorIndex{o});
-  out.op = std::move(op);
-  return out;
-}
-
-Outcome import_outcome(const fx::Node& node, TensorTable& table) {
-  try {
-    auto result = import_aten(node, node.name, table);
-    if (result.is_error()) return Failed{result.error().message()};
-    return std::move(*result);
-  } catch (const base::Panic& panic) {
-    return Stopped{panic.message()};
-  }
-}
-
-std::string outcome_text(const Outcome& outcome) {
-  if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
-  if (const auto* failed = std::get_if<Failed>(&outcome)) return "error: " + failed->message;
-  return "stop: " + std::get<Stopped>(outcome).message;
-}
-
 const aten::Scalar kOne = aten::Scalar::of_int(1);
 const std::string kMissing(base::panic_text::kUnwrapNone);
 const fx::Argument x = arg_node("x"), y = arg_node("y");
-
-struct ImportCase {
-  const char* what;
-  fx::Node node;
-  Outcome expected;
-};
 
 // The table holds x -> 0, y -> 1 and out's outputs 0 -> 2, 1 -> 3; a new constant gets 4.
 TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
@@ -73,7 +34,7 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
   const aten::TensorOptions i64{aten::ScalarType::Int64, aten::Device::cpu()};
   const auto sym = [](fx::SymExpr e) { return arg_sym(std::move(e)); };
 
-  const ImportCase cases[] = {
+  const std::vector<ImportCase> cases = {
       // Dispatch and step order.
       {"a missing output fails before any argument is read",
        call_node("aten::abs", {arg_bool(true)}, {}, "ghost"),
@@ -182,10 +143,7 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
       {"arange.start_step reads the metadata before its bad arguments", arange_without_meta,
        Failed{"empty tensor_meta"}},
   };
-  for (const auto& c : cases) {
-    TensorTable table = operand_table();
-    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
-  }
+  expect_import_cases(operand_table, cases);
 }
 
 TEST(ImportersTest, ConstantsOfAFailedImportStayInTheTable) {

@@ -23,78 +23,24 @@ using ir_common::TensorIndex;
 using NpInts = std::vector<std::int64_t>;
 using NpFloats = std::vector<double>;
 
-struct NpFailed {
-  std::string message;
-};
-struct NpStopped {
-  std::string message;
-};
-using NpOutcome = std::variant<ImportedOp, NpFailed, NpStopped>;
-
 // x -> 0, y -> 1, w -> 2, b -> 3, m -> 4, v -> 5, out's outputs 0, 1, 2 -> 6, 7, 8 and single's
 // only output -> 9; a new constant gets 10.
 TensorTable np_table() {
-  TensorTable table;
-  const std::pair<const char*, std::uint64_t> keys[] = {
-      {"x", 0}, {"y", 0}, {"w", 0}, {"b", 0}, {"m", 0},
-      {"v", 0}, {"out", 0}, {"out", 1}, {"out", 2}, {"single", 0}};
-  for (const auto& [node, output] : keys) {
-    auto index = table.tensors.push(ir_common::TensorLike::from_sizes(
-        {2, 3}, ir_common::ElementType(ir_common::ElementKind::Float32)));
-    table.uids.emplace(pytorch_uid(node, output), index);
-  }
-  return table;
-}
-
-ImportedOp np_op(std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs,
-                 aten::Aten op) {
-  ImportedOp out;
-  for (auto i : inputs) out.inputs.push_back(TensorIndex{i});
-  for (auto o : outputs) out.outputs.push_back(TensorIndex{o});
-  out.op = std::move(op);
-  return out;
-}
-
-NpOutcome np_import(const fx::Node& node, TensorTable& table) {
-  try {
-    auto result = import_aten(node, node.name, table);
-    if (result.is_error()) return NpFailed{result.error().message()};
-    return std::move(*result);
-  } catch (const base::Panic& panic) {
-    return NpStopped{panic.message()};
-  }
-}
-
-std::string np_text(const NpOutcome& outcome) {
-  if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
-  if (const auto* failed = std::get_if<NpFailed>(&outcome)) return "error: " + failed->message;
-  return "stop: " + std::get<NpStopped>(outcome).message;
-}
-
-struct NpCase {
-  const char* what;
-  fx::Node node;
-  NpOutcome expected;
-};
-
-void run_np_cases(const std::vector<NpCase>& cases) {
-  for (const auto& c : cases) {
-    TensorTable table = np_table();
-    EXPECT_EQ(np_text(np_import(c.node, table)), np_text(c.expected)) << c.what;
-  }
+  return tensor_table({{"x", 0}, {"y", 0}, {"w", 0}, {"b", 0}, {"m", 0},
+                       {"v", 0}, {"out", 0}, {"out", 1}, {"out", 2}, {"single", 0}});
 }
 
 const fx::Argument x = arg_node("x"), y = arg_node("y"), w = arg_node("w"), b = arg_node("b"),
                    m = arg_node("m"), v = arg_node("v");
-const NpStopped kNpStop{std::string(base::panic_text::kUnwrapNone)};
+const Stopped kNpStop{std::string(base::panic_text::kUnwrapNone)};
 const TensorIndex kW{2}, kB{3};
 
-NpFailed np_refused(const char* type, const fx::Argument& argument) {
-  return NpFailed{std::string("incompatible argument type for ") + type + ", input is " +
+Failed np_refused(const char* type, const fx::Argument& argument) {
+  return Failed{std::string("incompatible argument type for ") + type + ", input is " +
                   base::debug_string(argument)};
 }
-NpFailed np_no_output(const char* node, int index) {
-  return NpFailed{std::string("failed to get tensor (PyTorch { node: \"") + node +
+Failed np_no_output(const char* node, int index) {
+  return Failed{std::string("failed to get tensor (PyTorch { node: \"") + node +
                   "\", index: " + std::to_string(index) + " })"};
 }
 
@@ -102,131 +48,131 @@ NpFailed np_no_output(const char* node, int index) {
 // attribute given, so that no default hides a transposed position.
 TEST(NormPoolImportersTest, EveryNameImportsFromAWellFormedNode) {
   const Scalar zero = Scalar::of_int(0);
-  const std::vector<NpCase> cases = {
+  const std::vector<ImportCase> cases = {
       // Normalisations and distance.
       {"_native_batch_norm_legit",
        call_node("aten::_native_batch_norm_legit",
                  {x, w, b, m, v, arg_bool(true), arg_float(0.1), arg_float(1e-5)}),
-       np_op({0, 4, 5}, {6, 7, 8}, op::NativeBatchNormLegit{kW, kB, true, 0.1, 1e-5})},
+       imported({0, 4, 5}, {6, 7, 8}, op::NativeBatchNormLegit{kW, kB, true, 0.1, 1e-5})},
       {"_native_batch_norm_legit_no_training",
        call_node("aten::_native_batch_norm_legit_no_training",
                  {x, w, b, m, v, arg_float(0.2), arg_float(1e-3)}),
-       np_op({0, 4, 5}, {6, 7, 8}, op::NativeBatchNormLegitNoTraining{kW, kB, 0.2, 1e-3})},
+       imported({0, 4, 5}, {6, 7, 8}, op::NativeBatchNormLegitNoTraining{kW, kB, 0.2, 1e-3})},
       {"_native_batch_norm_legit.no_stats",
        call_node("aten::_native_batch_norm_legit.no_stats",
                  {x, w, b, arg_bool(false), arg_float(0.3), arg_float(1e-4)}),
-       np_op({0}, {6, 7, 8}, op::NativeBatchNormLegitNoStats{kW, kB, false, 0.3, 1e-4})},
+       imported({0}, {6, 7, 8}, op::NativeBatchNormLegitNoStats{kW, kB, false, 0.3, 1e-4})},
       {"_cdist_forward", call_node("aten::_cdist_forward", {x, y, arg_float(1.5), arg_int(2)}),
-       np_op({0, 1}, {6}, op::CdistForward{1.5, 2})},
+       imported({0, 1}, {6}, op::CdistForward{1.5, 2})},
       // Reductions and softmax.
       {"_softmax", call_node("aten::_softmax", {x, arg_int(1), arg_bool(true)}),
-       np_op({0}, {6}, op::Softmax{1, true})},
+       imported({0}, {6}, op::Softmax{1, true})},
       {"sum.dim_IntList",
        call_node("aten::sum.dim_IntList", {x, arg_ints({0, 1}), arg_bool(true)},
                  {{"dtype", arg_dtype(fx::Dtype::Float64)}}),
-       np_op({0}, {6}, op::SumDimIntList{NpInts{0, 1}, true, ScalarType::Double})},
+       imported({0}, {6}, op::SumDimIntList{NpInts{0, 1}, true, ScalarType::Double})},
       {"prod", call_node("aten::prod", {x}, {{"dtype", arg_dtype(fx::Dtype::Int32)}}),
-       np_op({0}, {6}, op::Prod{ScalarType::Int})},
+       imported({0}, {6}, op::Prod{ScalarType::Int})},
       {"prod.dim_int",
        call_node("aten::prod.dim_int", {x, arg_int(-2), arg_bool(true)},
                  {{"dtype", arg_dtype(fx::Dtype::Int64)}}),
-       np_op({0}, {6}, op::ProdDimInt{-2, true, ScalarType::Int64})},
+       imported({0}, {6}, op::ProdDimInt{-2, true, ScalarType::Int64})},
       {"var.dim", call_node("aten::var.dim", {x, arg_ints({1}), arg_bool(false), arg_bool(true)}),
-       np_op({0}, {6}, op::VarDim{NpInts{1}, false, true})},
+       imported({0}, {6}, op::VarDim{NpInts{1}, false, true})},
       {"var.correction",
        call_node("aten::var.correction", {x, arg_ints({1})},
                  {{"correction", arg_int(0)}, {"keepdim", arg_bool(true)}}),
-       np_op({0}, {6}, op::VarCorrection{NpInts{1}, zero, true})},
+       imported({0}, {6}, op::VarCorrection{NpInts{1}, zero, true})},
       {"var_mean.correction",
        call_node("aten::var_mean.correction", {x, arg_ints({0})},
                  {{"correction", arg_float(0.5)}, {"keepdim", arg_bool(true)}}),
-       np_op({0}, {6, 7}, op::VarMeanCorrection{NpInts{0}, Scalar::of_float(0.5), true})},
+       imported({0}, {6, 7}, op::VarMeanCorrection{NpInts{0}, Scalar::of_float(0.5), true})},
       // Scatters, gathers and index_select: self, index, then src.
       {"scatter.src", call_node("aten::scatter.src", {x, arg_int(1), y, w}),
-       np_op({0, 1, 2}, {6}, op::ScatterSrc{1})},
+       imported({0, 1, 2}, {6}, op::ScatterSrc{1})},
       {"scatter.value", call_node("aten::scatter.value", {x, arg_int(0), y, arg_float(2.5)}),
-       np_op({0, 1}, {6}, op::ScatterValue{0, Scalar::of_float(2.5)})},
+       imported({0, 1}, {6}, op::ScatterValue{0, Scalar::of_float(2.5)})},
       {"scatter_add", call_node("aten::scatter_add", {w, arg_int(-1), y, x}),
-       np_op({2, 1, 0}, {6}, op::ScatterAdd{-1})},
+       imported({2, 1, 0}, {6}, op::ScatterAdd{-1})},
       {"scatter_reduce.two",
        call_node("aten::scatter_reduce.two", {x, arg_int(2), y, w, arg_node("amax")},
                  {{"include_self", arg_bool(false)}}),
-       np_op({0, 1, 2}, {6}, op::ScatterReduceTwo{2, "amax", false})},
+       imported({0, 1, 2}, {6}, op::ScatterReduceTwo{2, "amax", false})},
       {"index_select", call_node("aten::index_select", {x, arg_int(3), y}),
-       np_op({0, 1}, {6}, op::IndexSelect{3})},
+       imported({0, 1}, {6}, op::IndexSelect{3})},
       {"gather", call_node("aten::gather", {y, arg_int(1), x}, {{"sparse_grad", arg_bool(true)}}),
-       np_op({1, 0}, {6}, op::Gather{1, true})},
+       imported({1, 0}, {6}, op::Gather{1, true})},
       // Sorting: values, then indices.
       {"sort", call_node("aten::sort", {x, arg_int(0), arg_bool(true)}),
-       np_op({0}, {6, 7}, op::Sort{0, true})},
+       imported({0}, {6, 7}, op::Sort{0, true})},
       {"topk", call_node("aten::topk", {x, arg_int(3), arg_int(0), arg_bool(false), arg_bool(false)}),
-       np_op({0}, {6, 7}, op::Topk{3, 0, false, false})},
+       imported({0}, {6, 7}, op::Topk{3, 0, false, false})},
       // Pools.
       {"_adaptive_avg_pool2d", call_node("aten::_adaptive_avg_pool2d", {x, arg_ints({1, 2})}),
-       np_op({0}, {6}, op::AdaptiveAvgPool2d{{1, 2}})},
+       imported({0}, {6}, op::AdaptiveAvgPool2d{{1, 2}})},
       {"_adaptive_avg_pool2d_backward", call_node("aten::_adaptive_avg_pool2d_backward", {y, x}),
-       np_op({1, 0}, {6}, op::AdaptiveAvgPool2dBackward{})},
+       imported({1, 0}, {6}, op::AdaptiveAvgPool2dBackward{})},
       {"_adaptive_avg_pool3d", call_node("aten::_adaptive_avg_pool3d", {x, arg_ints({1, 2, 3})}),
-       np_op({0}, {6}, op::AdaptiveAvgPool3d{{1, 2, 3}})},
+       imported({0}, {6}, op::AdaptiveAvgPool3d{{1, 2, 3}})},
       {"avg_pool2d",
        call_node("aten::avg_pool2d", {x, arg_ints({3, 3}), arg_ints({2, 2}), arg_ints({1, 1}),
                                       arg_bool(true), arg_bool(false), arg_int(4)}),
-       np_op({0}, {6}, op::AvgPool2d{{3, 3}, {2, 2}, {1, 1}, true, false, 4})},
+       imported({0}, {6}, op::AvgPool2d{{3, 3}, {2, 2}, {1, 1}, true, false, 4})},
       {"avg_pool2d_backward",
        call_node("aten::avg_pool2d_backward", {y, x, arg_ints({3, 2}), arg_ints({2, 1}),
                                                arg_ints({1, 0}), arg_bool(true), arg_bool(false),
                                                arg_int(5)}),
-       np_op({1, 0}, {6}, op::AvgPool2dBackward{{3, 2}, {2, 1}, {1, 0}, true, false, 5})},
+       imported({1, 0}, {6}, op::AvgPool2dBackward{{3, 2}, {2, 1}, {1, 0}, true, false, 5})},
       {"avg_pool3d",
        call_node("aten::avg_pool3d", {x, arg_ints({2, 3, 4}), arg_ints({1, 2, 3}),
                                       arg_ints({0, 1, 2}), arg_bool(true), arg_bool(false),
                                       arg_int(6)}),
-       np_op({0}, {6}, op::AvgPool3d{{2, 3, 4}, {1, 2, 3}, {0, 1, 2}, true, false, 6})},
+       imported({0}, {6}, op::AvgPool3d{{2, 3, 4}, {1, 2, 3}, {0, 1, 2}, true, false, 6})},
       {"max_pool2d_with_indices",
        call_node("aten::max_pool2d_with_indices", {x, arg_ints({3, 3}), arg_ints({2, 1}),
                                                    arg_ints({1, 0}), arg_ints({2, 3}),
                                                    arg_bool(true)}),
-       np_op({0}, {6, 7}, op::MaxPool2dWithIndices{{3, 3}, {2, 1}, {1, 0}, {2, 3}, true})},
+       imported({0}, {6, 7}, op::MaxPool2dWithIndices{{3, 3}, {2, 1}, {1, 0}, {2, 3}, true})},
       {"max_pool2d_with_indices_backward",
        call_node("aten::max_pool2d_with_indices_backward",
                  {y, x, arg_ints({2, 2}), arg_ints({1, 2}), arg_ints({0, 1}), arg_ints({3, 1}),
                   arg_bool(true), w}),
-       np_op({1, 0, 2}, {6},
+       imported({1, 0, 2}, {6},
              op::MaxPool2dWithIndicesBackward{{2, 2}, {1, 2}, {0, 1}, {3, 1}, true})},
       {"max_pool3d_with_indices",
        call_node("aten::max_pool3d_with_indices", {x, arg_ints({2, 2, 2}), arg_ints({1, 1, 2}),
                                                    arg_ints({1, 0, 0}), arg_ints({1, 2, 1}),
                                                    arg_bool(true)}),
-       np_op({0}, {6, 7},
+       imported({0}, {6, 7},
              op::MaxPool3dWithIndices{{2, 2, 2}, {1, 1, 2}, {1, 0, 0}, {1, 2, 1}, true})},
       // Padding, upsampling and col2im.
       {"reflection_pad1d", call_node("aten::reflection_pad1d", {x, arg_ints({1, 2})}),
-       np_op({0}, {6}, op::ReflectionPad1d{{1, 2}})},
+       imported({0}, {6}, op::ReflectionPad1d{{1, 2}})},
       {"reflection_pad2d", call_node("aten::reflection_pad2d", {x, arg_ints({1, 1, 2, 2})}),
-       np_op({0}, {6}, op::ReflectionPad2d{{1, 1, 2, 2}})},
+       imported({0}, {6}, op::ReflectionPad2d{{1, 1, 2, 2}})},
       {"reflection_pad3d", call_node("aten::reflection_pad3d", {y, arg_ints({1, 2, 3, 4, 5, 6})}),
-       np_op({1}, {6}, op::ReflectionPad3d{{1, 2, 3, 4, 5, 6}})},
+       imported({1}, {6}, op::ReflectionPad3d{{1, 2, 3, 4, 5, 6}})},
       {"replication_pad2d", call_node("aten::replication_pad2d", {x, arg_ints({0, 1, 0, 1})}),
-       np_op({0}, {6}, op::ReplicationPad2d{{0, 1, 0, 1}})},
+       imported({0}, {6}, op::ReplicationPad2d{{0, 1, 0, 1}})},
       {"replication_pad3d",
        call_node("aten::replication_pad3d", {x, arg_ints({2, 2, 1, 1, 0, 0})}),
-       np_op({0}, {6}, op::ReplicationPad3d{{2, 2, 1, 1, 0, 0}})},
+       imported({0}, {6}, op::ReplicationPad3d{{2, 2, 1, 1, 0, 0}})},
       {"upsample_bilinear2d.vec",
        call_node("aten::upsample_bilinear2d.vec",
                  {x, arg_ints({32, 16}), arg_bool(true), arg_floats({2.0, 0.5})}),
-       np_op({0}, {6}, op::UpsampleBilinear2dVec{NpInts{32, 16}, true, NpFloats{2.0, 0.5}})},
+       imported({0}, {6}, op::UpsampleBilinear2dVec{NpInts{32, 16}, true, NpFloats{2.0, 0.5}})},
       {"upsample_nearest2d.vec",
        call_node("aten::upsample_nearest2d.vec", {x, arg_ints({64, 32}), arg_floats({1.5, 3.0})}),
-       np_op({0}, {6}, op::UpsampleNearest2dVec{NpInts{64, 32}, NpFloats{1.5, 3.0}})},
+       imported({0}, {6}, op::UpsampleNearest2dVec{NpInts{64, 32}, NpFloats{1.5, 3.0}})},
       {"col2im",
        call_node("aten::col2im", {x, arg_ints({4, 5}), arg_ints({2, 3}), arg_ints({1, 2}),
                                   arg_ints({0, 1}), arg_ints({2, 1})}),
-       np_op({0}, {6}, op::Col2im{{4, 5}, {2, 3}, {1, 2}, {0, 1}, {2, 1}})},
+       imported({0}, {6}, op::Col2im{{4, 5}, {2, 3}, {1, 2}, {0, 1}, {2, 1}})},
   };
   std::set<std::string> names;
   for (const auto& c : cases) {
     TensorTable table = np_table();
-    EXPECT_EQ(np_text(np_import(c.node, table)), np_text(c.expected)) << c.what;
+    EXPECT_EQ(outcome_text(import_outcome(c.node, table)), outcome_text(c.expected)) << c.what;
     EXPECT_EQ(table.tensors.size(), 10u) << c.what << ": a tensor operand makes no constant";
     names.insert(std::get<fx::TargetTorchOp>(c.node.target.value).name);
   }
@@ -235,27 +181,27 @@ TEST(NormPoolImportersTest, EveryNameImportsFromAWellFormedNode) {
 
 TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
   const fx::Argument list = arg_ints({1});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"weight and bias None stay empty beside three inputs",
        call_node("aten::_native_batch_norm_legit",
                  {x, arg_none(), arg_none(), m, v, arg_bool(false), arg_float(0.1), arg_float(1e-5)}),
-       np_op({0, 4, 5}, {6, 7, 8},
+       imported({0, 4, 5}, {6, 7, 8},
              op::NativeBatchNormLegit{std::nullopt, std::nullopt, false, 0.1, 1e-5})},
       {"no_stats with weight and bias None has one input",
        call_node("aten::_native_batch_norm_legit.no_stats",
                  {x, arg_none(), arg_none(), arg_bool(true), arg_float(0.1), arg_float(1e-5)}),
-       np_op({0}, {6, 7, 8},
+       imported({0}, {6, 7, 8},
              op::NativeBatchNormLegitNoStats{std::nullopt, std::nullopt, true, 0.1, 1e-5})},
       {"running statistics by keyword beside a positional weight and bias",
        call_node("aten::_native_batch_norm_legit_no_training", {x, w, b},
                  {{"running_mean", m}, {"running_var", v}, {"momentum", arg_float(0.1)},
                   {"eps", arg_float(1e-5)}}),
-       np_op({0, 4, 5}, {6, 7, 8}, op::NativeBatchNormLegitNoTraining{kW, kB, 0.1, 1e-5})},
+       imported({0, 4, 5}, {6, 7, 8}, op::NativeBatchNormLegitNoTraining{kW, kB, 0.1, 1e-5})},
       {"everything by keyword, weight left out",
        call_node("aten::_native_batch_norm_legit", {},
                  {{"input", y}, {"bias", w}, {"running_mean", v}, {"running_var", m},
                   {"training", arg_bool(true)}, {"momentum", arg_float(0.5)}, {"eps", arg_float(0.25)}}),
-       np_op({1, 5, 4}, {6, 7, 8}, op::NativeBatchNormLegit{std::nullopt, kW, true, 0.5, 0.25})},
+       imported({1, 5, 4}, {6, 7, 8}, op::NativeBatchNormLegit{std::nullopt, kW, true, 0.5, 0.25})},
       {"position 5 of no_training is momentum, a float",
        call_node("aten::_native_batch_norm_legit_no_training",
                  {x, w, b, m, v, arg_bool(true), arg_float(1e-5)}),
@@ -273,15 +219,15 @@ TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
       {"a list weight is refused though weight is optional",
        call_node("aten::_native_batch_norm_legit_no_training",
                  {x, list, b, m, v, arg_float(0.1), arg_float(1e-5)}),
-       NpFailed{"Failed to transform torch_gm_rs::Argument VecInt([1]) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument VecInt([1]) to TensorIndex!"}},
       {"weight is read before bias",
        call_node("aten::_native_batch_norm_legit.no_stats",
                  {x, arg_bool(true), list, arg_bool(true), arg_float(0.1), arg_float(1e-5)}),
-       NpFailed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
       {"the optional tensors are read before the flags",
        call_node("aten::_native_batch_norm_legit",
                  {x, w, list, m, v, arg_int(1), arg_float(0.1), arg_float(1e-5)}),
-       NpFailed{"Failed to transform torch_gm_rs::Argument VecInt([1]) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument VecInt([1]) to TensorIndex!"}},
       {"training is read before momentum",
        call_node("aten::_native_batch_norm_legit",
                  {x, w, b, m, v, arg_int(1), arg_int(0), arg_float(1e-5)}),
@@ -291,7 +237,7 @@ TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
        kNpStop},
       {"_cdist_forward without compute_mode leaves it empty",
        call_node("aten::_cdist_forward", {x, y, arg_float(2)}),
-       np_op({0, 1}, {6}, op::CdistForward{2.0, std::nullopt})},
+       imported({0, 1}, {6}, op::CdistForward{2.0, std::nullopt})},
       {"_cdist_forward with p the integer 2", call_node("aten::_cdist_forward", {x, y, arg_int(2)}),
        np_refused("f64", arg_int(2))},
       {"_cdist_forward refuses compute_mode None",
@@ -300,18 +246,18 @@ TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
       {"_cdist_forward by keyword",
        call_node("aten::_cdist_forward", {}, {{"x1", y}, {"x2", x}, {"p", arg_float(1)},
                                               {"compute_mode", arg_int(0)}}),
-       np_op({1, 0}, {6}, op::CdistForward{1.0, 0})},
+       imported({1, 0}, {6}, op::CdistForward{1.0, 0})},
   });
 }
 
 TEST(NormPoolImportersTest, ReductionsAndSoftmax) {
   const fx::Argument list = arg_ints({1});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"sum with self alone", call_node("aten::sum.dim_IntList", {x}),
-       np_op({0}, {6}, op::SumDimIntList{std::nullopt, false, std::nullopt})},
+       imported({0}, {6}, op::SumDimIntList{std::nullopt, false, std::nullopt})},
       {"sum keeps an empty dim list, which differs from none",
        call_node("aten::sum.dim_IntList", {x, arg_empty_list()}),
-       np_op({0}, {6}, op::SumDimIntList{NpInts{}, false, std::nullopt})},
+       imported({0}, {6}, op::SumDimIntList{NpInts{}, false, std::nullopt})},
       {"sum refuses dim None", call_node("aten::sum.dim_IntList", {x, arg_none()}),
        np_refused("Vec<i64>", arg_none())},
       {"sum refuses a dtype that is no element type",
@@ -319,37 +265,37 @@ TEST(NormPoolImportersTest, ReductionsAndSoftmax) {
        np_refused("Kind", arg_int(6))},
       {"sum reads dim and keepdim by keyword",
        call_node("aten::sum.dim_IntList", {x}, {{"keepdim", arg_bool(true)}, {"dim", arg_ints({-1})}}),
-       np_op({0}, {6}, op::SumDimIntList{NpInts{-1}, true, std::nullopt})},
+       imported({0}, {6}, op::SumDimIntList{NpInts{-1}, true, std::nullopt})},
       {"prod never reads a positional dtype",
        call_node("aten::prod", {x, arg_dtype(fx::Dtype::Int8)}),
-       np_op({0}, {6}, op::Prod{std::nullopt})},
+       imported({0}, {6}, op::Prod{std::nullopt})},
       {"prod.dim_int takes keepdim false", call_node("aten::prod.dim_int", {x, arg_int(0)}),
-       np_op({0}, {6}, op::ProdDimInt{0, false, std::nullopt})},
+       imported({0}, {6}, op::ProdDimInt{0, false, std::nullopt})},
       {"prod.dim_int without dim stops", call_node("aten::prod.dim_int", {x}), kNpStop},
       {"var.dim takes unbiased true and keepdim false", call_node("aten::var.dim", {x, list}),
-       np_op({0}, {6}, op::VarDim{NpInts{1}, true, false})},
+       imported({0}, {6}, op::VarDim{NpInts{1}, true, false})},
       {"var.dim with self alone has no dim", call_node("aten::var.dim", {x}),
-       np_op({0}, {6}, op::VarDim{std::nullopt, true, false})},
+       imported({0}, {6}, op::VarDim{std::nullopt, true, false})},
       {"var.correction with correction 0",
        call_node("aten::var.correction", {x, list}, {{"correction", arg_int(0)}}),
-       np_op({0}, {6}, op::VarCorrection{NpInts{1}, Scalar::of_int(0), false})},
+       imported({0}, {6}, op::VarCorrection{NpInts{1}, Scalar::of_int(0), false})},
       {"var.correction with correction None has none",
        call_node("aten::var.correction", {x, list}, {{"correction", arg_none()}}),
-       np_op({0}, {6}, op::VarCorrection{NpInts{1}, std::nullopt, false})},
+       imported({0}, {6}, op::VarCorrection{NpInts{1}, std::nullopt, false})},
       {"var.correction reads keepdim by keyword alone",
        call_node("aten::var.correction", {x, list, arg_bool(true), arg_int(3)}),
-       np_op({0}, {6}, op::VarCorrection{NpInts{1}, std::nullopt, false})},
+       imported({0}, {6}, op::VarCorrection{NpInts{1}, std::nullopt, false})},
       {"var.correction refuses a list correction",
        call_node("aten::var.correction", {x}, {{"correction", list}}), np_refused("Scalar", list)},
       {"var_mean.correction needs its second output",
        call_node("aten::var_mean.correction", {x, list}, {}, "single"), np_no_output("single", 1)},
       {"var_mean.correction with self alone",
        call_node("aten::var_mean.correction", {x}, {{"keepdim", arg_bool(true)}}),
-       np_op({0}, {6, 7}, op::VarMeanCorrection{std::nullopt, std::nullopt, true})},
+       imported({0}, {6, 7}, op::VarMeanCorrection{std::nullopt, std::nullopt, true})},
       {"_softmax without half_to_float stops", call_node("aten::_softmax", {x, arg_int(-1)}), kNpStop},
       {"_softmax by keyword",
        call_node("aten::_softmax", {}, {{"self", y}, {"dim", arg_int(-1)}, {"half_to_float", arg_bool(false)}}),
-       np_op({1}, {6}, op::Softmax{-1, false})},
+       imported({1}, {6}, op::Softmax{-1, false})},
       {"_softmax refuses dim None", call_node("aten::_softmax", {x, arg_none(), arg_bool(false)}),
        np_refused("i64", arg_none())},
   });
@@ -359,21 +305,21 @@ TEST(NormPoolImportersTest, SortAndTopk) {
   const fx::Argument k = arg_sym(fx_var("s0"));
   const fx::Node sort_x = call_node("aten::sort", {x});
   const fx::Node topk_k3 = call_node("aten::topk", {x, arg_int(3)});
-  run_np_cases({
-      {"sort(x)", sort_x, np_op({0}, {6, 7}, op::Sort{-1, false})},
+  expect_import_cases(np_table, {
+      {"sort(x)", sort_x, imported({0}, {6, 7}, op::Sort{-1, false})},
       {"sort(x, descending=True)", call_node("aten::sort", {x}, {{"descending", arg_bool(true)}}),
-       np_op({0}, {6, 7}, op::Sort{-1, true})},
+       imported({0}, {6, 7}, op::Sort{-1, true})},
       {"sort(x, dim=None) does not fall back to -1",
        call_node("aten::sort", {x}, {{"dim", arg_none()}}), np_refused("i64", arg_none())},
       {"sort asks for both outputs before reading arguments",
        call_node("aten::sort", {x}, {{"dim", arg_none()}}, "single"), np_no_output("single", 1)},
-      {"topk(x, 3)", topk_k3, np_op({0}, {6, 7}, op::Topk{3, -1, true, true})},
+      {"topk(x, 3)", topk_k3, imported({0}, {6, 7}, op::Topk{3, -1, true, true})},
       {"topk(x, k=3)", call_node("aten::topk", {x}, {{"k", arg_int(3)}}),
-       np_op({0}, {6, 7}, op::Topk{3, -1, true, true})},
+       imported({0}, {6, 7}, op::Topk{3, -1, true, true})},
       {"topk(x, 3, largest=1)", call_node("aten::topk", {x, arg_int(3)}, {{"largest", arg_int(1)}}),
        np_refused("bool", arg_int(1))},
       {"topk keeps a negative k", call_node("aten::topk", {x, arg_int(-2), arg_int(-3)}),
-       np_op({0}, {6, 7}, op::Topk{-2, -3, true, true})},
+       imported({0}, {6, 7}, op::Topk{-2, -3, true, true})},
       {"topk refuses a symbolic k", call_node("aten::topk", {x, k}), np_refused("i64", k)},
       {"topk without k stops", call_node("aten::topk", {x}), kNpStop},
   });
@@ -381,24 +327,24 @@ TEST(NormPoolImportersTest, SortAndTopk) {
 
 TEST(NormPoolImportersTest, Pools) {
   const fx::Argument k22 = arg_ints({2, 2});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"avg_pool2d(x, [2, 2], [2, 2]) takes the defaults",
        call_node("aten::avg_pool2d", {x, k22, k22}),
-       np_op({0}, {6}, op::AvgPool2d{{2, 2}, {2, 2}, {0, 0}, false, true, std::nullopt})},
+       imported({0}, {6}, op::AvgPool2d{{2, 2}, {2, 2}, {0, 0}, false, true, std::nullopt})},
       {"avg_pool2d without stride steps by its kernel",
        call_node("aten::avg_pool2d", {x, arg_ints({3, 3})}),
-       np_op({0}, {6}, op::AvgPool2d{{3, 3}, {3, 3}, {0, 0}, false, true, std::nullopt})},
+       imported({0}, {6}, op::AvgPool2d{{3, 3}, {3, 3}, {0, 0}, false, true, std::nullopt})},
       {"avg_pool3d without stride steps by its kernel",
        call_node("aten::avg_pool3d", {x, arg_ints({2, 3, 4})}),
-       np_op({0}, {6}, op::AvgPool3d{{2, 3, 4}, {2, 3, 4}, {0, 0, 0}, false, true, std::nullopt})},
+       imported({0}, {6}, op::AvgPool3d{{2, 3, 4}, {2, 3, 4}, {0, 0, 0}, false, true, std::nullopt})},
       {"max_pool3d_with_indices without stride steps by its kernel",
        call_node("aten::max_pool3d_with_indices", {x, arg_ints({2, 2, 2})}),
-       np_op({0}, {6, 7}, op::MaxPool3dWithIndices{{2, 2, 2}, {2, 2, 2}, {0, 0, 0}, {1, 1, 1}, false})},
+       imported({0}, {6, 7}, op::MaxPool3dWithIndices{{2, 2, 2}, {2, 2, 2}, {0, 0, 0}, {1, 1, 1}, false})},
       {"a stride keyword wins over the kernel",
        call_node("aten::max_pool2d_with_indices", {x, arg_ints({3, 3})}, {{"stride", arg_ints({1, 2})}}),
-       np_op({0}, {6, 7}, op::MaxPool2dWithIndices{{3, 3}, {1, 2}, {0, 0}, {1, 1}, false})},
+       imported({0}, {6, 7}, op::MaxPool2dWithIndices{{3, 3}, {1, 2}, {0, 0}, {1, 1}, false})},
       {"avg_pool2d keeps an empty stride", call_node("aten::avg_pool2d", {x, k22, arg_empty_list()}),
-       np_op({0}, {6}, op::AvgPool2d{{2, 2}, {}, {0, 0}, false, true, std::nullopt})},
+       imported({0}, {6}, op::AvgPool2d{{2, 2}, {}, {0, 0}, false, true, std::nullopt})},
       {"avg_pool2d refuses stride None", call_node("aten::avg_pool2d", {x, k22, arg_none()}),
        np_refused("Vec<i64>", arg_none())},
       {"avg_pool2d refuses divisor_override None",
@@ -410,14 +356,14 @@ TEST(NormPoolImportersTest, Pools) {
       {"avg_pool2d without kernel_size stops", call_node("aten::avg_pool2d", {x}), kNpStop},
       {"max_pool2d_with_indices(x, [2, 2], [2, 2])",
        call_node("aten::max_pool2d_with_indices", {x, k22, k22}),
-       np_op({0}, {6, 7}, op::MaxPool2dWithIndices{{2, 2}, {2, 2}, {0, 0}, {1, 1}, false})},
+       imported({0}, {6, 7}, op::MaxPool2dWithIndices{{2, 2}, {2, 2}, {0, 0}, {1, 1}, false})},
       {"a max pool needs its indices output",
        call_node("aten::max_pool2d_with_indices", {x, k22}, {}, "single"), np_no_output("single", 1)},
       {"the backward max pool takes indices by keyword",
        call_node("aten::max_pool2d_with_indices_backward",
                  {y, x, k22, k22, arg_ints({0, 0}), arg_ints({1, 1}), arg_bool(false)},
                  {{"indices", w}}),
-       np_op({1, 0, 2}, {6}, op::MaxPool2dWithIndicesBackward{{2, 2}, {2, 2}, {0, 0}, {1, 1}, false})},
+       imported({1, 0, 2}, {6}, op::MaxPool2dWithIndicesBackward{{2, 2}, {2, 2}, {0, 0}, {1, 1}, false})},
       {"the backward max pool without indices stops",
        call_node("aten::max_pool2d_with_indices_backward",
                  {y, x, k22, k22, arg_ints({0, 0}), arg_ints({1, 1}), arg_bool(false)}),
@@ -426,16 +372,16 @@ TEST(NormPoolImportersTest, Pools) {
        call_node("aten::max_pool2d_with_indices_backward", {y, x, k22}, {{"indices", w}}), kNpStop},
       {"_adaptive_avg_pool2d by keyword",
        call_node("aten::_adaptive_avg_pool2d", {x}, {{"output_size", arg_ints({1, 1})}}),
-       np_op({0}, {6}, op::AdaptiveAvgPool2d{{1, 1}})},
+       imported({0}, {6}, op::AdaptiveAvgPool2d{{1, 1}})},
       {"_adaptive_avg_pool2d_backward by keyword",
        call_node("aten::_adaptive_avg_pool2d_backward", {}, {{"grad_output", x}, {"self", y}}),
-       np_op({0, 1}, {6}, op::AdaptiveAvgPool2dBackward{})},
+       imported({0, 1}, {6}, op::AdaptiveAvgPool2dBackward{})},
       {"avg_pool2d_backward without ceil_mode stops",
        call_node("aten::avg_pool2d_backward", {y, x, k22, k22, arg_ints({0, 0})}), kNpStop},
       {"avg_pool2d_backward without divisor_override has none",
        call_node("aten::avg_pool2d_backward",
                  {y, x, k22, k22, arg_ints({0, 0}), arg_bool(false), arg_bool(true)}),
-       np_op({1, 0}, {6}, op::AvgPool2dBackward{{2, 2}, {2, 2}, {0, 0}, false, true, std::nullopt})},
+       imported({1, 0}, {6}, op::AvgPool2dBackward{{2, 2}, {2, 2}, {0, 0}, false, true, std::nullopt})},
   });
 }
 
@@ -445,28 +391,28 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
       call_node("aten::scatter.src", {}, {{"self", x}, {"dim", arg_int(1)}, {"index", y}, {"src", w}});
   {
     TensorTable t1 = np_table(), t2 = np_table();
-    EXPECT_EQ(np_text(np_import(keywords, t1)), np_text(np_import(positional, t2)));
+    EXPECT_EQ(outcome_text(import_outcome(keywords, t1)), outcome_text(import_outcome(positional, t2)));
   }
   const fx::Argument list = arg_ints({1});
-  run_np_cases({
-      {"scatter.src by keyword", keywords, np_op({0, 1, 2}, {6}, op::ScatterSrc{1})},
+  expect_import_cases(np_table, {
+      {"scatter.src by keyword", keywords, imported({0, 1, 2}, {6}, op::ScatterSrc{1})},
       {"scatter.value with value None stops",
        call_node("aten::scatter.value", {x, arg_int(0), y, arg_none()}), kNpStop},
       {"scatter.value keeps a Bool", call_node("aten::scatter.value", {x, arg_int(0), y}, {{"value", arg_bool(true)}}),
-       np_op({0, 1}, {6}, op::ScatterValue{0, Scalar::of_bool(true)})},
+       imported({0, 1}, {6}, op::ScatterValue{0, Scalar::of_bool(true)})},
       {"scatter.value refuses a list value", call_node("aten::scatter.value", {x, arg_int(0), y, list}),
        np_refused("Scalar", list)},
       {"gather(x, None, i)", call_node("aten::gather", {x, arg_none(), y}), np_refused("i64", arg_none())},
       {"gather takes sparse_grad false", call_node("aten::gather", {x, arg_int(1), y}),
-       np_op({0, 1}, {6}, op::Gather{1, false})},
+       imported({0, 1}, {6}, op::Gather{1, false})},
       {"gather never reads a positional sparse_grad",
        call_node("aten::gather", {x, arg_int(1), y, arg_bool(true)}),
-       np_op({0, 1}, {6}, op::Gather{1, false})},
+       imported({0, 1}, {6}, op::Gather{1, false})},
       {"index_select keeps a negative dim", call_node("aten::index_select", {x, arg_int(-1), y}),
-       np_op({0, 1}, {6}, op::IndexSelect{-1})},
+       imported({0, 1}, {6}, op::IndexSelect{-1})},
       {"include_self defaults to true",
        call_node("aten::scatter_reduce.two", {x, arg_int(0), y, w, arg_node("sum")}),
-       np_op({0, 1, 2}, {6}, op::ScatterReduceTwo{0, "sum", true})},
+       imported({0, 1, 2}, {6}, op::ScatterReduceTwo{0, "sum", true})},
       {"reduce must be text", call_node("aten::scatter_reduce.two", {x, arg_int(0), y, w, arg_int(1)}),
        np_refused("String", arg_int(1))},
       {"scatter_reduce.two without reduce stops",
@@ -477,26 +423,26 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
        np_refused("bool", arg_int(0))},
       {"src by keyword after three positional arguments",
        call_node("aten::scatter_add", {x, arg_int(0), y}, {{"src", w}}),
-       np_op({0, 1, 2}, {6}, op::ScatterAdd{0})},
+       imported({0, 1, 2}, {6}, op::ScatterAdd{0})},
       {"index is read at position 2, not 1", call_node("aten::index_select", {x, y}), kNpStop},
       {"operands are read before dim", call_node("aten::gather", {x, arg_none(), arg_bool(true)}),
-       NpFailed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
       {"a missing index stops", call_node("aten::scatter_add", {x, arg_int(0), arg_none(), w}), kNpStop},
   });
 }
 
 TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
   const fx::Argument twos = arg_floats({2.0, 2.0});
-  run_np_cases({
+  expect_import_cases(np_table, {
       {"reflection_pad2d refuses a single padding", call_node("aten::reflection_pad2d", {x, arg_int(1)}),
        np_refused("Vec<i64>", arg_int(1))},
       {"replication_pad3d without padding stops", call_node("aten::replication_pad3d", {x}), kNpStop},
       {"upsample_nearest2d.vec with a size alone",
        call_node("aten::upsample_nearest2d.vec", {x, arg_ints({64, 64})}),
-       np_op({0}, {6}, op::UpsampleNearest2dVec{NpInts{64, 64}, std::nullopt})},
+       imported({0}, {6}, op::UpsampleNearest2dVec{NpInts{64, 64}, std::nullopt})},
       {"upsample_nearest2d.vec with keyword scales alone",
        call_node("aten::upsample_nearest2d.vec", {}, {{"input", x}, {"scale_factors", twos}}),
-       np_op({0}, {6}, op::UpsampleNearest2dVec{std::nullopt, NpFloats{2.0, 2.0}})},
+       imported({0}, {6}, op::UpsampleNearest2dVec{std::nullopt, NpFloats{2.0, 2.0}})},
       {"upsample_nearest2d.vec refuses a None size",
        call_node("aten::upsample_nearest2d.vec", {x, arg_none(), twos}),
        np_refused("Vec<i64>", arg_none())},
@@ -505,13 +451,13 @@ TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
        np_refused("Vec<f64>", arg_none())},
       {"upsample_nearest2d.vec keeps an empty size list",
        call_node("aten::upsample_nearest2d.vec", {x, arg_empty_list(), twos}),
-       np_op({0}, {6}, op::UpsampleNearest2dVec{NpInts{}, NpFloats{2.0, 2.0}})},
+       imported({0}, {6}, op::UpsampleNearest2dVec{NpInts{}, NpFloats{2.0, 2.0}})},
       {"upsampling reads input, not self",
        call_node("aten::upsample_nearest2d.vec", {}, {{"self", x}, {"output_size", arg_ints({2, 2})}}),
        kNpStop},
       {"upsample_bilinear2d.vec(x, [32, 32], False)",
        call_node("aten::upsample_bilinear2d.vec", {x, arg_ints({32, 32}), arg_bool(false)}),
-       np_op({0}, {6}, op::UpsampleBilinear2dVec{NpInts{32, 32}, false, std::nullopt})},
+       imported({0}, {6}, op::UpsampleBilinear2dVec{NpInts{32, 32}, false, std::nullopt})},
       {"upsample_bilinear2d.vec without align_corners stops",
        call_node("aten::upsample_bilinear2d.vec", {x, arg_ints({32, 32})}), kNpStop},
       {"upsample_bilinear2d.vec refuses integer scales",
@@ -520,7 +466,7 @@ TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
       {"col2im stores its five lists in order",
        call_node("aten::col2im", {x, arg_ints({4, 4}), arg_ints({2, 2}), arg_ints({1, 1}),
                                   arg_ints({0, 0}), arg_ints({2, 2})}),
-       np_op({0}, {6}, op::Col2im{{4, 4}, {2, 2}, {1, 1}, {0, 0}, {2, 2}})},
+       imported({0}, {6}, op::Col2im{{4, 4}, {2, 2}, {1, 1}, {0, 0}, {2, 2}})},
       {"col2im without stride stops",
        call_node("aten::col2im", {x, arg_ints({4, 4}), arg_ints({2, 2}), arg_ints({1, 1}), arg_ints({0, 0})}),
        kNpStop},

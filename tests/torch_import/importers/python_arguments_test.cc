@@ -42,12 +42,8 @@ PYBIND11_EMBEDDED_MODULE(importer_probe, m) {
 namespace npu::torch_import {
 namespace {
 
-class PythonArgumentsTest : public fx::testing::PythonTest {
+class PythonArgumentsTest : public testing::TracedImportTest {
  protected:
-  static void SetUpTestSuite() {
-    PythonTest::SetUpTestSuite();
-    exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n");
-  }
   static fx::Argument value_of(const std::string& expression) {
     py::object object = eval(expression);
     return fx::Argument{fx::ArgValue{fx::PyRef::borrow(object.ptr())}};
@@ -99,10 +95,8 @@ TEST_F(PythonArgumentsTest, EveryAdditionOfATracedResnetImportsItsTwoOperands) {
        "torch.manual_seed(0)\n"
        "gm = velmora_torch_ext.trace_module(torchvision.models.resnet18().eval(),\n"
        "                                    [torch.randn(1, 3, 32, 32)], {})\n");
-  py::object module = eval("gm");
-  const fx::Graph graph = fx::Graph::extract(module.attr("graph"));
-  ParameterCache cache;
-  auto table = populate_tensors(graph, fx::PyRef::borrow(module.ptr()), cache, false);
+  const fx::Graph graph = traced_graph();
+  auto table = traced_tensors(graph);
   ASSERT_TRUE(table.has_value()) << table.error().to_string();
 
   std::map<std::string, int> counts;

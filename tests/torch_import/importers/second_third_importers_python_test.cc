@@ -11,6 +11,7 @@
 #include "base/debug.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tests/fx/fx_python.h"
+#include "tests/torch_import/importers/importer_fixtures.h"
 #include "torch_import/importers/dispatch.h"
 #include "torch_import/importers/tensor_arguments.h"
 #include "torch_import/tensors/populate.h"
@@ -23,13 +24,7 @@ namespace {
 namespace op = aten::op;
 using ir_common::TensorIndex;
 
-class TracedImageModuleTest : public fx::testing::PythonTest {
- protected:
-  static void SetUpTestSuite() {
-    PythonTest::SetUpTestSuite();
-    exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n");
-  }
-};
+class TracedImageModuleTest : public testing::TracedImportTest {};
 
 // The sizes tensor population gave a tensor, from PyTorch's recorded metadata.
 std::vector<std::uint64_t> traced_sizes(const TensorTable& table, TensorIndex index) {
@@ -55,10 +50,8 @@ torch.manual_seed(0)
 gm = velmora_torch_ext.trace_module(ImageAndMatrix().eval(),
                                     [torch.randn(1, 3, 6, 6), torch.randn(2, 8)], {})
 )PY");
-  py::object module = eval("gm");
-  const fx::Graph graph = fx::Graph::extract(module.attr("graph"));
-  ParameterCache cache;
-  auto table = populate_tensors(graph, fx::PyRef::borrow(module.ptr()), cache, false);
+  const fx::Graph graph = traced_graph();
+  auto table = traced_tensors(graph);
   ASSERT_TRUE(table.has_value()) << table.error().to_string();
 
   // The tensor of a node argument.

@@ -19,56 +19,13 @@ using aten::Scalar;
 using ir_common::SymExpr;
 using ir_common::TensorIndex;
 
-struct GroupImportFailed {
-  std::string message;
-};
-struct GroupImportStopped {
-  std::string message;
-};
-using GroupOutcome = std::variant<ImportedOp, GroupImportFailed, GroupImportStopped>;
-
 TensorIndex tensor_at(std::uint64_t index) { return TensorIndex{index}; }
-
-ImportedOp group_imported(std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs,
-                          aten::Aten op) {
-  ImportedOp out;
-  for (auto i : inputs) out.inputs.push_back(TensorIndex{i});
-  for (auto o : outputs) out.outputs.push_back(TensorIndex{o});
-  out.op = std::move(op);
-  return out;
-}
-
-GroupOutcome group_import(const fx::Node& node, TensorTable& table) {
-  try {
-    auto result = import_aten(node, node.name, table);
-    if (result.is_error()) return GroupImportFailed{result.error().message()};
-    return std::move(*result);
-  } catch (const base::Panic& panic) {
-    return GroupImportStopped{panic.message()};
-  }
-}
-
-std::string group_outcome_text(const GroupOutcome& outcome) {
-  if (const auto* op = std::get_if<ImportedOp>(&outcome)) return base::debug_string(*op);
-  if (const auto* failed = std::get_if<GroupImportFailed>(&outcome)) {
-    return "error: " + failed->message;
-  }
-  return "stop: " + std::get<GroupImportStopped>(outcome).message;
-}
 
 // Operands "a" .. "d" are tensors 0 .. 3; the node "out" has four outputs, tensors 4 .. 7; the
 // node "pair" only outputs 0 and 1 (tensors 8, 9). A new constant gets 10.
 TensorTable four_operand_table() {
-  TensorTable table;
-  const std::pair<const char*, std::uint64_t> keys[] = {
-      {"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"out", 0},
-      {"out", 1}, {"out", 2}, {"out", 3}, {"pair", 0}, {"pair", 1}};
-  for (const auto& [node, output] : keys) {
-    auto index = table.tensors.push(ir_common::TensorLike::from_sizes(
-        {2, 3}, ir_common::ElementType(ir_common::ElementKind::Float32)));
-    table.uids.emplace(pytorch_uid(node, output), index);
-  }
-  return table;
+  return tensor_table({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"out", 0},
+                       {"out", 1}, {"out", 2}, {"out", 3}, {"pair", 0}, {"pair", 1}});
 }
 
 fx::Argument node_list(std::vector<std::string> names) {
@@ -83,20 +40,6 @@ fx::Node with_dtype(fx::Node node, fx::Dtype dtype) {
   return node;
 }
 
-struct GroupCase {
-  const char* what;
-  fx::Node node;
-  GroupOutcome expected;
-};
-
-void run_group_cases(const std::vector<GroupCase>& cases) {
-  for (const auto& c : cases) {
-    TensorTable table = four_operand_table();
-    EXPECT_EQ(group_outcome_text(group_import(c.node, table)), group_outcome_text(c.expected))
-        << c.what;
-  }
-}
-
 const fx::Argument a = arg_node("a"), b = arg_node("b"), c = arg_node("c"), d = arg_node("d");
 const std::string kStopsMissing(base::panic_text::kUnwrapNone);
 const aten::TensorOptions kFloatOptions{aten::ScalarType::Float, aten::Device::cpu()};
@@ -105,235 +48,235 @@ const aten::TensorOptions kFloatOptions{aten::ScalarType::Float, aten::Device::c
 // that reads the wrong position, keyword, type or default shows.
 TEST(SecondThirdImportersTest, EveryOpNameImportsAWellFormedNode) {
   using S = aten::ScalarType;
-  const std::vector<GroupCase> cases = {
-      {"acosh", call_node("aten::acosh", {a}), group_imported({0}, {4}, op::Acosh{})},
-      {"asinh", call_node("aten::asinh", {}, {{"self", b}}), group_imported({1}, {4}, op::Asinh{})},
-      {"atanh", call_node("aten::atanh", {c}), group_imported({2}, {4}, op::Atanh{})},
+  const std::vector<ImportCase> cases = {
+      {"acosh", call_node("aten::acosh", {a}), imported({0}, {4}, op::Acosh{})},
+      {"asinh", call_node("aten::asinh", {}, {{"self", b}}), imported({1}, {4}, op::Asinh{})},
+      {"atanh", call_node("aten::atanh", {c}), imported({2}, {4}, op::Atanh{})},
       {"as_strided",
        call_node("aten::as_strided", {a, arg_ints({2, 3}), arg_ints({3, 1})},
                  {{"storage_offset", arg_int(5)}}),
-       group_imported({0}, {4}, op::AsStrided{{2, 3}, {3, 1}, 5})},
-      {"asin", call_node("aten::asin", {d}), group_imported({3}, {4}, op::Asin{})},
-      {"atan", call_node("aten::atan", {}, {{"self", a}}), group_imported({0}, {4}, op::Atan{})},
+       imported({0}, {4}, op::AsStrided{{2, 3}, {3, 1}, 5})},
+      {"asin", call_node("aten::asin", {d}), imported({3}, {4}, op::Asin{})},
+      {"atan", call_node("aten::atan", {}, {{"self", a}}), imported({0}, {4}, op::Atan{})},
       {"baddbmm",
        call_node("aten::baddbmm", {a, b, c}, {{"beta", arg_float(0.5)}, {"alpha", arg_int(2)}}),
-       group_imported({0, 1, 2}, {4}, op::Baddbmm{Scalar::of_float(0.5), Scalar::of_int(2)})},
+       imported({0, 1, 2}, {4}, op::Baddbmm{Scalar::of_float(0.5), Scalar::of_int(2)})},
       {"bitwise_not", call_node("aten::bitwise_not", {b}),
-       group_imported({1}, {4}, op::BitwiseNot{})},
+       imported({1}, {4}, op::BitwiseNot{})},
       {"logical_not", call_node("aten::logical_not", {c}),
-       group_imported({2}, {4}, op::LogicalNot{})},
+       imported({2}, {4}, op::LogicalNot{})},
       {"logical_xor", call_node("aten::logical_xor", {a, b}),
-       group_imported({0, 1}, {4}, op::LogicalXor{})},
+       imported({0, 1}, {4}, op::LogicalXor{})},
       {"logical_and", call_node("aten::logical_and", {b}, {{"other", c}}),
-       group_imported({1, 2}, {4}, op::LogicalAnd{})},
+       imported({1, 2}, {4}, op::LogicalAnd{})},
       {"logical_or", call_node("aten::logical_or", {c, a}),
-       group_imported({2, 0}, {4}, op::LogicalOr{})},
-      {"bmm", call_node("aten::bmm", {a}, {{"mat2", d}}), group_imported({0, 3}, {4}, op::Bmm{})},
+       imported({2, 0}, {4}, op::LogicalOr{})},
+      {"bmm", call_node("aten::bmm", {a}, {{"mat2", d}}), imported({0, 3}, {4}, op::Bmm{})},
       {"cat", call_node("aten::cat", {node_list({"a", "c"}), arg_int(2)}),
-       group_imported({}, {4}, op::Cat{{tensor_at(0), tensor_at(2)}, 2})},
-      {"ceil", call_node("aten::ceil", {d}), group_imported({3}, {4}, op::Ceil{})},
+       imported({}, {4}, op::Cat{{tensor_at(0), tensor_at(2)}, 2})},
+      {"ceil", call_node("aten::ceil", {d}), imported({3}, {4}, op::Ceil{})},
       {"clamp", call_node("aten::clamp", {a, arg_float(-1.5), arg_int(2)}),
-       group_imported({0}, {4}, op::Clamp{Scalar::of_float(-1.5), Scalar::of_int(2)})},
+       imported({0}, {4}, op::Clamp{Scalar::of_float(-1.5), Scalar::of_int(2)})},
       {"clamp.Tensor", call_node("aten::clamp.Tensor", {a}, {{"min", b}, {"max", c}}),
-       group_imported({0}, {4}, op::ClampTensor{tensor_at(1), tensor_at(2)})},
+       imported({0}, {4}, op::ClampTensor{tensor_at(1), tensor_at(2)})},
       {"constant_pad_nd",
        call_node("aten::constant_pad_nd", {a, arg_ints({1, 2, 3, 4}), arg_float(0.5)}),
-       group_imported({0}, {4}, op::ConstantPadNd{{1, 2, 3, 4}, Scalar::of_float(0.5)})},
+       imported({0}, {4}, op::ConstantPadNd{{1, 2, 3, 4}, Scalar::of_float(0.5)})},
       {"convolution",
        call_node("aten::convolution", {a, b, c, arg_ints({2, 3}), arg_ints({1, 0}),
                                        arg_ints({1, 2}), arg_bool(true), arg_ints({1, 0}),
                                        arg_int(4)}),
-       group_imported({0, 1}, {4},
+       imported({0, 1}, {4},
                       op::Convolution{tensor_at(2), {2, 3}, {1, 0}, {1, 2}, true, {1, 0}, 4})},
       {"copy", call_node("aten::copy", {a, b, arg_bool(true)}),
-       group_imported({0, 1}, {4}, op::Copy{true})},
+       imported({0, 1}, {4}, op::Copy{true})},
       {"copy_", call_node("aten::copy_", {b}, {{"src", a}}),
-       group_imported({1, 0}, {4}, op::Copy_{false})},
-      {"cos", call_node("aten::cos", {a}), group_imported({0}, {4}, op::Cos{})},
-      {"cosh", call_node("aten::cosh", {b}), group_imported({1}, {4}, op::Cosh{})},
+       imported({1, 0}, {4}, op::Copy_{false})},
+      {"cos", call_node("aten::cos", {a}), imported({0}, {4}, op::Cos{})},
+      {"cosh", call_node("aten::cosh", {b}), imported({1}, {4}, op::Cosh{})},
       {"cumsum", call_node("aten::cumsum", {a, arg_int(-1)}, {{"dtype", arg_dtype(fx::Dtype::Float64)}}),
-       group_imported({0}, {4}, op::Cumsum{-1, S::Double})},
+       imported({0}, {4}, op::Cumsum{-1, S::Double})},
       {"div.Tensor", call_node("aten::div.Tensor", {a, b}),
-       group_imported({0, 1}, {4}, op::DivTensor{})},
+       imported({0, 1}, {4}, op::DivTensor{})},
       {"div.Scalar", call_node("aten::div.Scalar", {a, arg_int(3)}),
-       group_imported({0}, {4}, op::DivScalar{Scalar::of_int(3)})},
+       imported({0}, {4}, op::DivScalar{Scalar::of_int(3)})},
       {"embedding", call_node("aten::embedding", {a, b, arg_int(0), arg_bool(true), arg_bool(false)}),
-       group_imported({0, 1}, {4}, op::Embedding{0, true, false})},
+       imported({0, 1}, {4}, op::Embedding{0, true, false})},
       {"embedding_dense_backward",
        call_node("aten::embedding_dense_backward", {a, b, arg_int(10), arg_int(2)},
                  {{"scale_grad_by_freq", arg_bool(true)}}),
-       group_imported({0, 1}, {4}, op::EmbeddingDenseBackward{10, 2, true})},
+       imported({0, 1}, {4}, op::EmbeddingDenseBackward{10, 2, true})},
       {"_embedding_bag",
        call_node("aten::_embedding_bag", {a, b, c, arg_bool(false), arg_int(1), arg_bool(true), d,
                                           arg_bool(true), arg_int(7)}),
-       group_imported({0, 1, 2}, {4, 5, 6, 7},
+       imported({0, 1, 2}, {4, 5, 6, 7},
                       op::EmbeddingBag{false, 1, true, tensor_at(3), true, 7})},
       {"empty.memory_format",
        with_dtype(call_node("aten::empty.memory_format", {arg_ints({2, 3})}), fx::Dtype::Int32),
-       group_imported({}, {4}, op::EmptyMemoryFormat{{2, 3}, {S::Int, aten::Device::cpu()}})},
+       imported({}, {4}, op::EmptyMemoryFormat{{2, 3}, {S::Int, aten::Device::cpu()}})},
       {"empty_strided", call_node("aten::empty_strided", {arg_ints({2, 3})}, {{"stride", arg_ints({3, 1})}}),
-       group_imported({}, {4}, op::EmptyStrided{{2, 3}, {3, 1}, kFloatOptions})},
-      {"erf", call_node("aten::erf", {a}), group_imported({0}, {4}, op::Erf{})},
-      {"exp", call_node("aten::exp", {}, {{"self", b}}), group_imported({1}, {4}, op::Exp{})},
+       imported({}, {4}, op::EmptyStrided{{2, 3}, {3, 1}, kFloatOptions})},
+      {"erf", call_node("aten::erf", {a}), imported({0}, {4}, op::Erf{})},
+      {"exp", call_node("aten::exp", {}, {{"self", b}}), imported({1}, {4}, op::Exp{})},
       {"expand", call_node("aten::expand", {a, arg_ints({2, -1})}, {{"implicit", arg_bool(true)}}),
-       group_imported({0}, {4}, op::Expand{{2, -1}, true})},
+       imported({0}, {4}, op::Expand{{2, -1}, true})},
       {"fill.Scalar", call_node("aten::fill.Scalar", {a, arg_bool(true)}),
-       group_imported({0}, {4}, op::FillScalar{Scalar::of_bool(true)})},
-      {"floor", call_node("aten::floor", {c}), group_imported({2}, {4}, op::Floor{})},
+       imported({0}, {4}, op::FillScalar{Scalar::of_bool(true)})},
+      {"floor", call_node("aten::floor", {c}), imported({2}, {4}, op::Floor{})},
       {"full",
        with_dtype(call_node("aten::full", {arg_ints({2, 3}), arg_float(1.5)}), fx::Dtype::Float16),
-       group_imported({}, {4},
+       imported({}, {4},
                       op::Full{{2, 3}, Scalar::of_float(1.5), {S::Half, aten::Device::cpu()}})},
       {"full_like", call_node("aten::full_like", {a}, {{"fill_value", arg_int(7)}}),
-       group_imported({0}, {4}, op::FullLike{Scalar::of_int(7), kFloatOptions})},
+       imported({0}, {4}, op::FullLike{Scalar::of_int(7), kFloatOptions})},
       {"grid_sampler_2d",
        call_node("aten::grid_sampler_2d", {a, b, arg_int(1), arg_int(2), arg_bool(true)}),
-       group_imported({0, 1}, {4}, op::GridSampler2d{1, 2, true})},
+       imported({0, 1}, {4}, op::GridSampler2d{1, 2, true})},
       {"native_group_norm",
        call_node("aten::native_group_norm",
                  {a, b, c, arg_int(2), arg_int(6), arg_int(16), arg_int(3), arg_float(1e-5)}),
-       group_imported({0}, {4, 5, 6},
+       imported({0}, {4, 5, 6},
                       op::NativeGroupNorm{tensor_at(1), tensor_at(2), 2, 6, 16, 3, 1e-5})},
       {"index.Tensor", call_node("aten::index.Tensor", {a, optional_node_list({"b", std::nullopt, "c"})}),
-       group_imported({0}, {4},
+       imported({0}, {4},
                       op::IndexTensor{std::vector<std::optional<TensorIndex>>{
                           tensor_at(1), std::nullopt, tensor_at(2)}})},
       {"index_put", call_node("aten::index_put", {a, node_list({"b"}), d, arg_bool(true)}),
-       group_imported({0, 3}, {4},
+       imported({0, 3}, {4},
                       op::IndexPut{std::vector<std::optional<TensorIndex>>{tensor_at(1)}, true})},
-      {"isnan", call_node("aten::isnan", {d}), group_imported({3}, {4}, op::Isnan{})},
+      {"isnan", call_node("aten::isnan", {d}), imported({3}, {4}, op::Isnan{})},
       {"native_layer_norm",
        call_node("aten::native_layer_norm", {a, arg_ints({8}), b, c, arg_float(1e-6)}),
-       group_imported({0}, {4, 5, 6},
+       imported({0}, {4, 5, 6},
                       op::NativeLayerNorm{{8}, tensor_at(1), tensor_at(2), 1e-6})},
-      {"log", call_node("aten::log", {a}), group_imported({0}, {4}, op::Log{})},
-      {"log2", call_node("aten::log2", {b}), group_imported({1}, {4}, op::Log2{})},
+      {"log", call_node("aten::log", {a}), imported({0}, {4}, op::Log{})},
+      {"log2", call_node("aten::log2", {b}), imported({1}, {4}, op::Log2{})},
       {"_log_softmax", call_node("aten::_log_softmax", {a, arg_int(1), arg_bool(true)}),
-       group_imported({0}, {4}, op::LogSoftmax{1, true})},
+       imported({0}, {4}, op::LogSoftmax{1, true})},
       {"max.dim", call_node("aten::max.dim", {a, arg_int(1), arg_bool(true)}),
-       group_imported({0}, {4, 5}, op::MaxDim{1, true})},
+       imported({0}, {4, 5}, op::MaxDim{1, true})},
       {"amax", call_node("aten::amax", {a, arg_ints({1, 2}), arg_bool(true)}),
-       group_imported({0}, {4}, op::Amax{{1, 2}, true})},
+       imported({0}, {4}, op::Amax{{1, 2}, true})},
       {"mean", call_node("aten::mean", {a}, {{"dtype", arg_dtype(fx::Dtype::Float16)}}),
-       group_imported({0}, {4}, op::Mean{S::Half})},
+       imported({0}, {4}, op::Mean{S::Half})},
       {"mean.dim",
        call_node("aten::mean.dim", {a, arg_ints({0, -1}), arg_bool(true)},
                  {{"dtype", arg_dtype(fx::Dtype::Bfloat16)}}),
-       group_imported({0}, {4}, op::MeanDim{std::vector<std::int64_t>{0, -1}, true, S::BFloat16})},
+       imported({0}, {4}, op::MeanDim{std::vector<std::int64_t>{0, -1}, true, S::BFloat16})},
       {"min.dim", call_node("aten::min.dim", {a}, {{"dim", arg_int(-2)}}),
-       group_imported({0}, {4, 5}, op::MinDim{-2, false})},
+       imported({0}, {4, 5}, op::MinDim{-2, false})},
       {"amin", call_node("aten::amin", {b, arg_ints({3})}),
-       group_imported({1}, {4}, op::Amin{{3}, false})},
-      {"mm", call_node("aten::mm", {a, b}), group_imported({0, 1}, {4}, op::Mm{})},
+       imported({1}, {4}, op::Amin{{3}, false})},
+      {"mm", call_node("aten::mm", {a, b}), imported({0, 1}, {4}, op::Mm{})},
       {"mul.Tensor", call_node("aten::mul.Tensor", {b}, {{"other", a}}),
-       group_imported({1, 0}, {4}, op::MulTensor{})},
+       imported({1, 0}, {4}, op::MulTensor{})},
       {"mul.Scalar", call_node("aten::mul.Scalar", {a, arg_int(-2)}),
-       group_imported({0}, {4}, op::MulScalar{Scalar::of_int(-2)})},
+       imported({0}, {4}, op::MulScalar{Scalar::of_int(-2)})},
   };
   EXPECT_EQ(cases.size(), 56u);
-  run_group_cases(cases);
+  expect_import_cases(four_operand_table, cases);
 }
 
 // Positional checks, tensors kept in attributes, defaults of None, and first faults: the
 // second group's own steps.
 TEST(SecondThirdImportersTest, SecondGroupEdgeCases) {
   const fx::Argument none = arg_none();
-  const std::vector<GroupCase> cases = {
+  const std::vector<ImportCase> cases = {
       {"cos reads self by keyword without positional arguments",
-       call_node("aten::cos", {}, {{"self", b}}), group_imported({1}, {4}, op::Cos{})},
+       call_node("aten::cos", {}, {{"self", b}}), imported({1}, {4}, op::Cos{})},
       {"cos does not convert a keyword self beside a positional one",
-       call_node("aten::cos", {a}, {{"self", arg_bool(true)}}), group_imported({0}, {4}, op::Cos{})},
+       call_node("aten::cos", {a}, {{"self", arg_bool(true)}}), imported({0}, {4}, op::Cos{})},
       {"logical_and refuses a boolean other", call_node("aten::logical_and", {a}, {{"other", arg_bool(true)}}),
-       GroupImportFailed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
-      {"a None operand stops", call_node("aten::bmm", {a, none}), GroupImportStopped{kStopsMissing}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
+      {"a None operand stops", call_node("aten::bmm", {a, none}), Stopped{kStopsMissing}},
       {"cat of [a, b] keeps the tensors as its attribute", call_node("aten::cat", {node_list({"a", "b"})}),
-       group_imported({}, {4}, op::Cat{{tensor_at(0), tensor_at(1)}, 0})},
+       imported({}, {4}, op::Cat{{tensor_at(0), tensor_at(1)}, 0})},
       {"cat keeps a negative keyword dim",
        call_node("aten::cat", {}, {{"tensors", node_list({"b"})}, {"dim", arg_int(-1)}}),
-       group_imported({}, {4}, op::Cat{{tensor_at(1)}, -1})},
+       imported({}, {4}, op::Cat{{tensor_at(1)}, -1})},
       {"cat refuses a float positional dim", call_node("aten::cat", {node_list({"a", "b"}), arg_float(1)}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"cat refuses a float keyword dim beside a good positional one",
        call_node("aten::cat", {node_list({"a"}), arg_int(1)}, {{"dim", arg_float(1)}}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"cat of a list naming an unknown node",
        call_node("aten::cat", {node_list({"a", "ghost"})}),
-       GroupImportFailed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
       {"cat of a list of numbers", call_node("aten::cat", {arg_ints({1, 2})}),
-       GroupImportFailed{"Failed to transform torch_gm_rs::Argument VecInt([1, 2]) to Vec<TensorIndex>!"}},
-      {"cat without tensors stops", call_node("aten::cat", {none}), GroupImportStopped{kStopsMissing}},
+       Failed{"Failed to transform torch_gm_rs::Argument VecInt([1, 2]) to Vec<TensorIndex>!"}},
+      {"cat without tensors stops", call_node("aten::cat", {none}), Stopped{kStopsMissing}},
       {"clamp (x, None, 6)", call_node("aten::clamp", {a, none, arg_int(6)}),
-       group_imported({0}, {4}, op::Clamp{std::nullopt, Scalar::of_int(6)})},
+       imported({0}, {4}, op::Clamp{std::nullopt, Scalar::of_int(6)})},
       {"clamp reads float bounds by keyword",
        call_node("aten::clamp", {a}, {{"min", arg_float(0)}, {"max", arg_float(6)}}),
-       group_imported({0}, {4}, op::Clamp{Scalar::of_float(0), Scalar::of_float(6)})},
+       imported({0}, {4}, op::Clamp{Scalar::of_float(0), Scalar::of_float(6)})},
       {"a positional None min hides the keyword",
        call_node("aten::clamp", {a, none}, {{"min", arg_int(1)}}),
-       group_imported({0}, {4}, op::Clamp{std::nullopt, std::nullopt})},
+       imported({0}, {4}, op::Clamp{std::nullopt, std::nullopt})},
       {"a list keyword min fails beside a good positional one",
        call_node("aten::clamp", {a, arg_int(0)}, {{"min", arg_ints({1})}}),
-       GroupImportFailed{"incompatible argument type for Scalar, input is VecInt([1])"}},
+       Failed{"incompatible argument type for Scalar, input is VecInt([1])"}},
       {"a list positional min fails", call_node("aten::clamp", {a, arg_floats({0.5})}),
-       GroupImportFailed{"incompatible argument type for Scalar, input is VecFloat([0.5])"}},
+       Failed{"incompatible argument type for Scalar, input is VecFloat([0.5])"}},
       {"clamp.Tensor with max only", call_node("aten::clamp.Tensor", {a, none, c}),
-       group_imported({0}, {4}, op::ClampTensor{std::nullopt, tensor_at(2)})},
+       imported({0}, {4}, op::ClampTensor{std::nullopt, tensor_at(2)})},
       {"clamp.Tensor turns a number into a constant", call_node("aten::clamp.Tensor", {a, arg_int(0)}),
-       group_imported({0}, {4}, op::ClampTensor{tensor_at(10), std::nullopt})},
+       imported({0}, {4}, op::ClampTensor{tensor_at(10), std::nullopt})},
       {"constant_pad_nd without value", call_node("aten::constant_pad_nd", {a, arg_ints({1, 1})}),
-       group_imported({0}, {4}, op::ConstantPadNd{{1, 1}, Scalar::of_int(0)})},
+       imported({0}, {4}, op::ConstantPadNd{{1, 1}, Scalar::of_int(0)})},
       {"constant_pad_nd with value None", call_node("aten::constant_pad_nd", {a, arg_ints({-1}), none}),
-       group_imported({0}, {4}, op::ConstantPadNd{{-1}, Scalar::of_int(0)})},
+       imported({0}, {4}, op::ConstantPadNd{{-1}, Scalar::of_int(0)})},
       {"baddbmm without keywords; a fourth positional argument is not read",
        call_node("aten::baddbmm", {a, b, c, arg_float(9)}),
-       group_imported({0, 1, 2}, {4}, op::Baddbmm{Scalar::of_int(1), Scalar::of_int(1)})},
+       imported({0, 1, 2}, {4}, op::Baddbmm{Scalar::of_int(1), Scalar::of_int(1)})},
       {"baddbmm beta 0.5, alpha None",
        call_node("aten::baddbmm", {a, b, c}, {{"beta", arg_float(0.5)}, {"alpha", none}}),
-       group_imported({0, 1, 2}, {4}, op::Baddbmm{Scalar::of_float(0.5), Scalar::of_int(1)})},
+       imported({0, 1, 2}, {4}, op::Baddbmm{Scalar::of_float(0.5), Scalar::of_int(1)})},
       {"cumsum without dtype", call_node("aten::cumsum", {a}, {{"dim", arg_int(0)}}),
-       group_imported({0}, {4}, op::Cumsum{0, std::nullopt})},
+       imported({0}, {4}, op::Cumsum{0, std::nullopt})},
       {"cumsum refuses dtype None", call_node("aten::cumsum", {a, arg_int(1)}, {{"dtype", none}}),
-       GroupImportFailed{"incompatible argument type for Kind, input is None"}},
+       Failed{"incompatible argument type for Kind, input is None"}},
       {"cumsum refuses a float positional dim", call_node("aten::cumsum", {a, arg_float(1)}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
-      {"cumsum without dim stops", call_node("aten::cumsum", {a}), GroupImportStopped{kStopsMissing}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
+      {"cumsum without dim stops", call_node("aten::cumsum", {a}), Stopped{kStopsMissing}},
       {"div.Scalar with other None stops", call_node("aten::div.Scalar", {a, none}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"div.Scalar without other stops", call_node("aten::div.Scalar", {a}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"div.Scalar refuses a node as other", call_node("aten::div.Scalar", {a, b}),
-       GroupImportFailed{"incompatible argument type for Scalar, input is Node(\"b\")"}},
+       Failed{"incompatible argument type for Scalar, input is Node(\"b\")"}},
       {"div.Scalar reads a keyword float", call_node("aten::div.Scalar", {a}, {{"other", arg_float(0.25)}}),
-       group_imported({0}, {4}, op::DivScalar{Scalar::of_float(0.25)})},
+       imported({0}, {4}, op::DivScalar{Scalar::of_float(0.25)})},
       {"embedding with two positional arguments", call_node("aten::embedding", {a, b}),
-       group_imported({0, 1}, {4}, op::Embedding{-1, false, false})},
+       imported({0, 1}, {4}, op::Embedding{-1, false, false})},
       {"embedding_dense_backward with four positional arguments stops",
        call_node("aten::embedding_dense_backward", {a, b, arg_int(10), arg_int(2)}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"_embedding_bag with three positional arguments", call_node("aten::_embedding_bag", {a, b, c}),
-       group_imported({0, 1, 2}, {4, 5, 6, 7},
+       imported({0, 1, 2}, {4, 5, 6, 7},
                       op::EmbeddingBag{false, 0, false, std::nullopt, false, -1})},
       {"_embedding_bag lacking an output fails before reading arguments",
        call_node("aten::_embedding_bag", {arg_bool(true)}, {}, "pair"),
-       GroupImportFailed{"failed to get tensor (PyTorch { node: \"pair\", index: 2 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"pair\", index: 2 })"}},
       {"convolution with a None bias",
        call_node("aten::convolution", {a, b, none, arg_ints({1, 1}), arg_ints({0, 0}), arg_ints({1, 1}),
                                        arg_bool(false), arg_empty_list(), arg_int(1)}),
-       group_imported({0, 1}, {4}, op::Convolution{std::nullopt, {1, 1}, {0, 0}, {1, 1}, false, {}, 1})},
+       imported({0, 1}, {4}, op::Convolution{std::nullopt, {1, 1}, {0, 0}, {1, 1}, false, {}, 1})},
       {"convolution by keyword",
        call_node("aten::convolution", {},
                  {{"input", b}, {"weight", a}, {"stride", arg_ints({2})}, {"padding", arg_ints({3})},
                   {"dilation", arg_ints({4})}, {"transposed", arg_bool(false)},
                   {"output_padding", arg_ints({0})}, {"groups", arg_int(1)}}),
-       group_imported({1, 0}, {4}, op::Convolution{std::nullopt, {2}, {3}, {4}, false, {0}, 1})},
+       imported({1, 0}, {4}, op::Convolution{std::nullopt, {2}, {3}, {4}, false, {0}, 1})},
       {"convolution without groups stops",
        call_node("aten::convolution", {a, b, c, arg_ints({1}), arg_ints({0}), arg_ints({1}),
                                        arg_bool(false), arg_ints({0})}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"copy_ reads non_blocking by keyword",
        call_node("aten::copy_", {a, b}, {{"non_blocking", arg_bool(true)}}),
-       group_imported({0, 1}, {4}, op::Copy_{true})},
+       imported({0, 1}, {4}, op::Copy_{true})},
   };
-  run_group_cases(cases);
+  expect_import_cases(four_operand_table, cases);
 }
 
 // The third group's own steps: symbolic sizes, options from the metadata, reading orders,
@@ -348,128 +291,128 @@ TEST(SecondThirdImportersTest, ThirdGroupEdgeCases) {
   full_bad_fill_without_meta.tensor_meta.reset();
   fx::Node full_two_metas = call_node("aten::full", {arg_ints({2}), arg_int(1)});
   full_two_metas.tensor_meta->push_back(fx::TensorMeta{});
-  const std::vector<GroupCase> cases = {
+  const std::vector<ImportCase> cases = {
       {"erf uses the positional self and leaves the keyword unconverted",
-       call_node("aten::erf", {a}, {{"self", arg_ints({1})}}), group_imported({0}, {4}, op::Erf{})},
+       call_node("aten::erf", {a}, {{"self", arg_ints({1})}}), imported({0}, {4}, op::Erf{})},
       {"amax of self alone reduces axis 0", call_node("aten::amax", {a}),
-       group_imported({0}, {4}, op::Amax{{0}, false})},
+       imported({0}, {4}, op::Amax{{0}, false})},
       {"amin of self alone reduces axis 0", call_node("aten::amin", {a}),
-       group_imported({0}, {4}, op::Amin{{0}, false})},
+       imported({0}, {4}, op::Amin{{0}, false})},
       {"amax keeps an empty dim list", call_node("aten::amax", {a, arg_empty_list()}),
-       group_imported({0}, {4}, op::Amax{{}, false})},
+       imported({0}, {4}, op::Amax{{}, false})},
       {"mean.dim of self alone has no dim", call_node("aten::mean.dim", {a}),
-       group_imported({0}, {4}, op::MeanDim{std::nullopt, false, std::nullopt})},
+       imported({0}, {4}, op::MeanDim{std::nullopt, false, std::nullopt})},
       {"mean.dim refuses a positional None", call_node("aten::mean.dim", {a, none}),
-       GroupImportFailed{"incompatible argument type for Vec<i64>, input is None"}},
+       Failed{"incompatible argument type for Vec<i64>, input is None"}},
       {"mean refuses dtype None", call_node("aten::mean", {a}, {{"dtype", none}}),
-       GroupImportFailed{"incompatible argument type for Kind, input is None"}},
+       Failed{"incompatible argument type for Kind, input is None"}},
       {"mean without dtype", call_node("aten::mean", {a}),
-       group_imported({0}, {4}, op::Mean{std::nullopt})},
+       imported({0}, {4}, op::Mean{std::nullopt})},
       {"max.dim refuses a float positional dim", call_node("aten::max.dim", {a, arg_float(1)}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"max.dim refuses a float keyword dim", call_node("aten::max.dim", {a}, {{"dim", arg_float(1)}}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"min.dim refuses a float positional dim", call_node("aten::min.dim", {a, arg_float(1)}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"_log_softmax refuses a float positional dim",
        call_node("aten::_log_softmax", {a, arg_float(1), arg_bool(false)}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(1.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"_log_softmax without half_to_float stops", call_node("aten::_log_softmax", {a, arg_int(1)}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"max.dim lacking output 1 fails before reading arguments",
        call_node("aten::max.dim", {arg_bool(true)}, {}, "a"),
-       GroupImportFailed{"failed to get tensor (PyTorch { node: \"a\", index: 1 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"a\", index: 1 })"}},
       {"native_layer_norm lacking output 2 fails before reading arguments",
        call_node("aten::native_layer_norm", {arg_bool(true)}, {}, "pair"),
-       GroupImportFailed{"failed to get tensor (PyTorch { node: \"pair\", index: 2 })"}},
+       Failed{"failed to get tensor (PyTorch { node: \"pair\", index: 2 })"}},
       {"expand with a symbolic size stays symbolic", call_node("aten::expand", {a, sizes_with_symbol}),
-       group_imported({0}, {4}, op::SymExpand{{SymExpr::constant(2), SymExpr::var("s0")}, false})},
+       imported({0}, {4}, op::SymExpand{{SymExpr::constant(2), SymExpr::var("s0")}, false})},
       {"expand refuses an empty size list", call_node("aten::expand", {a, arg_empty_list()}),
-       GroupImportFailed{"incompatible argument type for Vec<SymExpr>, input is EmptyList"}},
+       Failed{"incompatible argument type for Vec<SymExpr>, input is EmptyList"}},
       {"expand reads implicit before size",
        call_node("aten::expand", {a, arg_empty_list()}, {{"implicit", arg_int(1)}}),
-       GroupImportFailed{"incompatible argument type for bool, input is Int(1)"}},
+       Failed{"incompatible argument type for bool, input is Int(1)"}},
       {"expand never reads implicit positionally",
        call_node("aten::expand", {a, arg_ints({3}), arg_int(1)}),
-       group_imported({0}, {4}, op::Expand{{3}, false})},
+       imported({0}, {4}, op::Expand{{3}, false})},
       {"full with a symbolic size stays symbolic",
        call_node("aten::full", {}, {{"size", sizes_with_symbol}, {"fill_value", arg_bool(false)}}),
-       group_imported({}, {4}, op::SymFull{{SymExpr::constant(2), SymExpr::var("s0")},
+       imported({}, {4}, op::SymFull{{SymExpr::constant(2), SymExpr::var("s0")},
                                            Scalar::of_bool(false), kFloatOptions})},
       {"full takes its options from the metadata, not from dtype",
        call_node("aten::full", {arg_ints({4}), arg_int(0)}, {{"dtype", arg_dtype(fx::Dtype::Int64)}}),
-       group_imported({}, {4}, op::Full{{4}, Scalar::of_int(0), kFloatOptions})},
+       imported({}, {4}, op::Full{{4}, Scalar::of_int(0), kFloatOptions})},
       {"full reports a bad fill value before a bad size",
        call_node("aten::full", {arg_empty_list(), arg_ints({1})}),
-       GroupImportFailed{"incompatible argument type for Scalar, input is VecInt([1])"}},
+       Failed{"incompatible argument type for Scalar, input is VecInt([1])"}},
       {"full reports a bad fill value before missing metadata", full_bad_fill_without_meta,
-       GroupImportFailed{"incompatible argument type for Scalar, input is VecInt([1])"}},
+       Failed{"incompatible argument type for Scalar, input is VecInt([1])"}},
       {"full reports missing metadata before a bad size", full_without_meta,
-       GroupImportFailed{"empty tensor_meta"}},
+       Failed{"empty tensor_meta"}},
       {"full with two metadata entries", full_two_metas,
-       GroupImportFailed{"expected length of tensor_meta is 1, but got 2"}},
+       Failed{"expected length of tensor_meta is 1, but got 2"}},
       {"full refuses a symbolic scalar as size", call_node("aten::full", {s0, arg_int(1)}),
-       GroupImportFailed{"incompatible argument type for Vec<SymExpr>, input is SymExpr(Var(\"s0\"))"}},
+       Failed{"incompatible argument type for Vec<SymExpr>, input is SymExpr(Var(\"s0\"))"}},
       {"full with fill_value None stops", call_node("aten::full", {arg_ints({2}), none}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"empty.memory_format refuses symbolic sizes",
        call_node("aten::empty.memory_format", {sizes_with_symbol}),
-       GroupImportFailed{"incompatible argument type for Vec<i64>, input is " +
+       Failed{"incompatible argument type for Vec<i64>, input is " +
                          base::debug_string(sizes_with_symbol)}},
       {"fill.Scalar with value None stops", call_node("aten::fill.Scalar", {a, none}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"fill.Scalar refuses a list", call_node("aten::fill.Scalar", {a, arg_ints({1})}),
-       GroupImportFailed{"incompatible argument type for Scalar, input is VecInt([1])"}},
+       Failed{"incompatible argument type for Scalar, input is VecInt([1])"}},
       {"mul.Scalar with a keyword None stops", call_node("aten::mul.Scalar", {a}, {{"other", none}}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"mul.Scalar refuses a positional list", call_node("aten::mul.Scalar", {a, arg_floats({2})}),
-       GroupImportFailed{"incompatible argument type for Scalar, input is VecFloat([2.0])"}},
+       Failed{"incompatible argument type for Scalar, input is VecFloat([2.0])"}},
       {"a bad keyword fails beside a good positional value",
        call_node("aten::grid_sampler_2d", {a, b, arg_int(0), arg_int(0), arg_bool(false)},
                  {{"interpolation_mode", arg_float(0)}}),
-       GroupImportFailed{"incompatible argument type for i64, input is Float(0.0)"}},
+       Failed{"incompatible argument type for i64, input is Float(0.0)"}},
       {"grid_sampler_2d without align_corners stops",
        call_node("aten::grid_sampler_2d", {a, b, arg_int(0), arg_int(0)}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"native_group_norm with weight None has one input",
        call_node("aten::native_group_norm", {a, none, c, arg_int(1), arg_int(2), arg_int(3),
                                              arg_int(1), arg_float(0.5)}),
-       group_imported({0}, {4, 5, 6}, op::NativeGroupNorm{std::nullopt, tensor_at(2), 1, 2, 3, 1, 0.5})},
+       imported({0}, {4, 5, 6}, op::NativeGroupNorm{std::nullopt, tensor_at(2), 1, 2, 3, 1, 0.5})},
       {"native_group_norm reads its integers by their lower-case keywords",
        call_node("aten::native_group_norm", {a},
                  {{"n", arg_int(1)}, {"c", arg_int(4)}, {"hxw", arg_int(9)}, {"group", arg_int(2)},
                   {"eps", arg_float(0.5)}}),
-       group_imported({0}, {4, 5, 6}, op::NativeGroupNorm{std::nullopt, std::nullopt, 1, 4, 9, 2, 0.5})},
+       imported({0}, {4, 5, 6}, op::NativeGroupNorm{std::nullopt, std::nullopt, 1, 4, 9, 2, 0.5})},
       {"native_group_norm does not know the keyword N",
        call_node("aten::native_group_norm", {a},
                  {{"N", arg_int(1)}, {"c", arg_int(4)}, {"hxw", arg_int(9)}, {"group", arg_int(2)},
                   {"eps", arg_float(0.5)}}),
-       GroupImportStopped{kStopsMissing}},
+       Stopped{kStopsMissing}},
       {"native_group_norm refuses an integer eps",
        call_node("aten::native_group_norm", {a, b, c, arg_int(1), arg_int(2), arg_int(3), arg_int(1),
                                              arg_int(0)}),
-       GroupImportFailed{"incompatible argument type for f64, input is Int(0)"}},
+       Failed{"incompatible argument type for f64, input is Int(0)"}},
       {"native_layer_norm without weight and bias",
        call_node("aten::native_layer_norm", {a, arg_ints({3}), none, none, arg_float(0.5)}),
-       group_imported({0}, {4, 5, 6}, op::NativeLayerNorm{{3}, std::nullopt, std::nullopt, 0.5})},
+       imported({0}, {4, 5, 6}, op::NativeLayerNorm{{3}, std::nullopt, std::nullopt, 0.5})},
       {"index.Tensor with [None, t] keeps an empty first entry",
        call_node("aten::index.Tensor", {a, optional_node_list({std::nullopt, "b"})}),
-       group_imported({0}, {4}, op::IndexTensor{std::vector<std::optional<TensorIndex>>{
+       imported({0}, {4}, op::IndexTensor{std::vector<std::optional<TensorIndex>>{
                                     std::nullopt, tensor_at(1)}})},
       {"index.Tensor with indices None has none", call_node("aten::index.Tensor", {a, none}),
-       group_imported({0}, {4}, op::IndexTensor{std::nullopt})},
+       imported({0}, {4}, op::IndexTensor{std::nullopt})},
       {"index_put without accumulate", call_node("aten::index_put", {a, node_list({"b", "c"}), d}),
-       group_imported({0, 3}, {4}, op::IndexPut{std::vector<std::optional<TensorIndex>>{
+       imported({0, 3}, {4}, op::IndexPut{std::vector<std::optional<TensorIndex>>{
                                         tensor_at(1), tensor_at(2)}, false})},
       {"index_put reads indices after values",
        call_node("aten::index_put", {a, arg_ints({1})}, {{"values", arg_bool(true)}}),
-       GroupImportFailed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
+       Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
       {"index_put refuses a list of numbers as indices",
        call_node("aten::index_put", {a, arg_ints({1}), d}),
-       GroupImportFailed{
+       Failed{
            "Failed to transform torch_gm_rs::Argument VecInt([1]) to Vec<Option<TensorIndex>>!"}},
   };
-  run_group_cases(cases);
+  expect_import_cases(four_operand_table, cases);
 }
 
 std::vector<int> constant_bytes(const ir_common::TensorLike& tensor) {

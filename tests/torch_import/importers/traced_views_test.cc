@@ -12,6 +12,7 @@
 #include "base/debug.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tests/fx/fx_python.h"
+#include "tests/torch_import/importers/importer_fixtures.h"
 #include "torch_import/importers/dispatch.h"
 #include "torch_import/importers/tensor_arguments.h"
 #include "torch_import/tensors/populate.h"
@@ -23,13 +24,11 @@ namespace {
 
 namespace op = aten::op;
 
-class TracedViewsTest : public fx::testing::PythonTest {
+class TracedViewsTest : public testing::TracedImportTest {
  protected:
   static void SetUpTestSuite() {
-    PythonTest::SetUpTestSuite();
-    exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n" +
-         "import torch, velmora_torch_ext\n"
-         "torch.manual_seed(0)\n");
+    TracedImportTest::SetUpTestSuite();
+    exec("torch.manual_seed(0)\n");
   }
 
   // What one node imports to: the operator and the names of the nodes whose tensors are its
@@ -45,10 +44,8 @@ class TracedViewsTest : public fx::testing::PythonTest {
   static void expect_imports(const std::string& module, const std::string& inputs,
                              const std::map<std::string, Expected>& expected) {
     exec("gm = velmora_torch_ext.trace_module(" + module + ", " + inputs + ", {})\n");
-    py::object gm = eval("gm");
-    const fx::Graph graph = fx::Graph::extract(gm.attr("graph"));
-    ParameterCache cache;
-    auto table = populate_tensors(graph, fx::PyRef::borrow(gm.ptr()), cache, false);
+    const fx::Graph graph = traced_graph();
+    auto table = traced_tensors(graph);
     ASSERT_TRUE(table.has_value()) << table.error().to_string();
 
     const auto served = served_aten_names();
@@ -69,11 +66,7 @@ class TracedViewsTest : public fx::testing::PythonTest {
 
       auto inferred = imported->op.infer_output_shapes(imported->inputs, table->tensors);
       ASSERT_TRUE(inferred.has_value()) << inferred.error().to_string();
-      std::vector<std::vector<std::uint64_t>> recorded;
-      for (ir_common::TensorIndex output : imported->outputs) {
-        recorded.push_back(ir_common::sizes(table->tensors.get(output).shape));
-      }
-      EXPECT_EQ(*inferred, recorded);
+      EXPECT_EQ(*inferred, testing::recorded_sizes(*table, imported->outputs));
 
       if (wanted == expected.end()) continue;
       ++checked;
