@@ -13,7 +13,9 @@
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
 #include "ir/verify/messages.h"
+#include "ir/verify/repartition_rules.h"
 #include "ir/verify/shared_checks.h"
+#include "ir/verify/tensor_dma_rules.h"
 #include "ir/verify/verify_primitive.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/kinds.h"
@@ -35,14 +37,12 @@ inline constexpr bool kRulesPending = kind_in<
     kind::Slice, kind::Coalesce, kind::Gather, kind::Scatter, kind::LowLevelLower,
     kind::LowLevelUnlower, kind::LowLevelIntraPad, kind::LowLevelMask, kind::LowLevelSlice,
     kind::LowLevelConcatenation, kind::CorvaneCommand, kind::LowLevelTuContraction,
-    kind::AlignedRepartition, kind::LowLevelTranspose2, kind::LowLevelBinaryOp,
-    kind::HaloExchange, kind::LowLevelSplit, kind::LowLevelJoin, kind::LowLevelTypecast,
-    kind::LowLevelCustomBroadcast, kind::TacticRestride, kind::LowLevelRestride,
-    kind::DmaCommandGather, kind::DmaCommandScatter, kind::DmaCommandSramToSpm, kind::DmaCommand,
-    kind::GatherKernel, kind::ScatterKernel, kind::SyncSpmTensor, kind::TensorDmaGather,
-    kind::TensorDmaScatter, kind::ClusterSync, kind::SyncCommand,
-    kind::TensorDmaIdentityUsingSramAndScratchPad, kind::SingleDimRepartition,
-    kind::LowLevelTailCrop, kind::Einsum, kind::LowLevelTuOps, kind::TensorKernel,
+    kind::LowLevelTranspose2, kind::LowLevelBinaryOp, kind::LowLevelSplit, kind::LowLevelJoin,
+    kind::LowLevelTypecast, kind::LowLevelCustomBroadcast, kind::TacticRestride,
+    kind::LowLevelRestride, kind::DmaCommandSramToSpm, kind::DmaCommand, kind::GatherKernel,
+    kind::ScatterKernel, kind::SyncSpmTensor, kind::ClusterSync, kind::SyncCommand,
+    kind::TensorDmaIdentityUsingSramAndScratchPad, kind::LowLevelTailCrop, kind::Einsum,
+    kind::LowLevelTuOps, kind::TensorKernel,
     kind::CorvaneCommandSpec, kind::Unpack, kind::LowLevelTrim, kind::Conv, kind::LowLevelLastMask>;
 
 // Kinds whose branch adds no rule to the pre-checks.
@@ -93,6 +93,29 @@ struct KindRules {
   }
   base::Status operator()(const kind::ModelCompression& k) const {
     return verify_model_compression(tensors, k.inputs, k.output, *k.inner);
+  }
+  base::Status operator()(const kind::AlignedRepartition& k) const {
+    return verify_aligned_repartition(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::SingleDimRepartition& k) const {
+    return verify_single_dim_repartition(tensors, k.input, k.output, k.axis, k.original_axis_size);
+  }
+  base::Status operator()(const kind::HaloExchange& k) const {
+    return verify_halo_exchange(tensors, k.input, k.output, k.lowered_slide, k.original_axis_size);
+  }
+  base::Status operator()(const kind::TensorDmaGather& k) const {
+    return verify_tensor_dma_gather(tensors, k.input, k.indices, k.output, k.axis);
+  }
+  base::Status operator()(const kind::DmaCommandGather& k) const {
+    return verify_tensor_dma_gather(tensors, k.input, k.indices, k.output, k.axis);
+  }
+  base::Status operator()(const kind::TensorDmaScatter& k) const {
+    return verify_tensor_dma_scatter(tensors, k.table, k.updates, k.indices, k.output,
+                                     k.split_table_shape, k.axis);
+  }
+  base::Status operator()(const kind::DmaCommandScatter& k) const {
+    return verify_tensor_dma_scatter(tensors, k.table, k.updates, k.indices, k.output,
+                                     k.split_table_shape, k.axis);
   }
   template <class K>
     requires(kRulesPending<K> || kNothingToCheck<K>)

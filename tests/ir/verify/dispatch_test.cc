@@ -115,14 +115,14 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
   const std::set<std::string> expected_pending = {
-      "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
-      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
+      "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandSramToSpm",
+      "Einsum", "Gather", "GatherKernel", "Lower", "LowLevelConcatenation",
       "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
       "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
       "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
       "LowLevelTypecast", "LowLevelUnlower", "Scatter", "ScatterKernel",
-      "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
-      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
+      "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
+      "TensorDmaIdentityUsingSramAndScratchPad", "Unlower",
       "Unpack"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
@@ -133,6 +133,9 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
       "Primitive: input/output shape for primitive operators should be unlabeled shape",
+      "AlignedRepartition: cannot factorize axis H=4 of label H: its tag has no stride (shape: [] "
+      "| [] | [H=4] | [W=16](1))",
+      "HaloExchange: tensor shape([] | [] | [H=4] | [W=16](1)) should be a projection.",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
@@ -140,6 +143,16 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "ModelRewriter: only one index should be provided, but got 2",
       "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
       "or float32",
+      "DmaCommandGather: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "DmaCommandScatter: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "TensorDmaGather: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "TensorDmaScatter: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "SingleDimRepartition: currently, only PT is supported (axis: C, input_shape: [] | [] | "
+      "[H=4] | [W=16](1))",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
       "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
