@@ -33,8 +33,8 @@ base::ErrorReport repartition_error(std::string_view text, Args&&... args) {
 
 // The merged buffer form of a tensor's shape. Merging tests the tail against its alignment, so
 // an alignment of 0 is refused first.
-base::Result<BufferShape> merged_buffer_form(const ir_common::TensorLookup& tensors,
-                                             ir_common::TensorIndex index) {
+base::Result<BufferShape> repartition_merged_form(const ir_common::TensorLookup& tensors,
+                                                  ir_common::TensorIndex index) {
   const ir_common::TensorLike* tensor = NPU_TRY(tensors.try_get(index));
   std::optional<BufferShape> buffer = ir_common::to_buffer_shape(tensor->shape);
   if (!buffer) return base::make_error(std::string(msg::kNoBufferShape));
@@ -44,8 +44,9 @@ base::Result<BufferShape> merged_buffer_form(const ir_common::TensorLookup& tens
   return ir_common::simplified(std::move(*buffer));
 }
 
-base::Result<std::uint64_t> label_extent(const std::string& label, const std::vector<TagSize>& axes,
-                                         const BufferShape& shape) {
+base::Result<std::uint64_t> repartition_label_extent(const std::string& label,
+                                                     const std::vector<TagSize>& axes,
+                                                     const BufferShape& shape) {
   std::uint64_t extent = 1;
   for (const TagSize& axis : axes) {
     const std::optional<std::uint64_t> product = base::try_mul(extent, axis.size);
@@ -58,9 +59,9 @@ base::Result<std::uint64_t> label_extent(const std::string& label, const std::ve
 
 // Walks one label's axes from the smallest tag stride up, each step consuming the smaller axis
 // and leaving the larger one's remainder. False when the two do not refine each other.
-base::Result<bool> factorizes(const std::string& label, std::vector<TagSize> in,
-                              std::vector<TagSize> out, const BufferShape& input,
-                              const BufferShape& output) {
+base::Result<bool> repartition_factorizes(const std::string& label, std::vector<TagSize> in,
+                                          std::vector<TagSize> out, const BufferShape& input,
+                                          const BufferShape& output) {
   auto stride_of = [&](const TagSize& axis,
                        const BufferShape& shape) -> base::Result<std::uint64_t> {
     const std::optional<std::uint64_t> stride = axis.tag.stride_opt();
@@ -103,19 +104,20 @@ base::Result<bool> factorizes(const std::string& label, std::vector<TagSize> in,
   return true;
 }
 
-std::size_t count_label(const ir_common::TaggedShape& part, const ir_common::AxisTagLabel& label) {
+std::size_t pt_label_count(const ir_common::TaggedShape& part,
+                           const ir_common::AxisTagLabel& label) {
   std::size_t count = 0;
   for (const TagSize& axis : part.inner) count += axis.tag.label_equals(label.inner) ? 1 : 0;
   return count;
 }
 
-bool holds_pt(const BufferShape& shape, const ir_common::AxisTagLabel& label) {
-  return count_label(shape.partitioning_shape, label) == 1 &&
-         count_label(shape.tail_shape, label) == 1;
+bool holds_pt_layout(const BufferShape& shape, const ir_common::AxisTagLabel& label) {
+  return pt_label_count(shape.partitioning_shape, label) == 1 &&
+         pt_label_count(shape.tail_shape, label) == 1;
 }
 
-bool partitionings_compatible(const BufferShape& input, const BufferShape& output,
-                              const ir_common::AxisTagLabel& label) {
+bool repartition_partitionings_compatible(const BufferShape& input, const BufferShape& output,
+                                          const ir_common::AxisTagLabel& label) {
   const auto& in = input.partitioning_shape.inner;
   const auto& out = output.partitioning_shape.inner;
   if (in.size() != out.size()) return false;
@@ -128,7 +130,7 @@ bool partitionings_compatible(const BufferShape& input, const BufferShape& outpu
   return true;
 }
 
-bool same_labels(const LabelAxes& a, const LabelAxes& b) {
+bool same_repartition_labels(const LabelAxes& a, const LabelAxes& b) {
   if (a.size() != b.size()) return false;
   for (auto ai = a.begin(), bi = b.begin(); ai != a.end(); ++ai, ++bi) {
     if (ai->first != bi->first) return false;
@@ -137,7 +139,7 @@ bool same_labels(const LabelAxes& a, const LabelAxes& b) {
 }
 
 // Elements of `type` in one SRAM access; types without a whole number of them are refused.
-base::Result<std::uint64_t> elements_per_access(const ir_common::ElementType& type) {
+base::Result<std::uint64_t> sram_elements_per_access(const ir_common::ElementType& type) {
   const std::uint64_t width = config::global_config().sram_access_width;
   const ir_common::ElementKind kind = type.kind();
   const bool has_width =
@@ -155,8 +157,8 @@ base::Status verify_aligned_repartition(const ir_common::TensorLookup& tensors,
                                         ir_common::TensorIndex input,
                                         ir_common::TensorIndex output) {
   NPU_TRY(verify_same_element_type(tensors, input, output));
-  const BufferShape input_form = NPU_TRY(merged_buffer_form(tensors, input));
-  const BufferShape output_form = NPU_TRY(merged_buffer_form(tensors, output));
+  const BufferShape input_form = NPU_TRY(repartition_merged_form(tensors, input));
+  const BufferShape output_form = NPU_TRY(repartition_merged_form(tensors, output));
   return verify_aligned_repartition_shapes(input_form, output_form);
 }
 
@@ -181,12 +183,12 @@ base::Status verify_aligned_repartition_shapes(const BufferShape& input,
     }
     std::vector<TagSize> out = std::move(found->second);
     output_axes.erase(found);
-    const std::uint64_t in_extent = NPU_TRY(label_extent(label, in, input));
-    const std::uint64_t out_extent = NPU_TRY(label_extent(label, out, output));
+    const std::uint64_t in_extent = NPU_TRY(repartition_label_extent(label, in, input));
+    const std::uint64_t out_extent = NPU_TRY(repartition_label_extent(label, out, output));
     if (in_extent != out_extent) {
       return repartition_error(msg::kRepartitionNotAligned, input_text, output_text);
     }
-    if (!NPU_TRY(factorizes(label, in, std::move(out), input, output))) {
+    if (!NPU_TRY(repartition_factorizes(label, in, std::move(out), input, output))) {
       return repartition_error(msg::kRepartitionNotFactorizable, input_text, output_text);
     }
   }
@@ -199,29 +201,31 @@ base::Status verify_single_dim_repartition(const ir_common::TensorLookup& tensor
                                            const ir_common::AxisTagLabel& axis,
                                            std::uint64_t original_axis_size) {
   NPU_TRY(verify_same_element_type(tensors, input, output));
-  const BufferShape in = NPU_TRY(merged_buffer_form(tensors, input));
-  const BufferShape out = NPU_TRY(merged_buffer_form(tensors, output));
-  if (!holds_pt(in, axis))
+  const BufferShape in = NPU_TRY(repartition_merged_form(tensors, input));
+  const BufferShape out = NPU_TRY(repartition_merged_form(tensors, output));
+  if (!holds_pt_layout(in, axis))
     return repartition_error(msg::kOnlyPtInput, axis.inner, base::debug_string(in));
-  if (!holds_pt(out, axis)) {
+  if (!holds_pt_layout(out, axis)) {
     return repartition_error(msg::kOnlyPtOutput, axis.inner, base::debug_string(out));
   }
   const LabelAxes in_axes = ir_common::axes_by_label(in);
   const LabelAxes out_axes = ir_common::axes_by_label(out);
-  if (!same_labels(in_axes, out_axes) || !partitionings_compatible(in, out, axis)) {
+  if (!same_repartition_labels(in_axes, out_axes) ||
+      !repartition_partitionings_compatible(in, out, axis)) {
     return repartition_error(msg::kShapesIncompatible, base::debug_string(in),
                              base::debug_string(out));
   }
   for (const auto& [label, axes] : in_axes) {
-    const std::uint64_t input_size = NPU_TRY(label_extent(label, axes, in));
-    const std::uint64_t output_size = NPU_TRY(label_extent(label, out_axes.at(label), out));
+    const std::uint64_t input_size = NPU_TRY(repartition_label_extent(label, axes, in));
+    const std::uint64_t output_size =
+        NPU_TRY(repartition_label_extent(label, out_axes.at(label), out));
     const bool holds = label == axis.inner
                            ? original_axis_size <= input_size && input_size <= output_size
                            : input_size == output_size;
     if (!holds) return base::make_error(std::string(msg::kSingleDimSizes));
   }
   const ir_common::TensorLike* source = NPU_TRY(tensors.try_get(input));
-  const std::uint64_t per_access = NPU_TRY(elements_per_access(source->element_type));
+  const std::uint64_t per_access = NPU_TRY(sram_elements_per_access(source->element_type));
   // Both PT checks passed, so the tail holds the axis.
   if (out.tail_shape.inner.front().size % per_access != 0) {
     return repartition_error(msg::kOutputInnerNotAligned, base::debug_string(out));

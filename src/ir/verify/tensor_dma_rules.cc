@@ -10,7 +10,7 @@
 #include "ir/ops/gathered_axes.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
-#include "ir_common/shapes/strided_layout.h"
+#include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/unlowered_axes.h"
 #include "ir_common/tensor/shape_queries.h"
 
@@ -27,8 +27,8 @@ namespace msg = verify_messages;
 base::ErrorReport dma_error(std::string_view text) { return base::make_error(std::string(text)); }
 
 // The split table against the table, axis by axis: tag, stride, then size.
-base::Status check_split_axes(const StridedShape& table_shape,
-                              const StridedShape& split_table_shape) {
+base::Status check_split_table_axes(const StridedShape& table_shape,
+                                    const StridedShape& split_table_shape) {
   if (table_shape.axes.size() != split_table_shape.axes.size()) {
     return base::make_error(fmt::format(fmt::runtime(msg::kDmaSplitAxisCount),
                                         split_table_shape.axes.size(), table_shape.axes.size()));
@@ -77,7 +77,7 @@ base::Status verify_tensor_dma_scatter(const ir_common::TensorLookup& tensors,
   if (ir_common::volume(split_table_shape) > ir_common::volume(table_shape)) {
     return dma_error(msg::kDmaSplitVolume);
   }
-  NPU_TRY(check_split_axes(table_shape, split_table_shape));
+  NPU_TRY(check_split_table_axes(table_shape, split_table_shape));
   const ir_common::TensorLike* values = NPU_TRY(tensors.try_get(updates));
   return verify_indirect_dma(split_table_shape.axes, index->shape, values->shape,
                              data->element_type, index->element_type, axis, false);
