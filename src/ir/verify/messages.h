@@ -341,4 +341,70 @@ inline constexpr std::string_view kTailNotContinuous = "All tail axes should be 
 inline constexpr std::string_view kInvalidLimits =
     "invalid limits for output shape(limits: {}, output_shape: {})";
 
+// Repartitions, halo exchange and index-driven DMA. Shapes print in their debug form.
+inline constexpr std::string_view kNoBufferShape = "cannot get BufferShape";
+inline constexpr std::string_view kTailAlignmentZero =
+    "cannot merge the axes of a buffer shape whose tail alignment is 0 (shape: {})";
+inline constexpr std::string_view kClusterShapesDiffer =
+    "input_shape.cluster_shape() ({}) != output_shape.cluster_shape() ({})";
+inline constexpr std::string_view kRepartitionLabelCount =
+    "unable to perform aligned repartition(\ninput: {},\noutput: {}\n)";
+inline constexpr std::string_view kRepartitionUnknownLabel =
+    "unable to perform aligned repartition: unknown label in output shape(\ninput: {},\noutput: "
+    "{}\n)";
+inline constexpr std::string_view kRepartitionNotAligned =
+    "unable to perform aligned repartition: axis may not be aligned(\ninput: {},\noutput: {}\n)";
+inline constexpr std::string_view kRepartitionNotFactorizable =
+    "unable to perform aligned repartition: shapes are not factorizable(\ninput: {},\noutput: "
+    "{}\n)";
+// The factorisation's limits: the label, then the shape holding the axis.
+inline constexpr std::string_view kRepartitionUnstridedAxis =
+    "cannot factorize axis {} of label {}: its tag has no stride (shape: {})";
+inline constexpr std::string_view kRepartitionOverflow =
+    "axis sizes of label {} overflow 64 bits (shape: {})";
+inline constexpr std::string_view kOnlyPtInput =
+    "currently, only PT is supported (axis: {}, input_shape: {})";
+inline constexpr std::string_view kOnlyPtOutput =
+    "currently, only PT is supported (axis: {}, output_shape: {})";
+inline constexpr std::string_view kShapesIncompatible =
+    "shapes should be compatible (input: {}, output: {})";
+inline constexpr std::string_view kSingleDimSizes =
+    "Condition failed: `if label0 == *label\n{ original_axis_size <= input_size && input_size <= "
+    "output_size } else\n{ input_size == output_size }`";
+inline constexpr std::string_view kOutputInnerNotAligned =
+    "output inner axis should be aligned by sram access width (output: {})";
+// The alignment step's limits: the element type, then the width in bytes.
+inline constexpr std::string_view kNoWholeElements =
+    "element type {} does not fill sram_access_width ({} bytes) with whole elements";
+inline constexpr std::string_view kHaloTagWithoutStride =
+    "halo exchange needs a strided tag on axis {} (shape: {})";
+inline constexpr std::string_view kHaloNotCompact =
+    "input shape should be in the form of compact lowered projection (shape: {})";
+inline constexpr std::string_view kHaloFramePerPartition =
+    "frame per partition should be greater or equal to its compact version (frame per partition: "
+    "{}, compact: {})";
+inline constexpr std::string_view kHaloNotSameProjection =
+    "input and output shape should be in same lowered projection (input: {}, output: {})";
+inline constexpr std::string_view kHaloNotSlide =
+    "output shape should be in the form of slide lowered projection (shape: {})";
+inline constexpr std::string_view kDmaIndexNotI32 = "index tensor should have i32.";
+inline constexpr std::string_view kDmaFourBitData =
+    "TODO: support indirect dma with 4 bits data type (OPT-1215)";
+inline constexpr std::string_view kDmaNoBitWidth =
+    "indirect dma needs a data element type with a bit width, not {}";
+inline constexpr std::string_view kDmaSplitVolume =
+    "Condition failed: `split_table_shape.volume() <= table_shape.volume()`";
+inline constexpr std::string_view kDmaSplitAxisCount =
+    "split_table_shape has {} axes but the table has {}";
+inline constexpr std::string_view kDmaAxisTag = "axis.tag";
+inline constexpr std::string_view kDmaSplitAxisTag = "split_axis.tag";
+inline constexpr std::string_view kDmaAxisStride = "axis.stride";
+inline constexpr std::string_view kDmaSplitAxisStride = "split_axis.stride";
+inline constexpr std::string_view kDmaSplitAxisSize =
+    "Condition failed: `axis.size >= split_axis.size`";
+inline constexpr std::string_view kDmaLoweredSmaller =
+    "lowered axis ({}) size is smaller than unlowered axis size ({})";
+inline constexpr std::string_view kDmaValuesEmpty = "values shape should be not empty";
+inline constexpr std::string_view kDmaValuesTailStride = "values_tail_axis.stride";
+
 }  // namespace npu::ir::verify_messages

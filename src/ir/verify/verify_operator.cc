@@ -17,7 +17,9 @@
 #include "ir/verify/low_level_join_rules.h"
 #include "ir/verify/lowering_rules.h"
 #include "ir/verify/messages.h"
+#include "ir/verify/repartition_rules.h"
 #include "ir/verify/shared_checks.h"
+#include "ir/verify/tensor_dma_rules.h"
 #include "ir/verify/verify_primitive.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/kinds.h"
@@ -37,10 +39,8 @@ template <class K>
 inline constexpr bool kRulesPending =
     kind_in<K, kind::TacticKernel, kind::Concatenation, kind::Slice, kind::Coalesce, kind::Gather,
             kind::Scatter, kind::CorvaneCommand, kind::LowLevelTuContraction,
-            kind::AlignedRepartition, kind::LowLevelBinaryOp, kind::HaloExchange,
-            kind::LowLevelCustomBroadcast, kind::DmaCommandGather, kind::DmaCommandScatter,
-            kind::DmaCommand, kind::GatherKernel, kind::ScatterKernel, kind::TensorDmaGather,
-            kind::TensorDmaScatter, kind::SingleDimRepartition, kind::Einsum, kind::LowLevelTuOps,
+            kind::LowLevelBinaryOp, kind::LowLevelCustomBroadcast, kind::DmaCommand,
+            kind::GatherKernel, kind::ScatterKernel, kind::Einsum, kind::LowLevelTuOps,
             kind::TensorKernel, kind::CorvaneCommandSpec, kind::Unpack, kind::Conv>;
 
 // Kinds whose branch adds no rule to the pre-checks.
@@ -159,6 +159,29 @@ struct KindRules {
   }
   base::Status operator()(const kind::DmaCommandSramToSpm& k) const {
     return verify_low_level_unlower(tensors, k.input, k.output, {});
+  }
+  base::Status operator()(const kind::AlignedRepartition& k) const {
+    return verify_aligned_repartition(tensors, k.input, k.output);
+  }
+  base::Status operator()(const kind::SingleDimRepartition& k) const {
+    return verify_single_dim_repartition(tensors, k.input, k.output, k.axis, k.original_axis_size);
+  }
+  base::Status operator()(const kind::HaloExchange& k) const {
+    return verify_halo_exchange(tensors, k.input, k.output, k.lowered_slide, k.original_axis_size);
+  }
+  base::Status operator()(const kind::TensorDmaGather& k) const {
+    return verify_tensor_dma_gather(tensors, k.input, k.indices, k.output, k.axis);
+  }
+  base::Status operator()(const kind::DmaCommandGather& k) const {
+    return verify_tensor_dma_gather(tensors, k.input, k.indices, k.output, k.axis);
+  }
+  base::Status operator()(const kind::TensorDmaScatter& k) const {
+    return verify_tensor_dma_scatter(tensors, k.table, k.updates, k.indices, k.output,
+                                     k.split_table_shape, k.axis);
+  }
+  base::Status operator()(const kind::DmaCommandScatter& k) const {
+    return verify_tensor_dma_scatter(tensors, k.table, k.updates, k.indices, k.output,
+                                     k.split_table_shape, k.axis);
   }
   template <class K>
   requires(kRulesPending<K> || kNothingToCheck<K>) base::Status operator()(const K&) const {

@@ -120,26 +120,11 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     const std::string text = verify_text(tensors, sample);
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
-  const std::set<std::string> expected_pending = {"AlignedRepartition",
-                                                  "Coalesce",
-                                                  "Concatenation",
-                                                  "Conv",
-                                                  "CorvaneCommandSpec",
-                                                  "DmaCommandGather",
-                                                  "DmaCommandScatter",
-                                                  "Einsum",
-                                                  "Gather",
-                                                  "GatherKernel",
-                                                  "HaloExchange",
-                                                  "LowLevelCustomBroadcast",
-                                                  "LowLevelTuOps",
-                                                  "Scatter",
-                                                  "ScatterKernel",
-                                                  "SingleDimRepartition",
-                                                  "Slice",
-                                                  "TensorDmaGather",
-                                                  "TensorDmaScatter",
-                                                  "Unpack"};
+  const std::set<std::string> expected_pending = {
+      "Coalesce",      "Concatenation", "Conv",          "CorvaneCommandSpec",
+      "Einsum",        "Gather",        "GatherKernel",  "LowLevelCustomBroadcast",
+      "LowLevelTuOps", "Scatter",       "ScatterKernel", "Slice",
+      "Unpack"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the
   // memory-kind map of the lowered-tensor check), the aten sample names Cat's
@@ -165,6 +150,9 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "LowLevelConcatenation: concatenated axis(2) should be major axis in "
       "output shape([] | [] "
       "| [H=4] | [W=16](1))",
+      "AlignedRepartition: cannot factorize axis H=4 of label H: its tag has no stride (shape: [] "
+      "| [] | [H=4] | [W=16](1))",
+      "HaloExchange: tensor shape([] | [] | [H=4] | [W=16](1)) should be a projection.",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by "
       "none of the nested "
@@ -179,8 +167,18 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "ModelCompression: the output element type(raw_i8) for type_emulation_in "
       "should be float64 "
       "or float32",
+      "DmaCommandGather: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "DmaCommandScatter: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "DmaCommandSramToSpm: cannot convert into OriginalShape from BufferShape {\n    inner: [] | "
       "[] | [H=4] | [W=16](1),\n}",
+      "TensorDmaGather: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "TensorDmaScatter: cannot convert into OriginalShape from BufferShape {\n"
+      "    inner: [] | [] | [H=4] | [W=16](1),\n}",
+      "SingleDimRepartition: currently, only PT is supported (axis: C, input_shape: [] | [] | "
+      "[H=4] | [W=16](1))",
       "LowLevelTailCrop: input_shape.volume() / input_tail_volume (4) != "
       "offsets.len() (2)",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
