@@ -115,24 +115,29 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
   const std::set<std::string> expected_pending = {
-      "AlignedRepartition", "ClusterSync", "Coalesce", "Concatenation", "Conv", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
-      "Einsum", "Gather", "GatherKernel", "HaloExchange", "Lower", "LowLevelConcatenation",
+      "AlignedRepartition", "ClusterSync", "CorvaneCommandSpec", "DmaCommandGather", "DmaCommandScatter", "DmaCommandSramToSpm",
+      "HaloExchange", "Lower", "LowLevelConcatenation",
       "LowLevelCustomBroadcast", "LowLevelIntraPad", "LowLevelJoin", "LowLevelLastMask",
       "LowLevelLower", "LowLevelMask", "LowLevelRestride", "LowLevelSlice", "LowLevelSplit",
       "LowLevelTailCrop", "LowLevelTranspose2", "LowLevelTrim", "LowLevelTuOps",
-      "LowLevelTypecast", "LowLevelUnlower", "Scatter", "ScatterKernel",
-      "SingleDimRepartition", "Slice", "SyncCommand", "SyncSpmTensor", "TacticRestride",
-      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower",
-      "Unpack"};
+      "LowLevelTypecast", "LowLevelUnlower",
+      "SingleDimRepartition", "SyncCommand", "SyncSpmTensor", "TacticRestride",
+      "TensorDmaGather", "TensorDmaIdentityUsingSramAndScratchPad", "TensorDmaScatter", "Unlower"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the memory-kind
   // map of the lowered-tensor check), the aten sample names Cat's tensors twice, the custom
-  // operators' operands do not fit their payloads, the command wrapper holds a Noop, and the
-  // primitive operator and the convolution tails need unlabeled / labeled operands.
+  // operators' operands do not fit their payloads, the command wrapper holds a Noop, the
+  // primitive operator, gather, scatter and convolutions need unlabeled / labeled operands, the
+  // kernels raw 32-bit indices, Unpack projections, and the join and cut kinds other sizes.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested operators",
       "Aten: Input tensors of `Aten::Cat` must be empty",
       "Primitive: input/output shape for primitive operators should be unlabeled shape",
+      "Concatenation: output shape([4, 16]) of Concatenation should be [4, 32]",
+      "Slice: sliced output should be included in the input",
+      "Coalesce: input must be within the range of output",
+      "Gather: Condition failed: `tensors.try_get(input)?.shape.is_unlabeled()`",
+      "Scatter: Condition failed: `tensors.try_get(table)?.shape.is_unlabeled()`",
       "Repeat: Repeat: `inputs` has 2 entries where the nested graph gives 4",
       "RepeatedContraction: RepeatedContraction: nested input 0 is read by none of the nested "
       "operators",
@@ -140,8 +145,11 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "ModelRewriter: only one index should be provided, but got 2",
       "ModelCompression: the output element type(raw_i8) for type_emulation_in should be float64 "
       "or float32",
+      "GatherKernel: Condition failed: `tensors.try_get(indices)?.element_type.is_raw_int32()`",
+      "ScatterKernel: Condition failed: `tensors.try_get(indices)?.element_type.is_raw_int32()`",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
-      "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled shape.",
+      "Unpack: tensor shape([] | [] | [H=4] | [W=16](1)) should be a projection.",
+      "Conv: Labeled Conv is currently supported by Conv2d.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled shape.",
   };
   EXPECT_EQ(failures, expected_failures);
