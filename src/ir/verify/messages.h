@@ -406,5 +406,94 @@ inline constexpr std::string_view kDmaLoweredSmaller =
     "lowered axis ({}) size is smaller than unlowered axis size ({})";
 inline constexpr std::string_view kDmaValuesEmpty = "values shape should be not empty";
 inline constexpr std::string_view kDmaValuesTailStride = "values_tail_axis.stride";
+// Concatenation, coalesce, slice, gather, scatter, einsum, convolution and unpack.
+// A shape kind without sizes by position or padded sizes: the tensor index and the kind.
+inline constexpr std::string_view kNoPositionalSizes =
+    "tensor{} has a {} shape, which has no sizes by axis position";
+inline constexpr std::string_view kConcatEmpty = "input of concatenation should not be empty";
+inline constexpr std::string_view kConcatDimension = "input shapes should have same dimension";
+inline constexpr std::string_view kConcatAxis = "invalid axis for concatenation";
+inline constexpr std::string_view kConcatSizes =
+    "input dimensions except concatenation axis should have same length";
+// The sizes on the axis add up past 64 bits.
+inline constexpr std::string_view kConcatOverflow =
+    "the sizes on the concatenation axis overflow 64 bits";
+inline constexpr std::string_view kConcatOutput = "output shape({}) of Concatenation should be {}";
+inline constexpr std::string_view kCoalesceEmpty = "input of coalesce should not be empty";
+inline constexpr std::string_view kCoalesceAlign = "Given offset should align dram bulk size.";
+inline constexpr std::string_view kCoalesceRange = "input must be within the range of output";
+// The output's element type, debug form.
+inline constexpr std::string_view kCoalesceNoByteSize =
+    "coalesce output element type {} has no byte size, so its offsets cannot be aligned";
+inline constexpr std::string_view kCoalesceBytesOverflow =
+    "the byte size of offset {} overflows 64 bits";
+inline constexpr std::string_view kCoalesceZeroBulk =
+    "size_dram_bulk of the target configuration is 0, so no coalesce offset can be aligned to it";
+inline constexpr std::string_view kSliceDimensions = "invalid dimensions";
+inline constexpr std::string_view kSliceInclusion = "sliced output should be included in the input";
+inline constexpr std::string_view kSliceNotImplemented =
+    "not implemented: input_element_type: {}, output_element_type: {}";
+inline constexpr std::string_view kSliceQuantAxes =
+    "the quantization axes, {}, for Slice's input tensor at index {} are different from the "
+    "quantization axes, {}, for its output tensor at index {}";
+inline constexpr std::string_view kSlicePerTensor =
+    "the per-tensor quantization parameters, {}, for Slice's input tensor at index {} are "
+    "different from the quantization parameters, {}, for its output tensor at index {}";
+inline constexpr std::string_view kSlicePerAxis =
+    "the quantization parameters, {}, for the slice of Slice's input tensor at index {} are "
+    "different from the quantization parameters, {}, for its output tensor at index {}";
+// A quantisation axis, then the number of offsets.
+inline constexpr std::string_view kSliceQuantAxisPastOffsets =
+    "quantization axis {} of the sliced tensor has no offset (offsets: {})";
+// The tensor index, the axis, the run's start and length, then the parameter count.
+inline constexpr std::string_view kSliceQuantRunOutside =
+    "tensor{}: the quantization parameters of axis {} from {} for {} lie outside its {} "
+    "parameters";
+inline constexpr std::string_view kGatherInputUnlabeled = "tensors.try_get(input)?.shape.is_unlabeled()";
+inline constexpr std::string_view kGatherIndicesUnlabeled =
+    "tensors.try_get(indices)?.shape.is_unlabeled()";
+inline constexpr std::string_view kGatherOutputUnlabeled =
+    "tensors.try_get(output)?.shape.is_unlabeled()";
+// The axis, then the input's dimension count.
+inline constexpr std::string_view kGatherAxis = "gather axis {} is not below the input's {} axes";
+inline constexpr std::string_view kGatherSparseAxis =
+    "Currently, sparse_axis({}) should be the last of indices_shape({})";
+inline constexpr std::string_view kGatherBatchAxis =
+    "Currently, batch_axis({}) should be the first of indices_shape({})";
+inline constexpr std::string_view kGatherDummyIndex = "Currently, dummy_index({}) should be 0";
+inline constexpr std::string_view kGatherOutput =
+    "output_shape ({}) != expected_output_shape ({})";
+inline constexpr std::string_view kScatterTableUnlabeled =
+    "tensors.try_get(table)?.shape.is_unlabeled()";
+inline constexpr std::string_view kScatterIndexType = "indices must be i32 or i64 type";
+inline constexpr std::string_view kScatterAxis = "axis out of range";
+inline constexpr std::string_view kScatterUpdates =
+    "updates_shape ({}) != expected_updates_shape ({})";
+inline constexpr std::string_view kKernelRawIndices =
+    "tensors.try_get(indices)?.element_type.is_raw_int32()";
+inline constexpr std::string_view kEinsumInputCount = "invalid number of inputs({}) for equation({})";
+inline constexpr std::string_view kEinsumInputNdims =
+    "invalid input ndims({}) for input equations({})";
+inline constexpr std::string_view kEinsumOutputNdim = "invalid output ndim({}) for equation({})";
+inline constexpr std::string_view kEinsumBiasNdim = "invalid bias ndim({}) for equation({})";
+// Filter scales, bias scales, input scale.
+inline constexpr std::string_view kEinsumBiasScale =
+    "filter_scales({}), bias_scales({}): failed (input_scale({}) * f == b)";
+inline constexpr std::string_view kEinsumBiasInputs =
+    "an einsum with a bias needs an input and a filter, but has {} inputs";
+// Filter scale count, then bias scale count.
+inline constexpr std::string_view kEinsumScaleCounts =
+    "einsum filter has {} scales but its bias has {}";
+// The tensor index, then its element type in debug form.
+inline constexpr std::string_view kNoSingleScale =
+    "tensor{} has element type {}, which has no single scale";
+inline constexpr std::string_view kConvLabeled = "Labeled Conv is currently supported by Conv2d.";
+inline constexpr std::string_view kConvLengths =
+    "length of stride: {}, dilation: {}, and padding {} should be same as kernel ndim {}";
+inline constexpr std::string_view kUnpackPartitioning =
+    "partitioning shape mismatch: input_shape.partitioning_shape() ({}) != "
+    "output_shape.partitioning_shape() ({})";
+inline constexpr std::string_view kUnpackAxes = "axes mismatch: {} {}";
+inline constexpr std::string_view kUnpackNotUnpacked = "output shape is not unpacked than input: {} {}";
 
 }  // namespace npu::ir::verify_messages

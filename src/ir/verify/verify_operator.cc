@@ -12,6 +12,7 @@
 #include "ir/ops/kind_in.h"
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
+#include "ir/verify/join_index_rules.h"
 #include "ir/verify/low_level_copy_rules.h"
 #include "ir/verify/low_level_cut_rules.h"
 #include "ir/verify/low_level_join_rules.h"
@@ -37,11 +38,9 @@ using ir_common::TensorShape;
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
 inline constexpr bool kRulesPending =
-    kind_in<K, kind::TacticKernel, kind::Concatenation, kind::Slice, kind::Coalesce, kind::Gather,
-            kind::Scatter, kind::CorvaneCommand, kind::LowLevelTuContraction,
+    kind_in<K, kind::TacticKernel, kind::CorvaneCommand, kind::LowLevelTuContraction,
             kind::LowLevelBinaryOp, kind::LowLevelCustomBroadcast, kind::DmaCommand,
-            kind::GatherKernel, kind::ScatterKernel, kind::Einsum, kind::LowLevelTuOps,
-            kind::TensorKernel, kind::CorvaneCommandSpec, kind::Unpack, kind::Conv>;
+            kind::LowLevelTuOps, kind::TensorKernel, kind::CorvaneCommandSpec>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -182,6 +181,41 @@ struct KindRules {
   base::Status operator()(const kind::DmaCommandScatter& k) const {
     return verify_tensor_dma_scatter(tensors, k.table, k.updates, k.indices, k.output,
                                      k.split_table_shape, k.axis);
+  }
+  base::Status operator()(const kind::Concatenation& k) const {
+    return verify_concatenation(tensors, k.inputs, k.output, k.axis.inner);
+  }
+  base::Status operator()(const kind::Coalesce& k) const {
+    return verify_coalesce(tensors, k.inputs, k.output, k.offset, k.safe);
+  }
+  base::Status operator()(const kind::Slice& k) const {
+    return verify_slice(tensors, k.input, k.output, k.offset, k.steps);
+  }
+  base::Status operator()(const kind::Gather& k) const {
+    return verify_gather(tensors, k.input, k.indices, k.output, k.axis, k.sparsity);
+  }
+  base::Status operator()(const kind::GatherKernel& k) const {
+    NPU_TRY(verify_raw_int32_indices(tensors, k.indices));
+    return verify_gather(tensors, k.input, k.indices, k.output, k.axis, k.tensor_sparsity);
+  }
+  base::Status operator()(const kind::Scatter& k) const {
+    return verify_scatter(tensors, k.table, k.updates, k.indices, k.output, k.axis);
+  }
+  base::Status operator()(const kind::ScatterKernel& k) const {
+    NPU_TRY(verify_raw_int32_indices(tensors, k.indices));
+    return verify_scatter(tensors, k.table, k.updates, k.indices, k.output, k.axis);
+  }
+  base::Status operator()(const kind::Einsum& k) const {
+    return verify_einsum(tensors, k.inputs, k.output, k.input_equations, k.output_equation,
+                         k.bias_opt, k.bias_equation);
+  }
+  // The rank and quantisation steps; the output-shape tail follows the branch.
+  base::Status operator()(const kind::Conv& k) const {
+    return verify_conv(tensors, k.input, k.filter, k.bias, k.general_padding.size(),
+                       k.general_stride.size(), k.general_dilation.size());
+  }
+  base::Status operator()(const kind::Unpack& k) const {
+    return verify_unpack(tensors, k.input, k.output);
   }
   template <class K>
   requires(kRulesPending<K> || kNothingToCheck<K>) base::Status operator()(const K&) const {

@@ -1,6 +1,6 @@
 #pragma once
-// Small graphs for the graph core's tests: tensors of one shape, operators of one output
-// (Concatenation) and of two or more (ScheduledSubGraph), and a one-line text of the relations
+// Small graphs for the graph core's tests: tensors of one shape, operators of one or more
+// outputs (ScheduledSubGraph, whose verification adds no rule), and a one-line text of the relations
 // that a table case states as its expectation.
 
 #include <cstdint>
@@ -39,20 +39,20 @@ inline Graph graph_of(std::uint64_t count, std::initializer_list<std::uint64_t> 
   return graph;
 }
 
-// One output, any number of inputs.
-inline OperatorKind single_kind(std::vector<TensorIndex> inputs, TensorIndex output) {
-  return kind::Concatenation{std::move(inputs), output, {}};
-}
-inline OperatorKind single(std::initializer_list<std::uint64_t> inputs, std::uint64_t output) {
-  return single_kind(tids(inputs), tid(output));
-}
-// Several outputs. Its operands are recorded in DRAM, where verification lets a low-level kind
-// read and write the fixtures' unlowered tensors.
+// Any number of outputs. Its operands are recorded in DRAM, where verification lets a low-level
+// kind read and write the fixtures' unlowered tensors.
 inline OperatorKind multi_kind(std::vector<TensorIndex> inputs, std::vector<TensorIndex> outputs) {
   std::vector<ir_common::MemoryKind> input_memory(inputs.size(), ir_common::MemoryKind::Dram);
   std::vector<ir_common::MemoryKind> output_memory(outputs.size(), ir_common::MemoryKind::Dram);
   return kind::ScheduledSubGraph{std::move(inputs), std::move(outputs), std::move(input_memory),
                                  std::move(output_memory), 0, 0, 0};
+}
+// One output, any number of inputs.
+inline OperatorKind single_kind(std::vector<TensorIndex> inputs, TensorIndex output) {
+  return multi_kind(std::move(inputs), {output});
+}
+inline OperatorKind single(std::initializer_list<std::uint64_t> inputs, std::uint64_t output) {
+  return single_kind(tids(inputs), tid(output));
 }
 inline OperatorKind multi(std::initializer_list<std::uint64_t> inputs,
                           std::initializer_list<std::uint64_t> outputs) {

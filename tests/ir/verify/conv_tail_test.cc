@@ -19,10 +19,11 @@ using ir_common::Padding;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
-// Conv over input 1, filter 2, bias 3, output 4 with the same attribute on both spatial axes.
+// Conv over input 1, filter 2, bias 3, output 4 with one spatial axis: a four-axis input belongs
+// to Conv2d and is refused by the kind's branch before the tail.
 OperatorKind conv(std::uint64_t stride, std::uint64_t pad, std::uint64_t dilation = 1) {
-  return kind::Conv{vt(1), vt(2), vt(3), vt(4), {GeneralPadding{pad, pad}, GeneralPadding{pad, pad}},
-                    {stride, stride}, {dilation, dilation}, ir_common::Clipping{}, 1};
+  return kind::Conv{vt(1), vt(2), vt(3), vt(4), {GeneralPadding{pad, pad}}, {stride}, {dilation},
+                    ir_common::Clipping{}, 1};
 }
 
 TensorLikeMap conv_tensors(TensorLike input, TensorLike filter, TensorLike output) {
@@ -36,37 +37,36 @@ TEST(VerifyConvTail, ConvOutputSizes) {
     OperatorKind op;
     std::string expected;
   };
-  const TensorLike image = plain({1, 3, 224, 224});
-  const TensorLike filter = plain({64, 3, 7, 7});
+  const TensorLike image = plain({1, 3, 224});
+  const TensorLike filter = plain({64, 3, 7});
   const std::vector<Case> cases = {
-      {"the computed sizes", conv_tensors(image, filter, plain({1, 64, 112, 112})), conv(2, 3), ""},
-      {"other output sizes", conv_tensors(image, filter, plain({1, 64, 56, 56})), conv(2, 3),
-       "output shape([1, 64, 56, 56]) should be [1, 64, 112, 112]"},
+      {"the computed sizes", conv_tensors(image, filter, plain({1, 64, 112})), conv(2, 3), ""},
+      {"three spatial axes",
+       conv_tensors(plain({1, 3, 8, 8, 8}), plain({4, 3, 3, 3, 3}), plain({1, 4, 8, 8, 8})),
+       kind::Conv{vt(1), vt(2), vt(3), vt(4),
+                  {GeneralPadding{1, 1}, GeneralPadding{1, 1}, GeneralPadding{1, 1}}, {1, 1, 1},
+                  {1, 1, 1}, ir_common::Clipping{}, 1},
+       ""},
+      {"other output sizes", conv_tensors(image, filter, plain({1, 64, 56})), conv(2, 3),
+       "output shape([1, 64, 56]) should be [1, 64, 112]"},
       {"a labeled output",
        conv_tensors(image, filter, labeled({{Axis::Batch, 1}, {Axis::Channel, 64}})), conv(2, 3),
        "tensor shape([1x64] NxC) should be an unlabeled shape."},
-      {"a missing output", tensors_at({{1, image}, {2, filter}}), conv(2, 3),
+      {"a missing output", tensors_at({{1, image}, {2, filter}, {3, plain({64})}}), conv(2, 3),
        "no tensor exists for 4"},
-      {"a filter without axes", conv_tensors(image, plain({}), plain({1, 64, 112, 112})),
+      {"a filter without axes", conv_tensors(image, plain({}), plain({1, 64, 112})),
        conv(2, 3), "convolution `filter` has no axes"},
-      {"an input of one size", conv_tensors(plain({3}), filter, plain({3})), conv(2, 3),
-       "convolution `input` has 1 axes, fewer than batch and channel"},
       {"filter sizes shorter than the spatial axes",
-       conv_tensors(image, plain({64, 3, 7}), plain({1, 64, 112, 112})), conv(2, 3),
-       "convolution `filter` has 1 entries for 2 spatial axes"},
-      {"a stride list shorter than the spatial axes",
-       conv_tensors(image, filter, plain({1, 64, 112, 112})),
-       kind::Conv{vt(1), vt(2), vt(3), vt(4), {GeneralPadding{3, 3}, GeneralPadding{3, 3}}, {2},
-                  {1, 1}, ir_common::Clipping{}, 1},
-       "convolution `general_stride` has 1 entries for 2 spatial axes"},
-      {"a kernel of 0", conv_tensors(image, plain({64, 3, 0, 7}), plain({1, 64, 112, 112})),
+       conv_tensors(image, plain({64, 3}), plain({1, 64, 112})), conv(2, 3),
+       "convolution `filter` has 0 entries for 1 spatial axes"},
+      {"a kernel of 0", conv_tensors(image, plain({64, 3, 0}), plain({1, 64, 112})),
        conv(2, 3), "convolution `filter` is 0 on spatial axis 0"},
-      {"a stride of 0", conv_tensors(image, filter, plain({1, 64, 112, 112})), conv(0, 3),
+      {"a stride of 0", conv_tensors(image, filter, plain({1, 64, 112})), conv(0, 3),
        "convolution `general_stride` is 0 on spatial axis 0"},
-      {"a padded size past 64 bits", conv_tensors(image, filter, plain({1, 64, 112, 112})),
+      {"a padded size past 64 bits", conv_tensors(image, filter, plain({1, 64, 112})),
        conv(2, kMax / 2 + 1), "convolution `input` padded by `general_padding` overflows 64 bits"},
       {"a window longer than the padded input",
-       conv_tensors(plain({1, 3, 4, 4}), filter, plain({1, 64, 1, 1})), conv(1, 0),
+       conv_tensors(plain({1, 3, 4}), filter, plain({1, 64, 1})), conv(1, 0),
        "convolution window of 7 elements (`filter` dilated by `general_dilation`) is longer than "
        "the padded input of 4 elements on spatial axis 0"},
   };

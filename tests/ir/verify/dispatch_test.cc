@@ -120,11 +120,8 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     const std::string text = verify_text(tensors, sample);
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
-  const std::set<std::string> expected_pending = {
-      "Coalesce",      "Concatenation", "Conv",          "CorvaneCommandSpec",
-      "Einsum",        "Gather",        "GatherKernel",  "LowLevelCustomBroadcast",
-      "LowLevelTuOps", "Scatter",       "ScatterKernel", "Slice",
-      "Unpack"};
+  const std::set<std::string> expected_pending = {"CorvaneCommandSpec", "LowLevelCustomBroadcast",
+                                                  "LowLevelTuOps"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the
   // memory-kind map of the lowered-tensor check), the aten sample names Cat's
@@ -144,6 +141,11 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "unlabeled shape",
       "Lower: invalid output shape: [] | [] | [H=4] | [W=16](1)",
       "Unlower: invalid input shape: [] | [] | [H=4] | [W=16](1)",
+      "Concatenation: output shape([4, 16]) of Concatenation should be [4, 32]",
+      "Slice: sliced output should be included in the input",
+      "Coalesce: input must be within the range of output",
+      "Gather: Condition failed: `tensors.try_get(input)?.shape.is_unlabeled()`",
+      "Scatter: Condition failed: `tensors.try_get(table)?.shape.is_unlabeled()`",
       "LowLevelUnlower: cannot convert into OriginalShape from BufferShape {\n    inner: [] | [] | "
       "[H=4] | [W=16](1),\n}",
       "LowLevelMask: ranges_per_cluster.len() (2) != num_clusters (1)",
@@ -173,6 +175,8 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "DmaCommandSramToSpm: cannot convert into OriginalShape from BufferShape {\n    inner: [] | "
       "[] | [H=4] | [W=16](1),\n}",
+      "GatherKernel: Condition failed: `tensors.try_get(indices)?.element_type.is_raw_int32()`",
+      "ScatterKernel: Condition failed: `tensors.try_get(indices)?.element_type.is_raw_int32()`",
       "TensorDmaGather: cannot convert into OriginalShape from BufferShape {\n"
       "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "TensorDmaScatter: cannot convert into OriginalShape from BufferShape {\n"
@@ -182,9 +186,9 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "LowLevelTailCrop: input_shape.volume() / input_tail_volume (4) != "
       "offsets.len() (2)",
       "CorvaneCommandSpec: inner must be CorvaneCommand",
+      "Unpack: tensor shape([] | [] | [H=4] | [W=16](1)) should be a projection.",
       "LowLevelTrim: unsupported input/output shapes",
-      "Conv: tensor shape([] | [] | [H=4] | [W=16](1)) should be an unlabeled "
-      "shape.",
+      "Conv: Labeled Conv is currently supported by Conv2d.",
       "Conv2d: tensor shape([] | [] | [H=4] | [W=16](1)) should be a labeled "
       "shape.",
   };
