@@ -26,43 +26,7 @@ namespace {
 namespace op = aten::op;
 using aten::Scalar;
 
-struct TracedExpectation {
-  const char* node;
-  aten::Aten op;
-};
-
-class TracedElementwiseTest : public testing::TracedImportTest {
- protected:
-  // Traces `model_source` (a module class M) on `inputs` (a Python list expression), then
-  // imports every call of the graph in order and compares it with `expected`, node for node.
-  static void expect_traced_imports(const std::string& model_source, const std::string& inputs,
-                                    const std::vector<TracedExpectation>& expected) {
-    trace_model(model_source, inputs);
-    const fx::Graph graph = traced_graph();
-    auto table = traced_tensors(graph);
-    ASSERT_TRUE(table.has_value()) << table.error().to_string();
-
-    std::size_t next = 0;
-    for (const auto& [name, node] : graph.named_nodes) {
-      if (node.op != fx::NodeOp::CallFunction) continue;
-      ASSERT_LT(next, expected.size()) << "unexpected node " << base::debug_string(node);
-      const TracedExpectation& want = expected[next++];
-      ASSERT_EQ(name, want.node) << base::debug_string(node);
-      SCOPED_TRACE(base::debug_string(node));
-      auto imported = import_aten(node, name, *table);
-      ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
-      EXPECT_EQ(base::debug_string(imported->op), base::debug_string(want.op));
-      // Every operand is a node argument: its tensor, in argument order.
-      EXPECT_EQ(imported->inputs, testing::argument_tensors(*table, node));
-      const std::vector<ir_common::TensorIndex> outputs = {*get_tensor(*table, name, 0)};
-      EXPECT_EQ(imported->outputs, outputs);
-      auto inferred = imported->op.infer_output_shapes(imported->inputs, table->tensors);
-      ASSERT_TRUE(inferred.has_value()) << inferred.error().to_string();
-      EXPECT_EQ(*inferred, testing::recorded_sizes(*table, outputs));
-    }
-    EXPECT_EQ(next, expected.size()) << "nodes missing from the graph";
-  }
-};
+class TracedElementwiseTest : public testing::TracedImportTest {};
 
 Scalar traced_int(std::int64_t v) { return Scalar::of_int(v); }
 Scalar traced_float(double v) { return Scalar::of_float(v); }

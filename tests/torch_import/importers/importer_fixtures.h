@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "aten/aten.h"
 #include "base/debug.h"
 #include "base/panic.h"
 #include "fx/graph.h"
@@ -125,8 +126,22 @@ inline void expect_import_cases(TensorTable (*make_table)(),
 #ifdef NPU_REPO_PYTHON_DIR
 // The programs that load torch: an interpreter that imports the stand-in tracer from python/,
 // with torch and torch.nn.functional as F, and the graph and tensors of the module it traced.
+// One call of a traced graph: its node name, the operator it imports to, its output count.
+struct TracedExpectation {
+  const char* node;
+  aten::Aten op;
+  std::size_t outputs = 1;
+};
+
 class TracedImportTest : public fx::testing::PythonTest {
  protected:
+  // Traces `model_source` (a module class M) on `inputs` (a Python list expression), then
+  // imports every aten call of the graph in order (getitem nodes are aliases, not calls) and
+  // compares it with `expected`, node for node: operator, operands in argument order, every
+  // registered output, and the aten inference against the sizes PyTorch recorded.
+  static void expect_traced_imports(const std::string& model_source, const std::string& inputs,
+                                    const std::vector<TracedExpectation>& expected);
+
   static void SetUpTestSuite() {
     PythonTest::SetUpTestSuite();
     exec(std::string("import sys\nsys.path.insert(0, '") + NPU_REPO_PYTHON_DIR + "')\n" +
@@ -170,6 +185,36 @@ inline std::vector<std::vector<std::uint64_t>> recorded_sizes(
     sizes.push_back(ir_common::sizes(table.tensors.get(index).shape));
   }
   return sizes;
+}
+
+inline void TracedImportTest::expect_traced_imports(
+    const std::string& model_source, const std::string& inputs,
+    const std::vector<TracedExpectation>& expected) {
+  trace_model(model_source, inputs);
+  const fx::Graph graph = traced_graph();
+  auto table = traced_tensors(graph);
+  ASSERT_TRUE(table.has_value()) << table.error().to_string();
+
+  std::size_t next = 0;
+  for (const auto& [name, node] : graph.named_nodes) {
+    if (node.op != fx::NodeOp::CallFunction) continue;
+    if (!std::holds_alternative<fx::TargetTorchOp>(node.target.value)) continue;
+    ASSERT_LT(next, expected.size()) << "unexpected node " << base::debug_string(node);
+    const TracedExpectation& want = expected[next++];
+    ASSERT_EQ(name, want.node) << base::debug_string(node);
+    SCOPED_TRACE(base::debug_string(node));
+    auto imported = import_aten(node, name, *table);
+    ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
+    EXPECT_EQ(base::debug_string(imported->op), base::debug_string(want.op));
+    EXPECT_EQ(imported->inputs, argument_tensors(*table, node));
+    const std::vector<ir_common::TensorIndex> outputs = collect_all_outputs(*table, name);
+    EXPECT_EQ(outputs.size(), want.outputs);
+    EXPECT_EQ(imported->outputs, outputs);
+    auto inferred = imported->op.infer_output_shapes(imported->inputs, table->tensors);
+    ASSERT_TRUE(inferred.has_value()) << inferred.error().to_string();
+    EXPECT_EQ(*inferred, recorded_sizes(*table, outputs));
+  }
+  EXPECT_EQ(next, expected.size()) << "nodes missing from the graph";
 }
 #endif
 

@@ -27,46 +27,7 @@ namespace {
 namespace op = aten::op;
 using NtInts = std::vector<std::int64_t>;
 
-struct NtExpectation {
-  const char* node;
-  aten::Aten op;
-  std::size_t outputs = 1;
-};
-
-class TracedNormPoolTest : public testing::TracedImportTest {
- protected:
-  // Traces `model_source` (a module class M) on `inputs` (a Python list expression), then
-  // imports every aten call of the graph in order (getitem nodes are aliases, not calls) and
-  // compares it with `expected`, node for node.
-  static void expect_traced_imports(const std::string& model_source, const std::string& inputs,
-                                    const std::vector<NtExpectation>& expected) {
-    trace_model(model_source, inputs);
-    const fx::Graph graph = traced_graph();
-    auto table = traced_tensors(graph);
-    ASSERT_TRUE(table.has_value()) << table.error().to_string();
-
-    std::size_t next = 0;
-    for (const auto& [name, node] : graph.named_nodes) {
-      if (node.op != fx::NodeOp::CallFunction) continue;
-      if (!std::holds_alternative<fx::TargetTorchOp>(node.target.value)) continue;
-      ASSERT_LT(next, expected.size()) << "unexpected node " << base::debug_string(node);
-      const NtExpectation& want = expected[next++];
-      ASSERT_EQ(name, want.node) << base::debug_string(node);
-      SCOPED_TRACE(base::debug_string(node));
-      auto imported = import_aten(node, name, *table);
-      ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
-      EXPECT_EQ(base::debug_string(imported->op), base::debug_string(want.op));
-      EXPECT_EQ(imported->inputs, testing::argument_tensors(*table, node));
-      const std::vector<ir_common::TensorIndex> outputs = collect_all_outputs(*table, name);
-      EXPECT_EQ(outputs.size(), want.outputs);
-      EXPECT_EQ(imported->outputs, outputs);
-      auto inferred = imported->op.infer_output_shapes(imported->inputs, table->tensors);
-      ASSERT_TRUE(inferred.has_value()) << inferred.error().to_string();
-      EXPECT_EQ(*inferred, testing::recorded_sizes(*table, outputs));
-    }
-    EXPECT_EQ(next, expected.size()) << "nodes missing from the graph";
-  }
-};
+class TracedNormPoolTest : public testing::TracedImportTest {};
 
 // The common calls: the tracer drops the pools' default stride, and the kernel stands in.
 TEST_F(TracedNormPoolTest, PoolsWithoutAStrideAndSoftmax) {
