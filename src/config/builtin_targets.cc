@@ -7,7 +7,7 @@
 #include "base/once_cell.h"
 #include "base/panic.h"
 #include "config/config_yaml.h"
-#include "config/utf8.h"
+#include "base/utf8.h"
 
 namespace npu::config {
 namespace {
@@ -36,7 +36,7 @@ const Config& target_config(std::size_t index) {
 std::optional<std::string> lower_for_matching(std::string_view name) {
   std::string out;
   out.reserve(name.size());
-  bool valid = for_each_code_point(name, [&](std::uint32_t code, std::string_view bytes) {
+  bool valid = base::for_each_code_point(name, [&](std::uint32_t code, std::string_view bytes) {
     if (code >= 'A' && code <= 'Z') {
       out += static_cast<char>(code - 'A' + 'a');
     } else if (code == 0x212A) {

@@ -13,7 +13,7 @@
 #include "base/trace.h"
 #include "config/builtin_targets.h"
 #include "config/load.h"
-#include "config/utf8.h"
+#include "base/utf8.h"
 
 namespace npu::config {
 namespace {
@@ -25,7 +25,7 @@ std::atomic<const Config*> g_override{nullptr};
 // A variable counts as set when it holds valid UTF-8, even when empty.
 std::optional<std::string> read_variable(const char* name) {
   const char* value = std::getenv(name);
-  if (value == nullptr || !is_valid_utf8(value)) return std::nullopt;
+  if (value == nullptr || !base::is_valid_utf8(value)) return std::nullopt;
   return std::string(value);
 }
 

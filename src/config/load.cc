@@ -14,7 +14,7 @@
 #include "base/assert.h"
 #include "base/panic.h"
 #include "config/builtin_targets.h"
-#include "config/utf8.h"
+#include "base/utf8.h"
 #include "config/yaml_support.h"
 
 namespace npu::config {
@@ -49,7 +49,7 @@ base::Result<std::string> read_text_file(const std::string& path) {
   if (content.size() > kMaxFileSize)
     return base::make_error(
         fmt::format("configuration file is larger than {} bytes", kMaxFileSize));
-  if (!is_valid_utf8(content)) return base::make_error("stream did not contain valid UTF-8");
+  if (!base::is_valid_utf8(content)) return base::make_error("stream did not contain valid UTF-8");
   return content;
 }
 

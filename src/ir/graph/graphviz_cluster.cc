@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "base/panic.h"
-#include "config/utf8.h"
+#include "base/utf8.h"
 #include "ir/graph/graph.h"
 #include "ir/graph/graphviz_tensor.h"
 #include "ir/graph/messages.h"
@@ -36,7 +36,7 @@ void write_cluster_tensor(std::string& out, const ir_common::TensorLikeMap& tens
 }  // namespace
 
 std::string cluster_text_from_bytes(std::string bytes) {
-  if (!config::is_valid_utf8(bytes)) base::panic(std::string(graph_messages::kClusterNotText));
+  if (!base::is_valid_utf8(bytes)) base::panic(std::string(graph_messages::kClusterNotText));
   return bytes;
 }
 

@@ -10,7 +10,7 @@
 
 #include "base/panic.h"
 #include "base/text_table.h"
-#include "config/utf8.h"
+#include "base/utf8.h"
 #include "ir/graph/graph.h"
 #include "ir/graph/print/boilerplate.h"
 #include "ir/graph/print/label_width.h"
@@ -183,7 +183,7 @@ base::Result<std::string> Graph::pretty_print(bool detailed) const {
   BodyPrintState state;
   state.detailed = detailed;
   print_body(state, out, print_texts::kTopLevelTitle, 0);
-  if (!config::is_valid_utf8(out)) return base::make_error(std::string(print_texts::kNotUtf8));
+  if (!base::is_valid_utf8(out)) return base::make_error(std::string(print_texts::kNotUtf8));
   return out;
 }
 

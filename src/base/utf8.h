@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace npu::config {
+namespace npu::base {
 
 // Calls f(code_point, encoded_bytes) for each code point of `text`; false when `text` is not
 // valid UTF-8 (bad sequences, overlong forms, surrogates, values above U+10FFFF).
@@ -38,4 +38,4 @@ inline bool is_valid_utf8(std::string_view text) {
   return for_each_code_point(text, [](std::uint32_t, std::string_view) {});
 }
 
-}  // namespace npu::config
+}  // namespace npu::base

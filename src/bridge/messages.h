@@ -1,0 +1,26 @@
+#pragma once
+// The texts users read from the compiler bridge client: the display texts of its errors and the
+// stops of its vocabulary.
+
+#include <string_view>
+
+namespace npu::bridge::messages {
+
+inline constexpr std::string_view kNotFound = "velmora-compiler not found";
+inline constexpr std::string_view kNonUtf8Config =
+    "Every string in the configuration should be UTF-8";
+inline constexpr std::string_view kYaml = "Failed to parse a YAML compiler config, {}";
+// Decode and InvalidResponse share it; only Decode carries the decoder's reason, never shown.
+inline constexpr std::string_view kUndecodable = "Failed to decode the compiler response";
+inline constexpr std::string_view kIncompatible =
+    "Incompatible Compiler: {} required, but {} found.";
+inline constexpr std::string_view kInvalidVersion = "invalid compiler version: {}";
+inline constexpr std::string_view kUnsupportedTarget =
+    "not yet implemented: Not supported target ir: {}";
+
+inline constexpr std::string_view kIrKindNotFound = "Matching variant not found";
+inline constexpr std::string_view kUnreachable = "internal error: entered unreachable code";
+inline constexpr std::string_view kLevelHandledBefore =
+    "internal error: entered unreachable code: {} must be handled before here";
+
+}  // namespace npu::bridge::messages
