@@ -84,7 +84,7 @@ TEST(DecodeResponseTest, MalformedBodiesFail) {
   const char* compile_bodies[] = {
       "1A 02 12 00",              // number_of_models with the length-delimited wire type
       "12 00",                    // error with the length-delimited wire type
-      "1A 02 0D 00",              // output with a 32-bit wire type... and too short
+      "1A 02 0D 00",              // output with the 32-bit wire type
       "18 03",                    // compiler_output as a varint
       "10",                       // truncated varint
       "10 80",                    // truncated varint
