@@ -14,8 +14,11 @@
 #include "ir_common/axes/axis_tag.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/buffer.h"
-#include "ir_common/tensor/tensor.h"
 #include "ir_common/types/element_type.h"
+
+namespace npu::ir_common {
+struct TensorLike;
+}  // namespace npu::ir_common
 
 namespace npu::tu {
 

@@ -9,6 +9,7 @@
 #include "config/global_config.h"
 #include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/tensor/data.h"
+#include "ir_common/tensor/tensor.h"
 #include "tu/common/axis_rules.h"
 #include "tu/fetch/alignment_padding.h"
 #include "tu/fetch/fetch_mode.h"

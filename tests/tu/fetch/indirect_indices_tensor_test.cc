@@ -10,6 +10,7 @@
 
 #include "base/debug.h"
 #include "config/global_config.h"
+#include "ir_common/tensor/tensor.h"
 #include "tu/fetch/fetch_mode.h"
 
 namespace npu::tu {
