@@ -124,7 +124,8 @@ std::vector<CatalogueRow> graph_catalogue_rows() {
       "\"early\", option: Noop { input: TensorIndex(0), output: TensorIndex(1) } }}, "
       "next_operator_index: 6 }"));
   rows.push_back(
-      pending_row("SharedOutput", "issue 81 (NPU commands: CommandContext's shared output)"));
+      pending_row("SharedOutput",
+                  "issue of the NPU command model (CommandContext), numbered between 73 and 93"));
   rows.push_back(checked_row("TensorLikeMap", ir_common::TensorLikeMap{},
                              "TensorLikeMap { inner: IndexedMap({}) }"));
   return rows;
