@@ -218,6 +218,10 @@ TEST_F(FetchNetworkQuantities, CustomBroadcastModeWalksTheTargetProjection) {
     EXPECT_EQ(fn_outcome(fn_network(c.kind).broadcast_mode()), c.expected)
         << base::debug_string(c.kind);
   }
+  // A target reaching past the input's partitioning has no projection.
+  auto past = fn_network(fn_custom({fn_axis("P", 1, 16)})).broadcast_mode();
+  ASSERT_FALSE(past.has_value());
+  EXPECT_TRUE(past.error().message().starts_with("info: ")) << past.error().message();
 }
 
 // Member slices of a mask below 16.
