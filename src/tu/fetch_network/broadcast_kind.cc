@@ -16,7 +16,9 @@ bool fetch_network_axis_label::Tiled::operator==(const Tiled &other) const {
 }
 
 std::string_view FetchNetworkAxisLabel::text() const {
-  return std::visit([](const auto &label) { return std::remove_cvref_t<decltype(label)>::describe().name; }, value);
+  return std::visit(
+      [](const auto &label) { return std::remove_cvref_t<decltype(label)>::describe().name; },
+      value);
 }
 
 void display(std::string &out, const UnsupportedBroadcastKind &error) {

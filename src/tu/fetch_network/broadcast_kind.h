@@ -66,8 +66,7 @@ struct Dim0Broadcast {
   bool operator==(const Dim0Broadcast &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
-    return record<Dim0Broadcast>("Dim0Broadcast",
-                                 field("dim0_volume", &Dim0Broadcast::dim0_volume),
+    return record<Dim0Broadcast>("Dim0Broadcast", field("dim0_volume", &Dim0Broadcast::dim0_volume),
                                  field("dim1_volume", &Dim0Broadcast::dim1_volume),
                                  field("dim0_chunk_volume", &Dim0Broadcast::dim0_chunk_volume),
                                  field("tile_label", &Dim0Broadcast::tile_label));
@@ -81,8 +80,7 @@ struct Dim1Broadcast {
   bool operator==(const Dim1Broadcast &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
-    return record<Dim1Broadcast>("Dim1Broadcast",
-                                 field("dim0_volume", &Dim1Broadcast::dim0_volume),
+    return record<Dim1Broadcast>("Dim1Broadcast", field("dim0_volume", &Dim1Broadcast::dim0_volume),
                                  field("dim1_volume", &Dim1Broadcast::dim1_volume),
                                  field("dim0_chunk_volume", &Dim1Broadcast::dim0_chunk_volume),
                                  field("tile_label", &Dim1Broadcast::tile_label));
@@ -132,8 +130,7 @@ struct Dim1Rightward {
   bool operator==(const Dim1Rightward &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
-    return record<Dim1Rightward>("Dim1Rightward",
-                                 field("dim0_volume", &Dim1Rightward::dim0_volume),
+    return record<Dim1Rightward>("Dim1Rightward", field("dim0_volume", &Dim1Rightward::dim0_volume),
                                  field("dim1_volume", &Dim1Rightward::dim1_volume));
   }
 };
@@ -202,9 +199,7 @@ struct DIM0 {
 };
 struct InSliceHead {
   bool operator==(const InSliceHead &) const = default;
-  static constexpr auto describe() {
-    return base::fields::unit_record<InSliceHead>("InSliceHead");
-  }
+  static constexpr auto describe() { return base::fields::unit_record<InSliceHead>("InSliceHead"); }
 };
 struct InSliceDIM1Chunk {
   bool operator==(const InSliceDIM1Chunk &) const = default;
@@ -225,8 +220,7 @@ struct Tiled {
   bool operator==(const Tiled &other) const;
   static constexpr auto describe() {
     using namespace base::fields;
-    return tuple_record<Tiled>("Tiled", field("0", &Tiled::labels),
-                               field("1", &Tiled::tile_label));
+    return tuple_record<Tiled>("Tiled", field("0", &Tiled::labels), field("1", &Tiled::tile_label));
   }
 };
 }  // namespace fetch_network_axis_label

@@ -1,7 +1,6 @@
 // The rules every fetch network must pass, in order; the first failure is the
 // result.
 #include <bit>
-#include <cstdlib>
 #include <string>
 
 #include "base/check.h"
@@ -47,9 +46,9 @@ base::Status check_custom_dim1(const broadcast_kind::CustomDim1Broadcast &kind) 
 }
 
 // |stride| is a multiple of `unit`; a unit of 0 only divides 0.
-bool is_multiple_of(std::int64_t stride, std::uint64_t unit) {
-  const std::uint64_t magnitude = stride < 0 ? 0 - static_cast<std::uint64_t>(stride)
-                                             : static_cast<std::uint64_t>(stride);
+bool stride_is_multiple_of(std::int64_t stride, std::uint64_t unit) {
+  const std::uint64_t magnitude =
+      stride < 0 ? 0 - static_cast<std::uint64_t>(stride) : static_cast<std::uint64_t>(stride);
   if (unit == 0) return magnitude == 0;
   return magnitude % unit == 0;
 }
@@ -58,8 +57,8 @@ bool is_multiple_of(std::int64_t stride, std::uint64_t unit) {
 // in-slice axes come, in order, from the input's partitioning; the target
 // axes are broadcast or input partitioning axes, never in-slice data moved
 // across slices.
-base::Status check_custom(const FetchNetwork &network,
-                          const broadcast_kind::CustomBroadcast &kind) {
+base::Status check_custom_broadcast(const FetchNetwork &network,
+                                    const broadcast_kind::CustomBroadcast &kind) {
   using ir_common::AxisClass;
   std::optional<std::uint64_t> volume = 1;
   for (const auto &[axis_class, axes] : kind.target_partitioning_shape.shape) {
@@ -90,12 +89,13 @@ base::Status check_custom(const FetchNetwork &network,
   // The input's partitioning axes with its in-slice data axes inside them: a
   // target stride that is no multiple of the in-slice volume would move data
   // between the two.
-  const ir_common::AxisList &input_in_slice = ir_common::axes(network.input_shape, AxisClass::InSlice);
+  const ir_common::AxisList &input_in_slice =
+      ir_common::axes(network.input_shape, AxisClass::InSlice);
   std::optional<std::uint64_t> in_slice_volume = 1;
   ir_common::AxisList combined = ir_common::axes(network.input_shape, AxisClass::Partitioning);
   for (const ir_common::MultiShapeAxis *axis : non_packet_axes(input_in_slice)) {
-    in_slice_volume = in_slice_volume ? base::try_mul(*in_slice_volume, axis->valid_size())
-                                      : std::nullopt;
+    in_slice_volume =
+        in_slice_volume ? base::try_mul(*in_slice_volume, axis->valid_size()) : std::nullopt;
     combined.push_back(*axis);
   }
   if (!in_slice_volume) return broadcast_check_error(message::kTargetTransposes);
@@ -105,7 +105,7 @@ base::Status check_custom(const FetchNetwork &network,
   const ir_common::StridedShape target = NPU_TRY(ir_common::project_class(
       std::move(flattened), kind.target_partitioning_shape, AxisClass::Partitioning, 1));
   for (const ir_common::TagSizeStride &axis : target.axes) {
-    if (!is_multiple_of(axis.stride, *in_slice_volume)) {
+    if (!stride_is_multiple_of(axis.stride, *in_slice_volume)) {
       return broadcast_check_error(message::kTargetTransposes);
     }
   }
@@ -123,7 +123,7 @@ base::Status FetchNetwork::check_broadcast() const {
     return check_custom_dim1(*kind);
   }
   if (const auto *kind = std::get_if<broadcast_kind::CustomBroadcast>(&broadcast_kind.value)) {
-    return check_custom(*this, *kind);
+    return check_custom_broadcast(*this, *kind);
   }
   return {};
 }

@@ -95,7 +95,8 @@ base::Result<std::uint64_t> FetchNetwork::words_per_packet() const {
   }
   const std::uint64_t bytes = element_type.codegen_size_in_bytes_with_length(packet_volume);
   const std::uint64_t word = config::global_config().sram_access_width;
-  if (base::rem(bytes, word) != 0) return base::make_error(std::string(message::kPacketNotWholeWords));
+  if (base::rem(bytes, word) != 0)
+    return base::make_error(std::string(message::kPacketNotWholeWords));
   const std::uint64_t words = bytes / word;
   if (words == 0 || words > kMaxWordsPerPacket) {
     return base::make_error(ir_common::to_string(UnsupportedBroadcastKind{words}));

@@ -24,7 +24,8 @@ using SliceMasks = std::optional<std::vector<isa::SliceBitmap>>;
 constexpr std::uint64_t kSlices = isa::MAX_NUM_OF_SLICES;
 
 base::ErrorReport slice_walk_too_long(std::uint64_t positions) {
-  return base::make_error(fmt::format(fmt::runtime(message::kSliceWalkTooLong), positions, kSlices));
+  return base::make_error(
+      fmt::format(fmt::runtime(message::kSliceWalkTooLong), positions, kSlices));
 }
 
 // Refuses walks of more positions than there are slices: every position names
@@ -44,7 +45,7 @@ base::Result<std::vector<base::Range<std::uint64_t>>> slice_walk_ranges(
 
 // Every offset of a strided walk (position x stride summed, plus the offset),
 // the innermost axis fastest.
-base::Result<std::vector<std::int64_t>> walk_offsets(const ir_common::StridedShape &walk) {
+base::Result<std::vector<std::int64_t>> slice_walk_offsets(const ir_common::StridedShape &walk) {
   std::vector<std::uint64_t> sizes;
   for (const ir_common::TagSizeStride &axis : walk.axes) sizes.push_back(axis.size);
   utils::MultiProduct positions(NPU_TRY(slice_walk_ranges(sizes)));
@@ -64,9 +65,10 @@ base::Result<std::vector<std::int64_t>> walk_offsets(const ir_common::StridedSha
   return offsets;
 }
 
-base::Status add_slice(isa::SliceBitmap &mask, std::int64_t slice) {
+base::Status add_source_slice(isa::SliceBitmap &mask, std::int64_t slice) {
   if (slice < 0 || static_cast<std::uint64_t>(slice) >= kSlices) {
-    return base::make_error(fmt::format(fmt::runtime(message::kSliceIndexOutOfRange), slice, kSlices));
+    return base::make_error(
+        fmt::format(fmt::runtime(message::kSliceIndexOutOfRange), slice, kSlices));
   }
   mask.set(static_cast<std::size_t>(slice));
   return {};
@@ -102,7 +104,7 @@ base::Result<SliceMasks> custom_dim1_masks(const ir_common::MultiShape &input,
   for (const StrideMatch &match : matches) sizes.push_back(match.size);
   utils::MultiProduct positions(NPU_TRY(slice_walk_ranges(sizes)));
   const std::vector<std::int64_t> spread =
-      NPU_TRY(walk_offsets(ir_common::StridedShape{matched_stride_axes(matches), 0}));
+      NPU_TRY(slice_walk_offsets(ir_common::StridedShape{matched_stride_axes(matches), 0}));
   std::vector<isa::SliceBitmap> masks;
   while (std::optional<std::vector<std::uint64_t>> at = positions.next()) {
     std::int64_t slice = 0;
@@ -111,7 +113,7 @@ base::Result<SliceMasks> custom_dim1_masks(const ir_common::MultiShape &input,
       if (!matches[i].matched) slice += static_cast<std::int64_t>((*at)[i]) * matches[i].stride;
     }
     isa::SliceBitmap mask;
-    for (std::int64_t offset : spread) NPU_TRY(add_slice(mask, slice + offset));
+    for (std::int64_t offset : spread) NPU_TRY(add_source_slice(mask, slice + offset));
     masks.push_back(mask);
   }
   return SliceMasks{std::move(masks)};
@@ -127,8 +129,8 @@ base::Result<SliceMasks> custom_masks(const ir_common::MultiShape &input,
   const ir_common::StridedShape in_slice = NPU_TRY(ir_common::project_classes(
       input, kind.in_slice_broadcast_axes, {{AxisClass::Partitioning, 1}}, {AxisClass::InSlice},
       false, 1, false));
-  const std::vector<std::int64_t> target_offsets = NPU_TRY(walk_offsets(target));
-  const std::vector<std::int64_t> in_slice_offsets = NPU_TRY(walk_offsets(in_slice));
+  const std::vector<std::int64_t> target_offsets = NPU_TRY(slice_walk_offsets(target));
+  const std::vector<std::int64_t> in_slice_offsets = NPU_TRY(slice_walk_offsets(in_slice));
   std::vector<isa::SliceBitmap> masks;
   bool identity = true;
   for (std::size_t i = 0; i < target_offsets.size(); ++i) {
@@ -138,7 +140,7 @@ base::Result<SliceMasks> custom_masks(const ir_common::MultiShape &input,
       // that passed the checked sums above; their sum is checked again.
       std::optional<std::int64_t> slice = base::try_add(target_offsets[i], offset);
       if (!slice) return slice_walk_too_long(kSlices);
-      NPU_TRY(add_slice(mask, *slice));
+      NPU_TRY(add_source_slice(mask, *slice));
     }
     identity = identity && mask.is_set(i) && mask.count() == 1;
     masks.push_back(mask);

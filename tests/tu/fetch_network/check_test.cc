@@ -92,7 +92,8 @@ TEST_F(FetchNetworkCheck, CustomBroadcastRulesInOrder) {
       "Condition failed: `target_partitioning_shape.iter_axes().map(|axis|\n"
       "axis.size()).product::<usize>() == global_config().num_slices()`";
   const char *outside = "in_slice_broadcast_axes should all come from input_partitioning_shape";
-  const char *order = "in_slice_broadcast_axes should be in the same order of input partitioning axis";
+  const char *order =
+      "in_slice_broadcast_axes should be in the same order of input partitioning axis";
   const char *transposes =
       "target partitioning shape should be either broadcast or come from input partitioning "
       "shape (do not allow InterTranspose)";
@@ -103,7 +104,8 @@ TEST_F(FetchNetworkCheck, CustomBroadcastRulesInOrder) {
   const Case cases[] = {
       {fn_custom({fn_axis("P", 4, 2), fn_axis("P", 1, 4)}), kPassed},
       {fn_custom({fn_axis("P", 1, 4), fn_axis("P", 4, 2)}), kPassed},
-      {fn_custom({fn_axis("P", 4, 2), fn_axis("B", 1, 4)}, {fn_axis("P", 4, 2), fn_axis("P", 1, 4)}),
+      {fn_custom({fn_axis("P", 4, 2), fn_axis("B", 1, 4)},
+                 {fn_axis("P", 4, 2), fn_axis("P", 1, 4)}),
        kPassed},
       // The power of two before the product, the product before the in-slice axes.
       {fn_custom({fn_axis("P", 1, 3)}, {fn_axis("Q", 1, 2)}), power_of_two},
@@ -111,7 +113,8 @@ TEST_F(FetchNetworkCheck, CustomBroadcastRulesInOrder) {
       {fn_custom({fn_axis("P", 1, 4)}, {fn_axis("Q", 1, 2)}), all_slices},
       {fn_custom({}), all_slices},
       {fn_custom({fn_axis("P", 4, 2), fn_axis("P", 1, 4)}, {fn_axis("Q", 1, 2)}), outside},
-      {fn_custom({fn_axis("P", 4, 2), fn_axis("P", 1, 4)}, {fn_axis("P", 1, 4), fn_axis("P", 4, 2)}),
+      {fn_custom({fn_axis("P", 4, 2), fn_axis("P", 1, 4)},
+                 {fn_axis("P", 1, 4), fn_axis("P", 4, 2)}),
        order},
       // The in-slice C moved across slices.
       {fn_custom({fn_axis("C", 1, 2), fn_axis("P", 1, 4)}), transposes},
@@ -131,7 +134,8 @@ TEST_F(FetchNetworkCheck, CustomBroadcastRulesInOrder) {
 TEST_F(FetchNetworkCheck, CustomBroadcastCountsEveryTargetClass) {
   BroadcastKind kind = fn_custom({fn_axis("P", 4, 2)});
   std::get<bk::CustomBroadcast>(kind.value)
-      .target_partitioning_shape.shape.insert({ir_common::AxisClass::InSlice, {fn_axis("P", 1, 4)}});
+      .target_partitioning_shape.shape.insert(
+          {ir_common::AxisClass::InSlice, {fn_axis("P", 1, 4)}});
   EXPECT_EQ(check_outcome(fn_network(kind)), kPassed);
 
   FetchNetwork packet_only = fn_network(fn_custom({fn_axis("P", 4, 2), fn_axis("P", 1, 4)}));

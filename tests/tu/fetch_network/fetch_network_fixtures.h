@@ -46,7 +46,8 @@ inline ir_common::MultiShapeAxis fn_packet_axis(std::uint64_t volume) {
        ir_common::AxisAlias::inner(std::string(kPacketAxisLabel))});
 }
 
-inline ir_common::MultiShape fn_shape(ir_common::AxisList partitioning, ir_common::AxisList in_slice,
+inline ir_common::MultiShape fn_shape(ir_common::AxisList partitioning,
+                                      ir_common::AxisList in_slice,
                                       std::uint64_t tail_alignment = 8) {
   ir_common::MultiShape shape;
   shape.shape.insert({ir_common::AxisClass::Partitioning, std::move(partitioning)});
@@ -55,7 +56,8 @@ inline ir_common::MultiShape fn_shape(ir_common::AxisList partitioning, ir_commo
   return shape;
 }
 
-inline ir_common::MultiShape fn_one_class(ir_common::AxisClass axis_class, ir_common::AxisList axes) {
+inline ir_common::MultiShape fn_one_class(ir_common::AxisClass axis_class,
+                                          ir_common::AxisList axes) {
   ir_common::MultiShape shape;
   shape.shape.insert({axis_class, std::move(axes)});
   return shape;

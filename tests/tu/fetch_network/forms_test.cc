@@ -54,8 +54,9 @@ TEST_F(FetchNetworkForms, FailingComputedValuesPrintThePlaceholder) {
       << wide_debug;
   std::string text;
   display(text, wide);
-  EXPECT_TRUE(text.ends_with(", (channels: 18446744073709551615 = flit_length: <error: fetch "
-                             "network: flit_length overflows 64 bits>)\n"))
+  EXPECT_TRUE(
+      text.ends_with(", (channels: 18446744073709551615 = flit_length: <error: fetch "
+                     "network: flit_length overflows 64 bits>)\n"))
       << text;
 }
 
@@ -65,12 +66,14 @@ TEST_F(FetchNetworkForms, DisplayFormIsFourLines) {
   network.broadcasted_shape = fn_shape({fn_axis("P", 1, 8)}, {fn_packet_axis(8)});
   network.output_shape = fn_shape({fn_axis("P", 1, 8)}, {fn_axis("X", 1, 8)}, 128);
   const std::string shape = kShapeText;
-  EXPECT_EQ(ir_common::to_string(network),
-            "  broadcast_kind: Dim0Broadcast { dim0_volume: 2, dim1_volume: 4, dim0_chunk_volume: "
-            "1, tile_label: Some(AxisTagLabel { inner: \"t\" }) }, f32\n          input: " + shape +
-                "\n  broadcast: [Partitioning: [P_1=8] | InSlice: [<fn_packet>[X_1=8]=8<fn_packet>]] "
-                "(8)\n        output: [Partitioning: [P_1=8] | InSlice: [X_1=8]] (128), (channels: 2 "
-                "= flit_length: 32)\n");
+  EXPECT_EQ(
+      ir_common::to_string(network),
+      "  broadcast_kind: Dim0Broadcast { dim0_volume: 2, dim1_volume: 4, dim0_chunk_volume: "
+      "1, tile_label: Some(AxisTagLabel { inner: \"t\" }) }, f32\n          input: " +
+          shape +
+          "\n  broadcast: [Partitioning: [P_1=8] | InSlice: [<fn_packet>[X_1=8]=8<fn_packet>]] "
+          "(8)\n        output: [Partitioning: [P_1=8] | InSlice: [X_1=8]] (128), (channels: 2 "
+          "= flit_length: 32)\n");
   EXPECT_EQ(fmt::format("{}", network), ir_common::to_string(network));
 }
 
@@ -88,7 +91,8 @@ TEST(FetchNetworkLabelForms, DebugFormsAndAliasTexts) {
       {{label::InSliceDIM1Chunk{}}, "InSliceDIM1Chunk", "InSliceDIM1Chunk"},
       {{label::InSliceDIM0Chunk{}}, "InSliceDIM0Chunk", "InSliceDIM0Chunk"},
       {{label::Tiled{{{label::DIM0{}}, {label::DIM1{}}}, ir_common::AxisTagLabel("t")}},
-       "Tiled([DIM0, DIM1], Some(AxisTagLabel { inner: \"t\" }))", "Tiled"},
+       "Tiled([DIM0, DIM1], Some(AxisTagLabel { inner: \"t\" }))",
+       "Tiled"},
       {{label::Tiled{{}, std::nullopt}}, "Tiled([], None)", "Tiled"},
   };
   for (const Case &c : cases) {

@@ -56,14 +56,17 @@ TEST_F(FetchNetworkQuantities, WordsPerPacket) {
   };
   const Case cases[] = {
       {ElementKind::Float32, 8, "1"},
-      {ElementKind::Float32, 6, "aligned_tail_shape_volume should be multiples of sram_access_width"},
+      {ElementKind::Float32, 6,
+       "aligned_tail_shape_volume should be multiples of sram_access_width"},
       {ElementKind::RawInt4, 64, "1"},
-      {ElementKind::RawInt4, 62, "aligned_tail_shape_volume should be multiples of sram_access_width"},
+      {ElementKind::RawInt4, 62,
+       "aligned_tail_shape_volume should be multiples of sram_access_width"},
       {ElementKind::RawInt8, 32 * 65535, "65535"},
       {ElementKind::RawInt8, 32 * 65536, "unsupported broadcast kind, words_per_packet = 65536"},
       {ElementKind::Float32, 0, "unsupported broadcast kind, words_per_packet = 0"},
-      {ElementKind::Float64, kMaxU64 / 8 - 3, "unsupported broadcast kind, words_per_packet = "
-                                          "576460752303423487"},
+      {ElementKind::Float64, kMaxU64 / 8 - 3,
+       "unsupported broadcast kind, words_per_packet = "
+       "576460752303423487"},
       {ElementKind::Float64, kMaxU64 / 8 + 1,
        "fetch network: the packet's byte count overflows 64 bits"},
   };
@@ -84,8 +87,8 @@ TEST_F(FetchNetworkQuantities, FlitsPerPacketAndFlitLength) {
       {70 * 32, 1, "35", "64"},
       {70 * 32, 2, "18", "128"},
       {1 * 32, 2, "1", "128"},
-      {70 * 32, 0, "fetch network: num_channels (0) x fetch_network_width_in_sram_accesses (2) is 0",
-       "0"},
+      {70 * 32, 0,
+       "fetch network: num_channels (0) x fetch_network_width_in_sram_accesses (2) is 0", "0"},
       {70 * 32, kMaxU64, "fetch network: the words of one flit overflows 64 bits",
        "fetch network: flit_length overflows 64 bits"},
       {70 * 32 + 1, 1, "aligned_tail_shape_volume should be multiples of sram_access_width", "64"},
@@ -245,11 +248,16 @@ TEST_F(FetchNetworkQuantities, SliceSourceMasks) {
       {{bk::CustomDim1Broadcast{{}, 1}}, std::nullopt},
       // The group of stride 1 spreads over P_1's four slices; P_4 picks the group.
       {{bk::CustomDim1Broadcast{{{1, 4, 1}}, 1}},
-       Members{{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3},
-               {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}, {4, 5, 6, 7}}},
+       Members{{0, 1, 2, 3},
+               {0, 1, 2, 3},
+               {0, 1, 2, 3},
+               {0, 1, 2, 3},
+               {4, 5, 6, 7},
+               {4, 5, 6, 7},
+               {4, 5, 6, 7},
+               {4, 5, 6, 7}}},
       // An entry matching no axis spreads over nothing but the axes' own slice.
-      {{bk::CustomDim1Broadcast{{{2, 4, 1}}, 1}},
-       Members{{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}},
+      {{bk::CustomDim1Broadcast{{{2, 4, 1}}, 1}}, Members{{0}, {1}, {2}, {3}, {4}, {5}, {6}, {7}}},
       {fn_custom({fn_axis("P", 4, 2), fn_axis("P", 1, 4)}), std::nullopt},
       {fn_custom({fn_axis("P", 1, 4), fn_axis("P", 4, 2)}),
        Members{{0}, {4}, {1}, {5}, {2}, {6}, {3}, {7}}},
@@ -276,10 +284,9 @@ TEST_F(FetchNetworkQuantities, SliceWalksStayWithinTheSlices) {
             "fetch network: a slice walk of 512 positions exceeds 256 slices");
   FetchNetwork wide_dim1 = fn_network({bk::CustomDim1Broadcast{{{1, 4, 1}}, 1}});
   wide_dim1.input_shape = wide.input_shape;
-  EXPECT_EQ(fn_outcome(wide_dim1.slice_source_masks().map([](const auto &m) {
-              return m.has_value();
-            })),
-            "fetch network: a slice walk of 512 positions exceeds 256 slices");
+  EXPECT_EQ(
+      fn_outcome(wide_dim1.slice_source_masks().map([](const auto &m) { return m.has_value(); })),
+      "fetch network: a slice walk of 512 positions exceeds 256 slices");
   // Slice 256 and beyond exist in no mask.
   FetchNetwork far = fn_network({bk::CustomDim1Broadcast{{{1, 256, 1}}, 1}});
   far.input_shape = fn_shape({fn_axis("P", 2, 2), fn_axis("P", 1, 2)}, {fn_packet_axis(8)});

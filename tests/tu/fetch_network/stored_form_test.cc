@@ -82,7 +82,8 @@ TEST(BroadcastKindRead, TileLabelIsRequiredButNullable) {
   EXPECT_EQ(::npu::testing::read_error<BroadcastKind>(
                 R"({"Dim0Broadcast": {"dim0_volume": 2, "dim1_volume": 4,
                     "dim0_chunk_volume": 1}})"),
-            "NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"tile_label\", error: MissingField }] })");
+            "NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"tile_label\", error: "
+            "MissingField }] })");
   EXPECT_EQ(::npu::testing::read_error<BroadcastKind>(
                 R"({"TransposedDim1Broadcast": {"dim0_volume": 2, "dim1_volume": 4,
                     "dim0_chunk_volume": 1, "tile_label": {"inner": "t"}}})"),
@@ -96,7 +97,8 @@ TEST(FetchNetworkRead, CollectsEveryMissingAndFailingField) {
   tree.erase("packet_volume");
   tree["num_channels"] = -1;
   EXPECT_EQ(::npu::testing::read_error<FetchNetwork>(tree.dump()),
-            "NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"input_shape\", error: MissingField }, "
+            "NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"input_shape\", error: "
+            "MissingField }, "
             "NamedFieldError { field: \"num_channels\", error: OutOfBounds }, "
             "NamedFieldError { field: \"packet_volume\", error: MissingField }, "
             "NamedFieldError { field: \"auto_merge\", error: MissingField }] })");
@@ -132,9 +134,10 @@ TEST(FetchNetworkWrite, FieldsInOrderDirectAsNameAbsentLabelAsNull) {
   EXPECT_EQ(base::to_json_string(BroadcastKind{bk::Dim1Broadcast{4, 2, 1, std::nullopt}}),
             R"({"Dim1Broadcast":{"dim0_volume":4,"dim1_volume":2,"dim0_chunk_volume":1,)"
             R"("tile_label":null}})");
-  EXPECT_EQ(base::to_json_string(BroadcastKind{bk::Dim0Broadcast{1, 2, 3, ir_common::AxisTagLabel("t")}}),
-            R"({"Dim0Broadcast":{"dim0_volume":1,"dim1_volume":2,"dim0_chunk_volume":3,)"
-            R"("tile_label":{"inner":"t"}}})");
+  EXPECT_EQ(
+      base::to_json_string(BroadcastKind{bk::Dim0Broadcast{1, 2, 3, ir_common::AxisTagLabel("t")}}),
+      R"({"Dim0Broadcast":{"dim0_volume":1,"dim1_volume":2,"dim0_chunk_volume":3,)"
+      R"("tile_label":{"inner":"t"}}})");
 }
 
 }  // namespace
