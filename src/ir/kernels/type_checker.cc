@@ -27,13 +27,13 @@ using ir_common::TaggedShape;
 using ir_common::TensorShape;
 
 template <class... Args>
-base::ErrorReport type_error(std::string_view text, const Args&... args) {
+base::ErrorReport checker_error(std::string_view text, const Args&... args) {
   return base::ErrorReport(fmt::format(fmt::runtime(text), args...));
 }
 
-bool is_float32(const ElementType& type) { return type.kind() == ElementKind::Float32; }
+bool checker_is_float32(const ElementType& type) { return type.kind() == ElementKind::Float32; }
 
-ValueType scalar_of(ElementKind kind) { return {TensorShape(TaggedShape{}), ElementType(kind)}; }
+ValueType checker_scalar(ElementKind kind) { return {TensorShape(TaggedShape{}), ElementType(kind)}; }
 
 // The operand groups of binary operations: bitwise operations take any operand; the others
 // take RawInt32 or Int32 (integer) or Float32 (float) tensors and constants of their own kind.
@@ -59,7 +59,7 @@ ElementType binary_result_type(VeBinaryOp op) {
                                                               : ElementKind::Float32);
 }
 
-bool is_scalar_shape(const TensorShape& shape) { return ir_common::sizes(shape).empty(); }
+bool checker_is_scalar(const TensorShape& shape) { return ir_common::sizes(shape).empty(); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void TypeChecker::seed(std::span<const DefId> inputs, std::span<const TensorDesc
 
 base::Status TypeChecker::check_insts(const std::vector<Instruction>& insts) {
   for (const Instruction& inst : insts) {
-    if (types_.contains(inst.def)) return type_error(kernel_message::kDefinedOnce, inst.def);
+    if (types_.contains(inst.def)) return checker_error(kernel_message::kDefinedOnce, inst.def);
     ValueType type = NPU_TRY(check_expr(inst.expr));
     types_.emplace(inst.def, std::move(type));
   }
@@ -86,14 +86,14 @@ base::Status TypeChecker::check_vector_ops(const VectorOps& program) {
 
 base::Result<ValueType> TypeChecker::lookup(DefId id) const {
   auto found = types_.find(id);
-  if (found == types_.end()) return type_error(kernel_message::kUndefinedTensor, id);
+  if (found == types_.end()) return checker_error(kernel_message::kUndefinedTensor, id);
   return found->second;
 }
 
 base::Result<ValueType> TypeChecker::operand_type(const Operand& operand) const {
   if (const auto* tensor = std::get_if<operand::Tensor>(&operand.value)) return lookup(tensor->id);
-  if (std::holds_alternative<operand::ConstFloat>(operand.value)) return scalar_of(ElementKind::Float32);
-  return scalar_of(ElementKind::RawInt32);
+  if (std::holds_alternative<operand::ConstFloat>(operand.value)) return checker_scalar(ElementKind::Float32);
+  return checker_scalar(ElementKind::RawInt32);
 }
 
 base::Status TypeChecker::check_op_input(VeBinaryOp op, const Operand& operand) const {
@@ -106,15 +106,15 @@ base::Status TypeChecker::check_op_input(VeBinaryOp op, const Operand& operand) 
                      (kind == ElementKind::RawInt32 || kind == ElementKind::Int32)) ||
                     (group == BinaryGroup::Float && kind == ElementKind::Float32);
     if (!accepted) {
-      return type_error(kernel_message::kBinaryInputMismatch, op, type.element_type.to_string());
+      return checker_error(kernel_message::kBinaryInputMismatch, op, type.element_type.to_string());
     }
     return {};
   }
   if (std::holds_alternative<operand::ConstFloat>(operand.value)) {
-    if (group == BinaryGroup::Integer) return type_error(kernel_message::kShouldBeFloat);
+    if (group == BinaryGroup::Integer) return checker_error(kernel_message::kShouldBeFloat);
     return {};
   }
-  if (group == BinaryGroup::Float) return type_error(kernel_message::kShouldBeInt);
+  if (group == BinaryGroup::Float) return checker_error(kernel_message::kShouldBeInt);
   return {};
 }
 
@@ -123,7 +123,7 @@ base::Result<ValueType> TypeChecker::check_binary(const expr::Binary& binary) co
   NPU_TRY(check_op_input(binary.op, binary.rhs));
   const auto* lhs = std::get_if<operand::Tensor>(&binary.lhs.value);
   const auto* rhs = std::get_if<operand::Tensor>(&binary.rhs.value);
-  if (lhs == nullptr && rhs == nullptr) return type_error(kernel_message::kConstantsPropagated);
+  if (lhs == nullptr && rhs == nullptr) return checker_error(kernel_message::kConstantsPropagated);
   TensorShape shape;
   if (lhs != nullptr && rhs != nullptr) {
     ValueType lhs_type = NPU_TRY(lookup(lhs->id));
@@ -138,12 +138,12 @@ base::Result<ValueType> TypeChecker::check_binary(const expr::Binary& binary) co
 base::Result<ValueType> TypeChecker::check_branch(const expr::Branch& branch) {
   const Condition& condition = branch.condition;
   const auto* lhs = std::get_if<operand::Tensor>(&condition.lhs.value);
-  if (lhs == nullptr) return type_error(kernel_message::kConditionLhsTensor);
-  if (condition.rhs.is_tensor()) return type_error(kernel_message::kConditionRhsConstant);
+  if (lhs == nullptr) return checker_error(kernel_message::kConditionLhsTensor);
+  if (condition.rhs.is_tensor()) return checker_error(kernel_message::kConditionRhsConstant);
   ValueType condition_type = NPU_TRY(lookup(lhs->id));
   bool float_constant = std::holds_alternative<operand::ConstFloat>(condition.rhs.value);
-  if (float_constant != is_float32(condition_type.element_type)) {
-    return type_error(kernel_message::kConditionElementTypes);
+  if (float_constant != checker_is_float32(condition_type.element_type)) {
+    return checker_error(kernel_message::kConditionElementTypes);
   }
 
   NPU_TRY(check_insts(branch.true_branch.insts));
@@ -151,13 +151,13 @@ base::Result<ValueType> TypeChecker::check_branch(const expr::Branch& branch) {
   NPU_TRY(check_insts(branch.false_branch.insts));
   ValueType f = NPU_TRY(check_expr(*branch.false_branch.expr));
   if (!(t.element_type == f.element_type)) {
-    return type_error(kernel_message::kBranchElementTypes, t.element_type.to_string(),
+    return checker_error(kernel_message::kBranchElementTypes, t.element_type.to_string(),
                       f.element_type.to_string());
   }
 
-  bool t_scalar = is_scalar_shape(t.shape);
-  bool f_scalar = is_scalar_shape(f.shape);
-  if (t_scalar && f_scalar) return type_error(kernel_message::kBranchBothScalar);
+  bool t_scalar = checker_is_scalar(t.shape);
+  bool f_scalar = checker_is_scalar(f.shape);
+  if (t_scalar && f_scalar) return checker_error(kernel_message::kBranchBothScalar);
   ValueType chosen;
   if (t_scalar) {
     chosen = std::move(f);
@@ -165,7 +165,7 @@ base::Result<ValueType> TypeChecker::check_branch(const expr::Branch& branch) {
     chosen = std::move(t);
   } else {
     if (!(t.shape == f.shape)) {
-      return type_error(kernel_message::kBranchShapes, ir_common::to_string(t.shape),
+      return checker_error(kernel_message::kBranchShapes, ir_common::to_string(t.shape),
                         ir_common::to_string(f.shape));
     }
     chosen = std::move(t);
@@ -188,8 +188,8 @@ base::Result<ValueType> TypeChecker::check_expr(const Expr& expr) {
           return operand_type(e.operand);
         } else if constexpr (std::is_same_v<E, expr::Unary>) {
           ValueType type = NPU_TRY(lookup(NPU_TRY(e.operand.tensor())));
-          if (!is_float32(type.element_type)) {
-            return type_error(kernel_message::kUnaryNotFloat, type.element_type.to_string());
+          if (!checker_is_float32(type.element_type)) {
+            return checker_error(kernel_message::kUnaryNotFloat, type.element_type.to_string());
           }
           return type;
         } else if constexpr (std::is_same_v<E, expr::Binary>) {
@@ -197,8 +197,8 @@ base::Result<ValueType> TypeChecker::check_expr(const Expr& expr) {
         } else if constexpr (std::is_same_v<E, expr::Reduce>) {
           ValueType type = NPU_TRY(lookup(NPU_TRY(e.operand.tensor())));
           bool wants_float = element_class(e.op) == VeElementClass::Float;
-          if (wants_float != is_float32(type.element_type)) {
-            return type_error(kernel_message::kReduceMismatch, e.op, type.element_type.to_string());
+          if (wants_float != checker_is_float32(type.element_type)) {
+            return checker_error(kernel_message::kReduceMismatch, e.op, type.element_type.to_string());
           }
           type.shape = NPU_TRY(reduce_shape(std::move(type.shape), e.axes));
           return type;
@@ -206,8 +206,8 @@ base::Result<ValueType> TypeChecker::check_expr(const Expr& expr) {
           ValueType type = NPU_TRY(lookup(NPU_TRY(e.operand.tensor())));
           bool to_float = std::holds_alternative<conversion::FxpToFp>(e.conversion.value);
           // FxpToFp reads a fixed-point value, FpToFxp a Float32 one.
-          if (to_float == is_float32(type.element_type)) {
-            return type_error(kernel_message::kConversionMismatch, e.conversion,
+          if (to_float == checker_is_float32(type.element_type)) {
+            return checker_error(kernel_message::kConversionMismatch, e.conversion,
                               type.element_type.to_string());
           }
           type.element_type = ElementType(to_float ? ElementKind::Float32 : ElementKind::RawInt32);
@@ -235,7 +235,7 @@ base::Result<TaggedShape> broadcast_tagged_shapes(const TaggedShape& lhs, const 
   const TaggedShape& longer = lhs_longer ? lhs : rhs;
   const TaggedShape& shorter = lhs_longer ? rhs : lhs;
   for (const ir_common::TagSize& axis : shorter.inner) {
-    if (!holds_tag(longer, axis.tag)) return type_error(kernel_message::kShapesIncludeAxes);
+    if (!holds_tag(longer, axis.tag)) return checker_error(kernel_message::kShapesIncludeAxes);
   }
   // Every tag of the shorter shape occurs in the longer one: walking the longer one emits all.
   TaggedShape result;
@@ -246,7 +246,7 @@ base::Result<TaggedShape> broadcast_tagged_shapes(const TaggedShape& lhs, const 
     std::uint64_t size = 0;
     if (a != nullptr && b != nullptr) {
       if (a->size != b->size && a->size != 1 && b->size != 1) {
-        return type_error(kernel_message::kShapesCompatible, ir_common::to_string(lhs),
+        return checker_error(kernel_message::kShapesCompatible, ir_common::to_string(lhs),
                           ir_common::to_string(rhs));
       }
       size = std::max(a->size, b->size);
@@ -263,7 +263,7 @@ base::Result<TensorShape> TypeChecker::reduce_shape(TensorShape shape, const Axi
   std::optional<ir_common::MultiShape> converted = ir_common::to_multi_shape(TensorShape(tagged));
   if (!converted) base::panic("a tagged shape always has a multi-shape form");
   ir_common::MultiShape& multi = *converted;
-  auto undefined_axis = [] { return type_error(kernel_message::kUndefinedReduceAxis); };
+  auto undefined_axis = [] { return checker_error(kernel_message::kUndefinedReduceAxis); };
 
   if (const auto* by_position = std::get_if<axis_ref::Position>(&axes.value)) {
     const std::vector<std::uint64_t>& positions = by_position->positions;

@@ -21,15 +21,15 @@ using ir_common::TaggedShape;
 using ir_common::TensorShape;
 using kernel_fixtures::ls_shape;
 
-ElementType typed(ElementKind kind) { return ElementType(kind); }
+ElementType tc_type(ElementKind kind) { return ElementType(kind); }
 ElementType quantised_int8() {
   return ElementType::quantized(ElementKind::Int8, ir_common::QuantizationInfo{{{-1, 1}}, {}});
 }
 std::string type_name(const ElementType& type) { return type.to_string(); }
 
-TensorDescriptor desc(TaggedShape shape, ElementType type) { return {std::move(shape), std::move(type)}; }
-TensorDescriptor f32(TaggedShape shape = ls_shape({{"C", 4}})) { return desc(std::move(shape), typed(ElementKind::Float32)); }
-TensorDescriptor i32(TaggedShape shape = ls_shape({{"C", 4}})) { return desc(std::move(shape), typed(ElementKind::RawInt32)); }
+TensorDescriptor tc_desc(TaggedShape shape, ElementType type) { return {std::move(shape), std::move(type)}; }
+TensorDescriptor tc_f32(TaggedShape shape = ls_shape({{"C", 4}})) { return tc_desc(std::move(shape), tc_type(ElementKind::Float32)); }
+TensorDescriptor tc_i32(TaggedShape shape = ls_shape({{"C", 4}})) { return tc_desc(std::move(shape), tc_type(ElementKind::RawInt32)); }
 
 std::string type_text(const ValueType& type) {
   return ir_common::to_string(type.shape) + " " + type_name(type.element_type);
@@ -48,9 +48,9 @@ Expr if_f32(std::uint64_t lhs, BranchInsts on_true, BranchInsts on_false) {
 }
 
 TEST(VectorOpsTypeCheck, ProgramsAndTheirTypes) {
-  const std::string f32_name = type_name(typed(ElementKind::Float32));
-  const std::string i32_name = type_name(typed(ElementKind::RawInt32));
-  const std::string raw8_name = type_name(typed(ElementKind::RawInt8));
+  const std::string f32_name = type_name(tc_type(ElementKind::Float32));
+  const std::string i32_name = type_name(tc_type(ElementKind::RawInt32));
+  const std::string raw8_name = type_name(tc_type(ElementKind::RawInt8));
   const TaggedShape ch = ls_shape({{"C", 4}, {"H", 2}});
   struct Case {
     const char* name;
@@ -60,118 +60,118 @@ TEST(VectorOpsTypeCheck, ProgramsAndTheirTypes) {
   };
   const Case cases[] = {
       // Definitions.
-      {"an undefined id", program({1}, {def(2, binary(VeBinaryOp::AddF, t(1), t(7)))}), {f32()},
+      {"an undefined id", program({1}, {def(2, binary(VeBinaryOp::AddF, t(1), t(7)))}), {tc_f32()},
        "tensor(#%7) is undefined"},
       {"an expression naming its own id", program({}, {def(3, ident(t(3)))}), {}, "tensor(#%3) is undefined"},
-      {"an input defined again", program({4}, {def(4, ident(t(4)))}), {f32()},
+      {"an input defined again", program({4}, {def(4, ident(t(4)))}), {tc_f32()},
        "tensor(%4) should be defined only once"},
       {"read before its later definition", program({1, 2}, {def(3, ident(t(2))), def(2, ident(t(1)))}),
-       {f32(), f32()}, "tensor(%2) should be defined only once"},
+       {tc_f32(), tc_f32()}, "tensor(%2) should be defined only once"},
       // Identity and mock casts.
       {"identity of an int constant", program({}, {def(2, ident(ci(3)))}), {}, kScalar + " " + i32_name},
       {"identity of a float constant", program({}, {def(2, ident(cf(3)))}), {}, kScalar + " " + f32_name},
       {"mock cast keeps the type", program({1}, {def(2, mock(MockCast::Bf16ToF32, t(1)))}),
-       {i32(ch)}, ir_common::to_string(TensorShape(ch)) + " " + i32_name},
+       {tc_i32(ch)}, ir_common::to_string(TensorShape(ch)) + " " + i32_name},
       // Unary.
       {"unary of a constant", program({}, {def(2, unary(VeUnaryOp::Exp, cf(1)))}), {}, "should be tensor"},
-      {"unary of an integer", program({1}, {def(2, unary(VeUnaryOp::Tanh, t(1)))}), {i32()},
+      {"unary of an integer", program({1}, {def(2, unary(VeUnaryOp::Tanh, t(1)))}), {tc_i32()},
        "element type(" + i32_name + ") should be float"},
-      {"unary of a float", program({1}, {def(2, unary(VeUnaryOp::Tanh, t(1)))}), {f32()}, kC4 + " " + f32_name},
+      {"unary of a float", program({1}, {def(2, unary(VeUnaryOp::Tanh, t(1)))}), {tc_f32()}, kC4 + " " + f32_name},
       // Binary operand groups and result types.
       {"BitAndI of floats", program({1, 2}, {def(3, binary(VeBinaryOp::BitAndI, t(1), t(2)))}),
-       {f32(), f32()}, kC4 + " " + i32_name},
+       {tc_f32(), tc_f32()}, kC4 + " " + i32_name},
       {"BitAndF of Int8", program({1, 2}, {def(3, binary(VeBinaryOp::BitAndF, t(1), t(2)))}),
-       {desc(ls_shape({{"C", 4}}), quantised_int8()), desc(ls_shape({{"C", 4}}), quantised_int8())},
+       {tc_desc(ls_shape({{"C", 4}}), quantised_int8()), tc_desc(ls_shape({{"C", 4}}), quantised_int8())},
        kC4 + " " + f32_name},
       {"AddFxp of RawInt8", program({1}, {def(3, binary(VeBinaryOp::AddFxp, t(1), ci(1)))}),
-       {desc(ls_shape({{"C", 4}}), typed(ElementKind::RawInt8))},
+       {tc_desc(ls_shape({{"C", 4}}), tc_type(ElementKind::RawInt8))},
        "Input type mismatch(op: +_fxp, operand: " + raw8_name + ")"},
       {"AddF of a float and an int (rhs checked)", program({1, 2}, {def(3, binary(VeBinaryOp::AddF, t(1), t(2)))}),
-       {f32(), i32()}, "Input type mismatch(op: +, operand: " + i32_name + ")"},
+       {tc_f32(), tc_i32()}, "Input type mismatch(op: +, operand: " + i32_name + ")"},
       {"MinI of Int32", program({1}, {def(3, binary(VeBinaryOp::MinI, t(1), ci(0)))}),
-       {desc(ls_shape({{"C", 4}}), typed(ElementKind::Int32))}, kC4 + " " + i32_name},
-      {"AddF with an int constant", program({1}, {def(3, binary(VeBinaryOp::AddF, t(1), ci(1)))}), {f32()},
+       {tc_desc(ls_shape({{"C", 4}}), tc_type(ElementKind::Int32))}, kC4 + " " + i32_name},
+      {"AddF with an int constant", program({1}, {def(3, binary(VeBinaryOp::AddF, t(1), ci(1)))}), {tc_f32()},
        "type mismatch(should be int)"},
-      {"MulFxp with a float constant", program({1}, {def(3, binary(VeBinaryOp::MulFxp, cf(1), t(1)))}), {i32()},
+      {"MulFxp with a float constant", program({1}, {def(3, binary(VeBinaryOp::MulFxp, cf(1), t(1)))}), {tc_i32()},
        "type mismatch(should be float)"},
       {"BitXorI takes either constant",
        program({1}, {def(3, binary(VeBinaryOp::BitXorI, t(1), cf(1))), def(4, binary(VeBinaryOp::BitXorI, ci(1), t(3)))}),
-       {f32()}, kC4 + " " + i32_name},
+       {tc_f32()}, kC4 + " " + i32_name},
       {"two constants", program({}, {def(3, binary(VeBinaryOp::MulF, cf(1), cf(2)))}), {},
        "it should be propagated in primitive IR"},
       {"two constants, one refused first", program({}, {def(3, binary(VeBinaryOp::MulF, cf(1), ci(2)))}), {},
        "type mismatch(should be int)"},
       {"binary shapes broadcast by tag",
        program({1, 2}, {def(3, binary(VeBinaryOp::MulF, t(1), t(2)))}),
-       {f32(ls_shape({{"C", 4}, {"H", 1}})), f32(ls_shape({{"H", 8}}))},
+       {tc_f32(ls_shape({{"C", 4}, {"H", 1}})), tc_f32(ls_shape({{"H", 8}}))},
        ir_common::to_string(TensorShape(ls_shape({{"C", 4}, {"H", 8}}))) + " " + f32_name},
       {"binary shapes without common axes",
        program({1, 2}, {def(3, binary(VeBinaryOp::MulF, t(1), t(2)))}),
-       {f32(ls_shape({{"C", 4}})), f32(ls_shape({{"H", 2}}))}, "one shape should include all axes in other shape"},
+       {tc_f32(ls_shape({{"C", 4}})), tc_f32(ls_shape({{"H", 2}}))}, "one shape should include all axes in other shape"},
       // Reduce.
       {"LocalReduceMaxI of Int8",
        program({1}, {def(2, reduce(VeLocalReduceOp::LocalReduceMaxI, labels({"C"}), t(1)))}),
-       {desc(ch, quantised_int8())},
+       {tc_desc(ch, quantised_int8())},
        ir_common::to_string(TensorShape(ls_shape({{"H", 2}}))) + " " + type_name(quantised_int8())},
       {"LocalReduceAddF of RawInt32",
-       program({1}, {def(2, reduce(VeLocalReduceOp::LocalReduceAddF, labels({"C"}), t(1)))}), {i32()},
+       program({1}, {def(2, reduce(VeLocalReduceOp::LocalReduceAddF, labels({"C"}), t(1)))}), {tc_i32()},
        "type mismatch(op: +, operand: " + i32_name + ")"},
       {"reduce by position keeps the axis",
-       program({1}, {def(2, reduce(VeLocalReduceOp::LocalReduceMinF, positions({1}), t(1)))}), {f32(ch)},
+       program({1}, {def(2, reduce(VeLocalReduceOp::LocalReduceMinF, positions({1}), t(1)))}), {tc_f32(ch)},
        ir_common::to_string(TensorShape(ls_shape({{"C", 4}, {"H", 1}}))) + " " + f32_name},
       {"reduce of a constant", program({}, {def(2, reduce(VeLocalReduceOp::LocalReduceMinF, positions({}), cf(1)))}),
        {}, "should be tensor"},
       // Conversions.
-      {"FxpToFp of Int8", program({1}, {def(2, fxp_to_fp(8, t(1)))}), {desc(ch, quantised_int8())},
+      {"FxpToFp of Int8", program({1}, {def(2, fxp_to_fp(8, t(1)))}), {tc_desc(ch, quantised_int8())},
        ir_common::to_string(TensorShape(ch)) + " " + f32_name},
-      {"FpToFxp of Float32", program({1}, {def(2, fp_to_fxp(8, t(1)))}), {f32()}, kC4 + " " + i32_name},
-      {"FpToFxp of RawInt32", program({1}, {def(2, fp_to_fxp(8, t(1)))}), {i32()},
+      {"FpToFxp of Float32", program({1}, {def(2, fp_to_fxp(8, t(1)))}), {tc_f32()}, kC4 + " " + i32_name},
+      {"FpToFxp of RawInt32", program({1}, {def(2, fp_to_fxp(8, t(1)))}), {tc_i32()},
        "type mismatch(conversion: to_i8, operand: " + i32_name + ")"},
-      {"FxpToFp of Float32", program({1}, {def(2, fxp_to_fp(3, t(1)))}), {f32()},
+      {"FxpToFp of Float32", program({1}, {def(2, fxp_to_fp(3, t(1)))}), {tc_f32()},
        "type mismatch(conversion: to_f3, operand: " + f32_name + ")"},
       // Branches.
       {"condition lhs a constant",
        program({1}, {def(2, branch(cond(cf(1), VeCompareOp::NotEqual, cf(0)), block(ident(t(1))), block(ident(t(1)))))}),
-       {f32()}, "lhs of condition should be tensor"},
+       {tc_f32()}, "lhs of condition should be tensor"},
       {"condition rhs a tensor",
        program({1}, {def(2, branch(cond(t(1), VeCompareOp::NotEqual, t(1)), block(ident(t(1))), block(ident(t(1)))))}),
-       {f32()}, "rhs of condition should be constant"},
+       {tc_f32()}, "rhs of condition should be constant"},
       {"condition lhs undefined",
        program({1}, {def(2, branch(cond(t(9), VeCompareOp::NotEqual, cf(0)), block(ident(t(1))), block(ident(t(1)))))}),
-       {f32()}, "tensor(#%9) is undefined"},
+       {tc_f32()}, "tensor(#%9) is undefined"},
       {"a float tensor against an int constant",
        program({1}, {def(2, branch(cond(t(1), VeCompareOp::NotEqual, ci(0)), block(ident(t(1))), block(ident(t(1)))))}),
-       {f32()}, "element types of condition should be identital"},
+       {tc_f32()}, "element types of condition should be identital"},
       {"an int tensor against a float constant",
        program({1}, {def(2, branch(cond(t(1), VeCompareOp::NotEqual, cf(0)), block(ident(t(1))), block(ident(t(1)))))}),
-       {i32()}, "element types of condition should be identital"},
+       {tc_i32()}, "element types of condition should be identital"},
       {"branches of different element types",
-       program({1}, {def(2, if_f32(1, block(ident(t(1))), block(fp_to_fxp(8, t(1)))))}), {f32()},
+       program({1}, {def(2, if_f32(1, block(ident(t(1))), block(fp_to_fxp(8, t(1)))))}), {tc_f32()},
        "element types of both branch(t0: " + f32_name + ", t1: " + i32_name + ") should be identical"},
-      {"two scalar branches", program({1}, {def(2, if_f32(1, block(ident(cf(1))), block(ident(cf(2)))))}), {f32()},
+      {"two scalar branches", program({1}, {def(2, if_f32(1, block(ident(cf(1))), block(ident(cf(2)))))}), {tc_f32()},
        "At least one branch should be non-scalar"},
       {"a scalar and a tensor branch", program({1}, {def(2, if_f32(1, block(ident(cf(1))), block(ident(t(1)))))}),
-       {f32()}, kC4 + " " + f32_name},
+       {tc_f32()}, kC4 + " " + f32_name},
       {"branches of different shapes",
-       program({1, 3}, {def(2, if_f32(1, block(ident(t(1))), block(ident(t(3)))))}), {f32(), f32(ch)},
+       program({1, 3}, {def(2, if_f32(1, block(ident(t(1))), block(ident(t(3)))))}), {tc_f32(), tc_f32(ch)},
        "shapes of both branch(true: " + kC4 + ", false: " + ir_common::to_string(TensorShape(ch)) +
            ") should be identical"},
       {"a condition wider than the branch",
-       program({1, 3}, {def(2, if_f32(3, block(ident(t(1))), block(ident(t(1)))))}), {f32(), f32(ch)},
+       program({1, 3}, {def(2, if_f32(3, block(ident(t(1))), block(ident(t(1)))))}), {tc_f32(), tc_f32(ch)},
        "condition should be broadcastable to branch's shape.: t_branch.0.clone() (" +
            base::debug_string(TensorShape(ls_shape({{"C", 4}}))) + ") != cond_broadcasted_shape (" +
            base::debug_string(TensorShape(ch)) + ")"},
       {"a condition of volume 1 always passes",
        program({1, 3}, {def(2, if_f32(3, block(ident(t(1))), block(ident(t(1)))))}),
-       {f32(), f32(ls_shape({{"W", 1}, {"N", 1}}))}, kC4 + " " + f32_name},
+       {tc_f32(), tc_f32(ls_shape({{"W", 1}, {"N", 1}}))}, kC4 + " " + f32_name},
       {"a definition of a block is seen after the branch",
        program({1}, {def(2, if_f32(1, block(ident(t(5)), {def(5, unary(VeUnaryOp::Exp, t(1)))}), block(ident(t(1))))),
                      def(6, binary(VeBinaryOp::AddF, t(5), t(2)))}),
-       {f32()}, kC4 + " " + f32_name},
+       {tc_f32()}, kC4 + " " + f32_name},
       {"one id defined in both blocks",
        program({1}, {def(2, if_f32(1, block(ident(t(5)), {def(5, ident(t(1)))}),
                                    block(ident(t(5)), {def(5, ident(t(1)))})))}),
-       {f32()}, "tensor(%5) should be defined only once"},
+       {tc_f32()}, "tensor(%5) should be defined only once"},
   };
   for (const Case& c : cases) EXPECT_EQ(type_verdict(c.ops, c.inputs), c.verdict) << c.name;
 }
@@ -236,34 +236,34 @@ TEST(VectorOpsTypeCheck, Reduction) {
 TEST(VectorOpsTypeCheck, EntriesPairInputsWithDescriptors) {
   VectorOps ops = program({1, 2, 3}, {def(4, binary(VeBinaryOp::AddF, t(1), t(2))), def(5, unary(VeUnaryOp::Exp, t(4)))});
   // A type map of the two paired inputs and both definitions; the unpaired input has no entry.
-  auto types = ops.type_map(std::vector{f32(), f32()});
+  auto types = ops.type_map(std::vector{tc_f32(), tc_f32()});
   ASSERT_TRUE(types.has_value()) << types.error().message();
   std::vector<std::uint64_t> ids;
   for (const auto& [id, type] : *types) ids.push_back(id.inner);
   EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2, 4, 5}));
 
   VectorOps reads_third = program({1, 2, 3}, {def(4, binary(VeBinaryOp::AddF, t(1), t(3)))});
-  auto unpaired = reads_third.type_map(std::vector{f32(), f32()});
+  auto unpaired = reads_third.type_map(std::vector{tc_f32(), tc_f32()});
   ASSERT_TRUE(unpaired.is_error());
   EXPECT_EQ(unpaired.error().message(), "tensor(#%3) is undefined");
 
   // An input listed twice keeps the later descriptor.
   VectorOps twice = program({1, 1}, {def(4, ident(t(1)))});
-  auto twice_types = twice.type_map(std::vector{f32(), i32()});
+  auto twice_types = twice.type_map(std::vector{tc_f32(), tc_i32()});
   ASSERT_TRUE(twice_types.has_value());
-  EXPECT_EQ(twice_types->at(DefId{4}).element_type, typed(ElementKind::RawInt32));
+  EXPECT_EQ(twice_types->at(DefId{4}).element_type, tc_type(ElementKind::RawInt32));
 
   // type_check takes the last instruction's type; an unequal count or no instruction stops.
-  EXPECT_EQ(type_verdict(ops, {f32(), f32(), f32()}), kC4 + " " + type_name(typed(ElementKind::Float32)));
-  EXPECT_NE(::npu::testing::panic_text_of([&] { (void)ops.type_check(std::vector{f32()}); }), "no panic");
+  EXPECT_EQ(type_verdict(ops, {tc_f32(), tc_f32(), tc_f32()}), kC4 + " " + type_name(tc_type(ElementKind::Float32)));
+  EXPECT_NE(::npu::testing::panic_text_of([&] { (void)ops.type_check(std::vector{tc_f32()}); }), "no panic");
   EXPECT_NE(::npu::testing::panic_text_of([&] { (void)program({}, {}).type_check({}); }), "no panic");
 }
 
 TEST(VectorOpsQueries, ElementwiseAndSameShapeBinaries) {
   const TaggedShape ch = ls_shape({{"C", 4}, {"H", 2}});
   VectorOps ops = program({1, 2, 3, 4}, {def(5, binary(VeBinaryOp::AddF, t(1), t(2)))});
-  auto types = ops.type_map(std::vector{f32(ch), f32(ls_shape({{"H", 2}})), f32(ls_shape({{"W", 2}, {"C", 4}})),
-                                        f32(ls_shape({{"H", 1}, {"C", 4}}))});
+  auto types = ops.type_map(std::vector{tc_f32(ch), tc_f32(ls_shape({{"H", 2}})), tc_f32(ls_shape({{"W", 2}, {"C", 4}})),
+                                        tc_f32(ls_shape({{"H", 1}, {"C", 4}}))});
   ASSERT_TRUE(types.has_value()) << types.error().message();
   const std::vector<DefId> substream = {DefId{2}, DefId{3}, DefId{4}};
   struct Case {
