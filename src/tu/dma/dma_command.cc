@@ -68,7 +68,7 @@ base::Result<std::uint64_t> tensor_range(std::uint64_t size, bool aligned) {
   const std::uint64_t slices = config.num_slices;
   if (base::rem(aligned_size, slices) != 0) {
     return base::make_error(
-        fmt::format(fmt::runtime(dma_message::kRangeNotSliced), aligned_size, slices));
+        fmt::format(fmt::runtime(dma_message::kRangeNotSliced), size, slices));
   }
   const std::uint64_t per_slice = aligned_size / slices;
   const std::uint64_t slice_space = config.size_sram_slice_address_space;
