@@ -20,10 +20,10 @@
 #include "ir/ops/kind_in.h"
 #include "ir/ops/messages.h"
 #include "ir/ops/operator.h"
-#include "tu/dma/dma_command.h"
 #include "ir_common/shapes/dynamic_strided_shape.h"
 #include "ir_common/tensor/map.h"
 #include "ir_common/tensor/shape_queries.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir {
 
