@@ -6,6 +6,7 @@
 #include "ir/ops/model_compression_op.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/primitive_op.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir::testing {
 
@@ -73,6 +74,10 @@ std::vector<OperatorKind> buildable_kind_samples() {
   kinds.emplace_back(kind::DmaCommandScatter{t(1), t(2), t(3), t(4), strided, {}, 0, false});
   kinds.emplace_back(kind::DmaCommandSramToSpm{t(1), t(2)});
   kinds.emplace_back(kind::DmaCommandDramToSpm{t(1), t(2)});
+  kinds.emplace_back(kind::DmaCommand{
+      t(1), t(3), t(2),
+      tu::DmaCommand{{DmaBundle{{0, 64}, {DmaBundleAxis{h, 4, {64, 128}}, DmaBundleAxis{w4, 1, {8, 8}}}}},
+                     MemoryKind::Dram, MemoryKind::Sram}});
   kinds.emplace_back(kind::GatherKernel{t(1), t(2), t(3), t(4), 0, sparsity});
   kinds.emplace_back(kind::ScatterKernel{t(1), t(2), t(3), t(4), 1});
   kinds.emplace_back(kind::SyncSpmTensor{t(1), t(2)});

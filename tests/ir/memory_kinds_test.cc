@@ -9,6 +9,7 @@
 
 #include "aten/aten.h"
 #include "tests/ir/memory_fixtures.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir::memory_testing {
 namespace {
@@ -56,6 +57,15 @@ TEST(MemoryKinds, FlatKinds) {
        "1:Dram 2:Dram", "4:Sram"},
       {"scatter", kind::DmaCommandScatter{mt(1), mt(2), mt(3), mt(4), {}, {}, 0, false},
        "1:Dram 2:Sram 3:Dram", "4:Dram"},
+      // A DMA command's operands take the memories of its command; a shared output is read.
+      {"dma command", kind::DmaCommand{mt(1), mt(3), mt(2), tu::DmaCommand{{}, D, MemoryKind::Vrf}},
+       "1:Dram 3:Vrf", "2:Vrf"},
+      {"dma command sharing its input",
+       kind::DmaCommand{mt(1), mt(1), mt(2), tu::DmaCommand{{}, S, MemoryKind::Spm}}, "1:Spm",
+       "2:Spm"},
+      {"dma command without shared output",
+       kind::DmaCommand{mt(1), std::nullopt, mt(2), tu::DmaCommand{{}, MemoryKind::Spm, S}}, "1:Spm",
+       "2:Sram"},
       {"scheduled, fewer kinds than operands",
        kind::ScheduledSubGraph{{mt(1), mt(2), mt(3)}, {mt(4), mt(5)}, {D, S}, {S, D, S}, 0, 0, 0},
        "1:Dram 2:Sram", "4:Sram 5:Dram"},

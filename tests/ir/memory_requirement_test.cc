@@ -9,6 +9,7 @@
 
 #include "tests/ir/kind_samples.h"
 #include "tests/ir/memory_fixtures.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir::memory_testing {
 namespace {
@@ -53,6 +54,15 @@ TEST(AliasedTensorOffsets, PerKindAndMemory) {
         MemoryKind::Sram, ""}, &tensors},
       {{"scatter table", kind::DmaCommandScatter{mt(0), mt(1), mt(3), mt(2), {}, {}, 0, false},
         MemoryKind::Dram, "0:0"}, &tensors},
+      {{"dma command shared output in its output memory",
+        kind::DmaCommand{mt(0), mt(3), mt(2), tu::DmaCommand{{}, MemoryKind::Sram, MemoryKind::Vrf}},
+        MemoryKind::Vrf, "3:0"}, &tensors},
+      {{"dma command in its input memory",
+        kind::DmaCommand{mt(0), mt(3), mt(2), tu::DmaCommand{{}, MemoryKind::Sram, MemoryKind::Vrf}},
+        MemoryKind::Sram, ""}, &tensors},
+      {{"dma command without shared output",
+        kind::DmaCommand{mt(0), std::nullopt, mt(2), tu::DmaCommand{{}, MemoryKind::Sram, MemoryKind::Vrf}},
+        MemoryKind::Vrf, ""}, &tensors},
       {{"sync to scratchpad", kind::SyncSpmTensor{mt(0), mt(1)}, MemoryKind::Spm, "0:0"}, &tensors},
       {{"cluster sync in its memory", kind::ClusterSync{mt(0), mt(1), MemoryKind::Vrf}, MemoryKind::Vrf, "0:0"},
        &tensors},

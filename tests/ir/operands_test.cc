@@ -91,6 +91,7 @@ TEST(Operands, EveryBuildableKindInItsOrder) {
       {"LowLevelJoin", {ts({1, 2}), ts({3})}},
       {"DmaCommandGather", {ts({1, 2, 3}), ts({4})}},  // the shared output is read
       {"DmaCommandScatter", {ts({1, 2, 3}), ts({4})}},
+      {"DmaCommand", {ts({1, 3}), ts({2})}},  // the shared output is read
       {"GatherKernel", {ts({1, 2, 3}), ts({4})}},
       {"ScatterKernel", {ts({1, 2, 3}), ts({4})}},
       {"TensorDmaGather", {ts({1, 2}), ts({3})}},

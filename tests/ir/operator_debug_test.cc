@@ -131,6 +131,11 @@ TEST(OperatorDebug, EveryBuildableKindPrintsEveryMember) {
       "dma_request: [], axis: 0, is_last: false }",
       "DmaCommandSramToSpm " + kIo,
       "DmaCommandDramToSpm " + kIo,
+      "DmaCommand { input: TensorIndex(1), shared_output: Some(TensorIndex(3)), output: "
+      "TensorIndex(2), inner: Type: dram to sram\n<src base> AddressInfo=remote=false cluster=0 "
+      "pe=0 dmn=0 slice=0 inslice=0\n0:[H=4:64, W_4=1:8]\n<dst base> AddressInfo=remote=false "
+      "cluster=0 pe=0 dmn=0 slice=0 inslice=64\n64:[H=4:128, W_4=1:8]\n" +
+          std::string(40, '-') + "\n }",
       "GatherKernel { input: TensorIndex(1), indices: TensorIndex(2), sparsity: Some(TensorIndex(3)), "
       "output: TensorIndex(4), axis: 0, tensor_sparsity: Some(Sparsity { dummy_index: -1, "
       "sparse_axis: 2, batch_axis: 0, total_batches: 8, sparse_ratio: SparseRatio { mean: 0.5, "
@@ -199,7 +204,6 @@ TEST(OperatorDebug, RowsOfKindsNotBuildableYet) {
       {field_names<kind::LowLevelVePassOps>(), "inputs output inner "},
       {field_names<kind::LowLevelBinaryOp>(),
        "lhs rhs vrfs output lhs_pre_process rhs_pre_process bin_op post_process "},
-      {field_names<kind::DmaCommand>(), "input shared_output output inner "},
       {field_names<kind::TensorKernel>(), "inputs output inner "},
   };
   for (const auto& [actual, expected] : rows) EXPECT_EQ(actual, expected);

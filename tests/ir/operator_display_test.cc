@@ -79,6 +79,7 @@ TEST(OperatorDisplay, EveryBuildableKindsText) {
       "DmaCommandScatter",
       "DmaCommandSramToSpm",
       "DmaCommandDramToSpm",
+      "DmaCommand",
       "GatherKernel",
       "ScatterKernel",
       "SyncSpmTensor",

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 
@@ -166,9 +167,10 @@ TEST(OperatorJson, MaskValueNumbersAndNonFiniteValues) {
 }
 
 TEST(OperatorJson, EveryReadableKindRoundTrips) {
-  // The kinds whose samples hold attribute types that are not built yet (their lists are empty).
-  const std::set<std::string_view> refused = {"DmaCommandGather", "DmaCommandScatter",
-                                              "LowLevelTuOps"};
+  // The kinds whose samples cannot be read back, with the field named: attribute types that are
+  // not built yet (their lists are empty), and an infinite read_ratio (written as null).
+  const std::map<std::string_view, std::string_view> refused = {
+      {"DmaCommandGather", "read_ratio"}, {"LowLevelTuOps", "LowLevelTuOps"}};
   std::size_t read_back = 0;
   for (OperatorKind kind : buildable_kind_samples()) {
     if (Graph* nested = nested_graph_of(kind)) *nested = nested_graph_with_tensors();
@@ -177,9 +179,9 @@ TEST(OperatorJson, EveryReadableKindRoundTrips) {
     auto value = base::parse_json_text(text);
     ASSERT_TRUE(value.has_value()) << text;
     auto read = Operator::from_value(*value);
-    if (refused.contains(kind.name())) {
+    if (auto named = refused.find(kind.name()); named != refused.end()) {
       ASSERT_TRUE(read.is_error()) << text;
-      EXPECT_NE(read.error().to_string().find(kind.name()), std::string::npos);
+      EXPECT_NE(base::debug_string(read.error()).find(named->second), std::string::npos);
       continue;
     }
     ASSERT_TRUE(read.has_value()) << text << "\n" << base::debug_string(read.error());

@@ -75,8 +75,8 @@ using OptHalfKind = std::optional<isa::HalfKind>;
 
 // One DMA transfer: the processing element, the descriptor, the strided axes with their base,
 // and the sparse-axis information of a sparse transfer.
-using DmaRequest = std::tuple<base::ErasedBox<PeIndex>, isa::TensorDmaDescriptor,
-                              ir_common::AxesBase, std::optional<base::ErasedBox<SparseAxisInfo>>>;
+using DmaRequest = std::tuple<base::ErasedBox<tu::PeIndex>, isa::TensorDmaDescriptor,
+                              ir_common::AxesBase, std::optional<base::ErasedBox<tu::SparseAxisInfo>>>;
 using DmaRequestList = std::vector<DmaRequest>;
 
 // Nested graphs and kinds.
@@ -102,7 +102,7 @@ using CommandBox = base::ErasedBox<Command>;
 using CommandContextBox = base::ErasedBox<CommandContext>;
 using CommandOutputsBox = base::ErasedBox<CommandOutputs>;
 using TensorUnitList = std::vector<base::ErasedBox<TensorUnit>>;
-using DmaCommandBox = base::ErasedBox<ir::DmaCommand>;
+using DmaCommandBox = base::ErasedBox<tu::DmaCommand>;
 
 }  // namespace kind
 }  // namespace npu::ir

@@ -15,6 +15,7 @@
 #include "ir/ops/kind_in.h"
 #include "ir/ops/messages.h"
 #include "ir/ops/operator.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir {
 
@@ -127,12 +128,9 @@ base::Result<const OperatorKind*> spec_command(const kind::CorvaneCommandSpec& s
 }
 
 // The commands read their operands' memories from payloads that are not built yet; no value of
-// these kinds can exist before they are.
+// this kind can exist before they are.
 base::ErrorReport command_unknown() {
   return base::make_error(std::string(messages::kCommandOperandsUnknown));
-}
-base::ErrorReport dma_command_unknown() {
-  return base::make_error(std::string(messages::kDmaCommandUnknown));
 }
 
 template <class T>
@@ -164,7 +162,11 @@ base::Result<BufferTypeMap> kind_input_types(const OperatorKind& self, const K& 
   } else if constexpr (kOwnBufferType<K>) {
     return all_in({k.input}, k.buffer_type);
   } else if constexpr (std::is_same_v<K, kind::DmaCommand>) {
-    return dma_command_unknown();
+    // The source in the command's input memory, a shared output in its output memory.
+    BufferTypeMap map;
+    set_kind(map, k.input, k.inner->input_type);
+    if (k.shared_output) set_kind(map, *k.shared_output, k.inner->output_type);
+    return map;
   } else if constexpr (std::is_same_v<K, kind::DmaCommandGather>) {
     BufferTypeMap map;
     set_kind(map, k.input, MemoryKind::Dram);
@@ -223,7 +225,7 @@ base::Result<BufferTypeMap> kind_output_types(const OperatorKind& self, const K&
   } else if constexpr (kOwnBufferType<K>) {
     return all_in({k.output}, k.buffer_type);
   } else if constexpr (std::is_same_v<K, kind::DmaCommand>) {
-    return dma_command_unknown();
+    return all_in({k.output}, k.inner->output_type);
   } else if constexpr (std::is_same_v<K, kind::ScheduledSubGraph>) {
     return zip_shorter(k.outputs, k.output_buffer_types);
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommand>) {

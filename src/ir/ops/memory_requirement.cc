@@ -23,6 +23,7 @@
 #include "ir_common/shapes/dynamic_strided_shape.h"
 #include "ir_common/tensor/map.h"
 #include "ir_common/tensor/shape_queries.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir {
 
@@ -144,7 +145,7 @@ base::Result<AliasMap> kind_aliases(const K& k, const TensorLookup& tensors, Mem
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommand>) {
     return base::make_error(std::string(messages::kCommandOperandsUnknown));
   } else if constexpr (std::is_same_v<K, kind::DmaCommand>) {
-    return base::make_error(std::string(messages::kDmaCommandUnknown));
+    if (memory == k.inner->output_type && k.shared_output) return at_start(*k.shared_output);
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommandSpec>) {
     const OperatorKind* command = NPU_TRY(aliasing_spec_command(k));
     return command->aliased_tensor_offsets(tensors, memory);

@@ -80,8 +80,6 @@ inline constexpr std::string_view kNestedOutputNoProducer =
     "{}: the nested graph's first output {} has no producer";
 inline constexpr std::string_view kNestedProducerMissing =
     "{}: producer {} of the nested graph's first output is not among its operators";
-inline constexpr std::string_view kDmaCommandUnknown =
-    "the memory kinds of a DmaCommand are read from its DMA command, which is not built";
 inline constexpr std::string_view kOperandMissing = "{}: operand {} has no tensor";
 inline constexpr std::string_view kCoalesceOffsets =
     "Coalesce: {} inputs with {} offsets";

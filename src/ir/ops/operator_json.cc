@@ -28,6 +28,8 @@
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
+#include "tu/dma/dma_command.h"
+#include "tu/dma/request.h"
 
 namespace npu::ir {
 

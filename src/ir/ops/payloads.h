@@ -33,9 +33,12 @@ struct Command;
 struct CommandContext;
 struct CommandOutputs;
 struct TensorUnit;
-// DMA commands.
+
+}  // namespace npu::ir
+
+// DMA commands and the parts of DMA request entries (tu/dma/dma_command.h, tu/dma/request.h).
+namespace npu::tu {
 struct DmaCommand;
 struct PeIndex;
 struct SparseAxisInfo;
-
-}  // namespace npu::ir
+}  // namespace npu::tu

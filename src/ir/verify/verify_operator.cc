@@ -26,6 +26,7 @@
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/shape.h"
 #include "ir_common/tensor/shape_queries.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir {
 
@@ -39,7 +40,7 @@ using ir_common::TensorShape;
 template <class K>
 inline constexpr bool kRulesPending =
     kind_in<K, kind::TacticKernel, kind::CorvaneCommand, kind::LowLevelTuContraction,
-            kind::LowLevelBinaryOp, kind::LowLevelCustomBroadcast, kind::DmaCommand,
+            kind::LowLevelBinaryOp, kind::LowLevelCustomBroadcast,
             kind::LowLevelTuOps, kind::TensorKernel, kind::CorvaneCommandSpec>;
 
 // Kinds whose branch adds no rule to the pre-checks.
@@ -170,6 +171,15 @@ struct KindRules {
   }
   base::Status operator()(const kind::TensorDmaGather& k) const {
     return verify_tensor_dma_gather(tensors, k.input, k.indices, k.output, k.axis);
+  }
+  // The operands are looked up in order (input, a present shared output, output) before the
+  // command is checked against them.
+  base::Status operator()(const kind::DmaCommand& k) const {
+    const ir_common::TensorLike* input = NPU_TRY(tensors.try_get(k.input));
+    const ir_common::TensorLike* shared_output = nullptr;
+    if (k.shared_output) shared_output = NPU_TRY(tensors.try_get(*k.shared_output));
+    const ir_common::TensorLike* output = NPU_TRY(tensors.try_get(k.output));
+    return k.inner->check(*input, shared_output, *output);
   }
   base::Status operator()(const kind::DmaCommandGather& k) const {
     return verify_tensor_dma_gather(tensors, k.input, k.indices, k.output, k.axis);

@@ -12,6 +12,7 @@
 #include "ir_common/tensor/buffer.h"
 #include "tests/ir/kind_samples.h"
 #include "tests/ir/verify/verify_fixtures.h"
+#include "tu/dma/dma_command.h"
 
 namespace npu::ir::verify_testing {
 namespace {
@@ -90,6 +91,15 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
       {"DmaCommandDramToSpm then the sizes", tensors_at({{1, plain({2})}, {2, plain({3})}}),
        kind::DmaCommandDramToSpm{vt(1), vt(2)},
        "tensor1([2]) should have a same dimension with that of tensor2([3])"},
+      // DRAM operands escape the lowered-tensor check; the dispatch looks the operands up, then
+      // the command is checked.
+      {"DmaCommand with a missing shared output", tensors_at({{1, plain({2})}, {2, plain({2})}}),
+       kind::DmaCommand{vt(1), vt(3), vt(2), tu::DmaCommand{{}, MemoryKind::Dram, MemoryKind::Dram}},
+       "no tensor exists for 3"},
+      {"DmaCommand runs its check",
+       tensors_at({{1, plain({2})}, {2, plain({3})}, {3, plain({2})}}),
+       kind::DmaCommand{vt(1), vt(3), vt(2), tu::DmaCommand{{}, MemoryKind::Dram, MemoryKind::Dram}},
+       "shared_output_size (8) != output_size (12)"},
       {"ScheduledSubGraph adds nothing", tensors_at({{1, lowered(1)}, {2, lowered(9)}}),
        kind::ScheduledSubGraph{{vt(1)}, {vt(2)}, {}, {}, 0, 0, 0}, ""},
       {"ScheduledSubGraph still needs lowered SRAM operands",
