@@ -11,6 +11,7 @@
 
 #include "base/checked.h"
 #include "base/debug.h"
+#include "base/panic.h"
 #include "ir_common/multi_shape/axis_ops.h"
 #include "ir_common/multi_shape/class_ops.h"
 #include "ir_common/multi_shape/pack.h"

@@ -20,10 +20,10 @@ using ir_common::AxisClass;
 
 // Partitioning P of the eight slices, in-slice C of 4, packets of 8 Float32
 // elements; a flit holds 16.
-constexpr const char *kInput =
+constexpr const char *kFnBuildInput =
     "[Partitioning: [P_1=8] | InSlice: [C_1=4, <fn_packet>X_1=8<fn_packet>]] (8)";
 // P cut into DIM2, DIM1, DIM0 of two slices each.
-constexpr const char *kPackedTwoByTwo =
+constexpr const char *kFnPackedTwoByTwo =
     "[Partitioning: [<DIM2>P_4=2<DIM2>, <DIM1>P_2=2<DIM1>, <DIM0>P_1=2<DIM0>] | InSlice: "
     "[<InSliceHead>C_2=2<InSliceHead>, <InSliceDIM0Chunk>C_1=2<InSliceDIM0Chunk>, "
     "<fn_packet>X_1=8<fn_packet>]] (8)";
@@ -41,8 +41,8 @@ std::vector<LayoutCase> layout_cases() {
   return {
       {"Direct",
        {bk::Direct{}},
-       kInput,
-       kInput,
+       kFnBuildInput,
+       kFnBuildInput,
        "[Partitioning: [P_1=8] | InSlice: [C_1=4, [[X_1=8]+8]=16]] (16)"},
       {"Transpose",
        {bk::Transpose{2, 2}},
@@ -52,7 +52,7 @@ std::vector<LayoutCase> layout_cases() {
        "[Partitioning: [P_4=2, P_1=2, P_2=2] | InSlice: [C_1=4, [[X_1=8]+8]=16]] (16)"},
       {"Dim0Broadcast",
        {bk::Dim0Broadcast{2, 2, 2, tile}},
-       kPackedTwoByTwo,
+       kFnPackedTwoByTwo,
        "[Partitioning: [P_4=2, #T_1=4] | InSlice: [C_2=2, P_2=2, C_1=2, P_1=2, "
        "<fn_packet>X_1=8<fn_packet>]] (8)",
        "[Partitioning: [P_4=2, #T_1=4] | InSlice: [C_2=2, P_2=2, C_1=2, P_1=2, [[X_1=8]+8]=16]] "
@@ -60,14 +60,14 @@ std::vector<LayoutCase> layout_cases() {
       // Without a tile label the tiled groups are packed under their own names.
       {"Dim0Broadcast untitled",
        {bk::Dim0Broadcast{2, 2, 2, std::nullopt}},
-       kPackedTwoByTwo,
+       kFnPackedTwoByTwo,
        "[Partitioning: [P_4=2, P_1_1=2, P_2_1=2] | InSlice: [C_2=2, P_2=2, C_1=2, P_1=2, "
        "<fn_packet>X_1=8<fn_packet>]] (8)",
        "[Partitioning: [P_4=2, P_1_1=2, P_2_1=2] | InSlice: [C_2=2, P_2=2, C_1=2, P_1=2, "
        "[[X_1=8]+8]=16]] (16)"},
       {"Dim1Broadcast",
        {bk::Dim1Broadcast{2, 2, 2, tile}},
-       kPackedTwoByTwo,
+       kFnPackedTwoByTwo,
        "[Partitioning: [P_4=2, #T_1=2, P_1=2] | InSlice: [C_2=2, P_2=2, C_1=2, "
        "<fn_packet>X_1=8<fn_packet>]] (8)",
        "[Partitioning: [P_4=2, #T_1=2, P_1=2] | InSlice: [C_2=2, P_2=2, C_1=2, [[X_1=8]+8]=16]] "
@@ -83,7 +83,7 @@ std::vector<LayoutCase> layout_cases() {
        "[Partitioning: [P_4=2, C_2=2, P_1=2] | InSlice: [C_1=2, P_2=2, [[X_1=8]+8]=16]] (16)"},
       {"TransposedDim1Broadcast",
        {bk::TransposedDim1Broadcast{2, 2, 2, tile}},
-       kPackedTwoByTwo,
+       kFnPackedTwoByTwo,
        "[Partitioning: [P_4=2, #T_1=2, P_2=2] | InSlice: [C_1=4, P_1=2, "
        "<fn_packet>X_1=8<fn_packet>]] (8)",
        "[Partitioning: [P_4=2, #T_1=2, P_2=2] | InSlice: [C_1=4, P_1=2, [[X_1=8]+8]=16]] (16)"},
@@ -110,7 +110,7 @@ std::vector<LayoutCase> layout_cases() {
       // of its two positions stands just outside the packet.
       {"CustomDim1Broadcast",
        {bk::CustomDim1Broadcast{{{2, 2, 2}}, 2}},
-       kInput,
+       kFnBuildInput,
        "[Partitioning: [P_4=2, #P_2_1=2, P_1=2] | InSlice: [C_1=4, "
        "<custom_br_axis>P_2=2<custom_br_axis>, <fn_packet>X_1=8<fn_packet>]] (8)",
        "[Partitioning: [P_4=2, #P_2_1=2, P_1=2] | InSlice: [C_1=4, "
@@ -118,7 +118,7 @@ std::vector<LayoutCase> layout_cases() {
       // The target's axes replace P; the broadcast axis stands outside the packet.
       {"CustomBroadcast",
        BroadcastKind::custom_broadcast({fn_tile_axis(2), fn_axis("P", 1, 4)}, {fn_axis("P", 4, 2)}),
-       kInput,
+       kFnBuildInput,
        "[Partitioning: [<>#T_1=2, <>P_1=4] | InSlice: [C_1=4, <>P_4=2, "
        "<fn_packet>X_1=8<fn_packet>]] (8)",
        "[Partitioning: [<>#T_1=2, <>P_1=4] | InSlice: [C_1=4, <>P_4=2, [[X_1=8]+8]=16]] (16)"},
@@ -135,7 +135,7 @@ TEST_F(FetchNetworkBuild, LaysOutEveryKind) {
     SCOPED_TRACE(c.name);
     base::Result<FetchNetwork> network = fn_build(c.kind);
     ASSERT_TRUE(network.has_value()) << network.error().to_string();
-    EXPECT_EQ(ir_common::to_string(network->input_shape), kInput);
+    EXPECT_EQ(ir_common::to_string(network->input_shape), kFnBuildInput);
     EXPECT_EQ(ir_common::to_string(network->packed_input_shape.shape), c.packed);
     EXPECT_EQ(ir_common::to_string(network->broadcasted_shape), c.broadcasted);
     EXPECT_EQ(ir_common::to_string(network->output_shape), c.output);
