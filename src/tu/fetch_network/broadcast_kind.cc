@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "base/forms_impl.h"
+#include "ir_common/multi_shape/convert.h"
 #include "tu/fetch_network/messages.h"
 
 namespace npu::tu {
@@ -19,6 +20,18 @@ std::string_view FetchNetworkAxisLabel::text() const {
   return std::visit(
       [](const auto &label) { return std::remove_cvref_t<decltype(label)>::describe().name; },
       value);
+}
+
+BroadcastKind BroadcastKind::custom_broadcast(
+    std::vector<ir_common::MultiShapeAxis> target_partitioning,
+    std::vector<ir_common::MultiShapeAxis> in_slice_broadcast) {
+  using ir_common::AxisClass;
+  // Not bare: the markers keep the given axes from merging.
+  return {broadcast_kind::CustomBroadcast{
+      ir_common::from_class_lists({{AxisClass::Partitioning, std::move(target_partitioning)}},
+                                  /*bare=*/false),
+      ir_common::from_class_lists({{AxisClass::InSlice, std::move(in_slice_broadcast)}},
+                                  /*bare=*/false)}};
 }
 
 void display(std::string &out, const UnsupportedBroadcastKind &error) {

@@ -174,6 +174,12 @@ struct BroadcastKind {
   // The variant's number, 0 (Direct) to 9 (CustomBroadcast).
   std::size_t index() const { return value.index(); }
 
+  // The CustomBroadcast kind of the target partitioning axes (one class
+  // Partitioning) and the in-slice broadcast axes (one class InSlice), each
+  // made a shape without merging its axes.
+  static BroadcastKind custom_broadcast(std::vector<ir_common::MultiShapeAxis> target_partitioning,
+                                        std::vector<ir_common::MultiShapeAxis> in_slice_broadcast);
+
   bool operator==(const BroadcastKind &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;

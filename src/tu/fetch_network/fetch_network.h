@@ -93,6 +93,26 @@ struct FetchNetwork {
   // The rules every fetch network must pass; the first failure is the result.
   base::Status check_broadcast() const;
 
+  // The network that lays out data of `buffer` in SRAM by `kind`: the input
+  // with its packet as one axis, the groups the kind moves labelled, the
+  // broadcasted layout and the output padded to whole flits, then checked.
+  // Kinds come from compiler replies and stored operators, so a kind the
+  // input cannot carry is an error report; nothing half-built is returned.
+  static base::Result<FetchNetwork> build(ir_common::BufferShape buffer,
+                                          ir_common::ElementType element_type, BroadcastKind kind,
+                                          std::uint64_t num_channels, bool auto_merge);
+  // Construction steps, run in this order on the record being built.
+  base::Status fill_broadcasted_shape();
+  base::Status fill_output_shape();
+  // A copy of `shape` whose Partitioning axes are those the labels of
+  // `partitioning` name (each padded to a power of two) and whose InSlice
+  // axes are those of `in_slice` followed by the packet, with the labels
+  // unpacked again. A label naming no axis fails with "Cannot find
+  // packed_axes: " and the label.
+  static base::Result<ir_common::MultiShape> layout_by_labels(
+      const ir_common::MultiShape &shape, const std::vector<FetchNetworkAxisLabel> &partitioning,
+      const std::vector<FetchNetworkAxisLabel> &in_slice);
+
   // Every field is required; all failing fields are reported together.
   static base::Result<FetchNetwork, base::FromValueError> from_value(const base::JsonValue &value);
 

@@ -6,12 +6,16 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "ir_common/multi_shape/class_ops.h"
 #include "ir_common/multi_shape/multi_shape.h"
 
 namespace npu::tu {
 
-// The valid size of the first axis of Partitioning, else of InSlice, that
-// carries the alias; "cannot find " and the label when neither has one.
+// The first axis of Partitioning, else of InSlice, that carries the alias;
+// "cannot find " and the label when neither has one.
+base::Result<ir_common::AxisAt> labelled_axis(const ir_common::MultiShape &shape,
+                                              std::string_view label);
+// That axis's valid size.
 base::Result<std::uint64_t> labelled_axis_size(const ir_common::MultiShape &shape,
                                                std::string_view label);
 

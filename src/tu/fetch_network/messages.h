@@ -50,4 +50,17 @@ inline constexpr std::string_view kTargetTransposes =
     "target partitioning shape should be either broadcast or come from input partitioning shape "
     "(do not allow InterTranspose)";
 
+// Construction. The kind's debug form follows.
+inline constexpr std::string_view kInvalidBroadcastKind = "Invalid BroadcastKind: ";
+// The label's debug form follows.
+inline constexpr std::string_view kCannotFindPackedAxes = "Cannot find packed_axes: ";
+inline constexpr std::string_view kOutputDim1TooSmall = "assertion failed: output_dim1_size > 1";
+inline constexpr std::string_view kNotYetImplemented = "not yet implemented";
+
+// Trace events of the construction, under one target.
+inline constexpr std::string_view kTraceTarget = "tu_ops::corvane::fetch_network";
+inline constexpr std::string_view kTraceInputShape = "FetchNetwork input_shape=";
+inline constexpr std::string_view kTraceBroadcastKind = "FetchNetwork broadcast_kind=";
+inline constexpr std::string_view kTracePackedInputShape = "input_shape with fn_alias: ";
+
 }  // namespace npu::tu::message
