@@ -9,7 +9,7 @@
 namespace npu::tu {
 
 base::Result<std::vector<std::uint16_t>> indirect_loop_layout(const fetch_mode::IndirectLoop &mode,
-                                                             std::uint8_t slot) {
+                                                              std::uint8_t slot) {
   const config::Config &config = config::global_config();
   const std::uint64_t slots = static_cast<std::uint64_t>(config.num_slices) * config.num_clusters;
   // 64 digits when the product is 0.

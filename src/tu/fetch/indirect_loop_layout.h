@@ -15,6 +15,6 @@ namespace npu::tu {
 // (row-major, the most significant digit outermost). Fails for a slot beyond
 // the configured slots and when the lists hold no list at that place.
 base::Result<std::vector<std::uint16_t>> indirect_loop_layout(const fetch_mode::IndirectLoop &mode,
-                                                             std::uint8_t slot);
+                                                              std::uint8_t slot);
 
 }  // namespace npu::tu

@@ -15,12 +15,12 @@ namespace {
 using fetch_sequencer_kind::Base;
 using fetch_sequencer_kind::Multi;
 
-const FetchSequencer *base_of(const FetchSequencerKind &kind) {
+const FetchSequencer *kind_base_of(const FetchSequencerKind &kind) {
   const Base *held = std::get_if<Base>(&kind.value);
   return held == nullptr ? nullptr : &held->inner;
 }
 
-const MultiShapeFetchSequencer &multi_of(const FetchSequencerKind &kind) {
+const MultiShapeFetchSequencer &kind_multi_of(const FetchSequencerKind &kind) {
   return std::get<Multi>(kind.value).inner;
 }
 
@@ -28,46 +28,46 @@ const MultiShapeFetchSequencer &multi_of(const FetchSequencerKind &kind) {
 
 base::Result<MaybeOwned<ir_common::MultiShape>> FetchSequencerKind::output_shape() const {
   using Shape = MaybeOwned<ir_common::MultiShape>;
-  if (const FetchSequencer *fetch = base_of(*this)) {
+  if (const FetchSequencer *fetch = kind_base_of(*this)) {
     ir_common::BufferShape buffer = NPU_TRY(fetch->output_shape());
     return Shape::owned(ir_common::from_buffer_shape(buffer));
   }
-  return Shape::borrowed(multi_of(*this).output_shape);
+  return Shape::borrowed(kind_multi_of(*this).output_shape);
 }
 
 base::Result<MaybeOwned<ir_common::BufferShape>> FetchSequencerKind::input_shape() const {
   using Shape = MaybeOwned<ir_common::BufferShape>;
-  if (const FetchSequencer *fetch = base_of(*this)) {
+  if (const FetchSequencer *fetch = kind_base_of(*this)) {
     return Shape::borrowed(fetch->sequencer.source_shape);
   }
   ir_common::BufferShape buffer =
-      NPU_TRY(ir_common::buffer_shape_from_multi_shape(multi_of(*this).input_shape));
+      NPU_TRY(ir_common::buffer_shape_from_multi_shape(kind_multi_of(*this).input_shape));
   return Shape::owned(std::move(buffer));
 }
 
 ir_common::ElementType FetchSequencerKind::output_element_type() const {
-  if (const FetchSequencer *fetch = base_of(*this)) return fetch->output_element_type();
-  return multi_of(*this).fetch_mode_with_element_type.output_element_type;
+  if (const FetchSequencer *fetch = kind_base_of(*this)) return fetch->output_element_type();
+  return kind_multi_of(*this).fetch_mode_with_element_type.output_element_type;
 }
 
 std::optional<bool> FetchSequencerKind::is_main_context() const {
-  if (const FetchSequencer *fetch = base_of(*this)) return fetch->is_main_context;
+  if (const FetchSequencer *fetch = kind_base_of(*this)) return fetch->is_main_context;
   return std::nullopt;
 }
 
 std::optional<bool> FetchSequencerKind::interleave() const {
-  if (const FetchSequencer *fetch = base_of(*this)) return fetch->interleave;
+  if (const FetchSequencer *fetch = kind_base_of(*this)) return fetch->interleave;
   return std::nullopt;
 }
 
 base::Result<std::uint64_t> FetchSequencerKind::fetch_size() const {
-  if (const FetchSequencer *fetch = base_of(*this)) return fetch->fetch_size();
+  if (const FetchSequencer *fetch = kind_base_of(*this)) return fetch->fetch_size();
   NPU_BAIL(message::kMultiFetchSize);
 }
 
 const FetchMode &FetchSequencerKind::fetch_mode() const {
-  if (const FetchSequencer *fetch = base_of(*this)) return fetch->fetch_mode;
-  return multi_of(*this).fetch_mode_with_element_type.fetch_mode;
+  if (const FetchSequencer *fetch = kind_base_of(*this)) return fetch->fetch_mode;
+  return kind_multi_of(*this).fetch_mode_with_element_type.fetch_mode;
 }
 
 base::Result<std::optional<std::vector<std::uint16_t>>> FetchSequencerKind::indirect_index_layout(

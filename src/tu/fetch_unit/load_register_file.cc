@@ -24,8 +24,7 @@ bool load_kind_supported(const BroadcastKind &kind) {
 // How the kind chunks dim 0 must suit the target register file.
 base::Status load_check_chunks(const LoadRegisterFile &load) {
   const BroadcastKind &kind = load.fetch_network.broadcast_kind;
-  const bool into_vrf =
-      load.write_to_rf.register_file_type == RegisterFileType::VectorRegisterFile;
+  const bool into_vrf = load.write_to_rf.register_file_type == RegisterFileType::VectorRegisterFile;
   if (std::holds_alternative<bk::InterTranspose>(kind.value)) {
     const std::uint64_t chunk_size = NPU_TRY(load.fetch_network.dim0_chunk_size());
     if (chunk_size > 255 || into_vrf) NPU_BAIL(message::kDim0ChunkSizeTooLarge, chunk_size);
@@ -39,8 +38,9 @@ base::Status load_check_chunks(const LoadRegisterFile &load) {
 // data_offset + rf_size must stay within the bytes of one output slice.
 base::Status load_check_slice_range(const LoadRegisterFile &load) {
   const WriteToRegisterFile &write = load.write_to_rf;
-  const std::uint64_t slice_size = load.fetch_network.element_type.codegen_size_in_bytes_with_length(
-      ir_common::in_slice_volume(load.fetch_network.output_shape));
+  const std::uint64_t slice_size =
+      load.fetch_network.element_type.codegen_size_in_bytes_with_length(
+          ir_common::in_slice_volume(load.fetch_network.output_shape));
   const std::optional<std::uint64_t> end = base::try_add(write.data_offset, write.rf_size);
   if (!end || *end > slice_size) {
     NPU_BAIL(message::kSliceSizeExceeded, write.data_offset, write.rf_size, slice_size);
@@ -59,8 +59,9 @@ bool LoadRegisterFile::operator==(const LoadRegisterFile &other) const {
 
 base::Result<ir_common::BufferShape> LoadRegisterFile::output_shape() const {
   ir_common::BufferShape shape = NPU_TRY(fetch_network.output_shape_as_buffer_shape());
-  const bool whole_slice = write_to_rf.data_offset == 0 &&
-                           write_to_rf.rf_size >= ir_common::in_slice_volume(write_to_rf.source_shape);
+  const bool whole_slice =
+      write_to_rf.data_offset == 0 &&
+      write_to_rf.rf_size >= ir_common::in_slice_volume(write_to_rf.source_shape);
   if (!whole_slice) return write_to_rf.output_shape();
   shape.tail_shape = fetch_sequencer.sequencer.source_shape.tail_shape;
   return shape;

@@ -37,11 +37,11 @@ struct LoadRegisterFile {
   bool operator==(const LoadRegisterFile &other) const;
   static constexpr auto describe() {
     using namespace base::fields;
-    return record<LoadRegisterFile>(
-        "LoadRegisterFile", field("fetch_sequencer", &LoadRegisterFile::fetch_sequencer),
-        field("fetch_network", &LoadRegisterFile::fetch_network),
-        field("write_to_rf", &LoadRegisterFile::write_to_rf),
-        field("buffer", &LoadRegisterFile::buffer));
+    return record<LoadRegisterFile>("LoadRegisterFile",
+                                    field("fetch_sequencer", &LoadRegisterFile::fetch_sequencer),
+                                    field("fetch_network", &LoadRegisterFile::fetch_network),
+                                    field("write_to_rf", &LoadRegisterFile::write_to_rf),
+                                    field("buffer", &LoadRegisterFile::buffer));
   }
 };
 NPU_DECLARE_FORMS(LoadRegisterFile)

@@ -22,9 +22,11 @@ inline constexpr std::string_view kElementCountOverflow =
 // The two summands.
 inline constexpr std::string_view kRequiredOverflow =
     "the register file required, {} + {}, overflows 64 bits";
-inline constexpr std::string_view kInsufficientRegisterFile = "insufficient register file: required ";
+inline constexpr std::string_view kInsufficientRegisterFile =
+    "insufficient register file: required ";
 inline constexpr std::string_view kTrfOffsetAlignment = "rf_offset {} % mac_width {} == 0";
-inline constexpr std::string_view kVrfOffsetAlignment = "rf_offset {} % ve_processing_width {} == 0";
+inline constexpr std::string_view kVrfOffsetAlignment =
+    "rf_offset {} % ve_processing_width {} == 0";
 inline constexpr std::string_view kValidFlitsPerPeriod =
     "write_valid_flits_per_period {} <= write_flits_per_period {}";
 inline constexpr std::string_view kRfSizeAlignment = "rf_size {} % fetch_network_width {} == 0";
@@ -39,6 +41,7 @@ inline constexpr std::string_view kDim0ChunkSizeTooLarge =
     "dim0_chunk_size({}) should be less than u8::MAX";
 inline constexpr std::string_view kDim0ChunkAxesIgnored =
     "dim0_chunk_axes will be ignored for load_register_file";
-inline constexpr std::string_view kSliceSizeExceeded = "data_offset {} + rf_size {} <= slice_size {}";
+inline constexpr std::string_view kSliceSizeExceeded =
+    "data_offset {} + rf_size {} <= slice_size {}";
 
 }  // namespace npu::tu::message

@@ -121,10 +121,11 @@ base::Result<ir_common::BufferShape> WriteToRegisterFile::output_shape() const {
   const std::uint64_t written = NPU_TRY(written_bytes());
   const std::uint64_t elements =
       NPU_TRY(rf_write_elements_in(element_type, written, "the written bytes"));
-  ir_common::BufferShape converted = NPU_TRY(ir_common::buffer_shape_from_multi_shape(source_shape));
-  const std::uint64_t alignment =
-      NPU_TRY(rf_write_elements_in(element_type, config::global_config().aligned_fetch_network_width(),
-                                   "the aligned fetch_network_width"));
+  ir_common::BufferShape converted =
+      NPU_TRY(ir_common::buffer_shape_from_multi_shape(source_shape));
+  const std::uint64_t alignment = NPU_TRY(
+      rf_write_elements_in(element_type, config::global_config().aligned_fetch_network_width(),
+                           "the aligned fetch_network_width"));
   ir_common::TaggedShape tail;
   tail.inner = {ir_common::TagSize{ir_common::AxisTag::none(), elements}};
   return ir_common::new_buffer_shape(std::move(converted.partitioning_shape), {}, std::move(tail),

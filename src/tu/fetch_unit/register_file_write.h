@@ -37,8 +37,8 @@ struct InsufficientRegisterFile {
   bool operator==(const InsufficientRegisterFile &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
-    return record<InsufficientRegisterFile>(
-        "InsufficientRegisterFile", field("required", &InsufficientRegisterFile::required));
+    return record<InsufficientRegisterFile>("InsufficientRegisterFile",
+                                            field("required", &InsufficientRegisterFile::required));
   }
   // "insufficient register file: required " and the bytes.
   std::string to_string() const;
@@ -85,9 +85,8 @@ struct WriteToRegisterFile {
     using W = WriteToRegisterFile;
     return record<W>("WriteToRegisterFile", field("register_file_type", &W::register_file_type),
                      field("source_shape", &W::source_shape),
-                     field("element_type", &W::element_type),
-                     field("data_offset", &W::data_offset), field("rf_offset", &W::rf_offset),
-                     field("rf_size", &W::rf_size),
+                     field("element_type", &W::element_type), field("data_offset", &W::data_offset),
+                     field("rf_offset", &W::rf_offset), field("rf_size", &W::rf_size),
                      field("write_flits_per_period", &W::write_flits_per_period),
                      field("write_valid_flits_per_period", &W::write_valid_flits_per_period),
                      field("interleaving_flit_count", &W::interleaving_flit_count),

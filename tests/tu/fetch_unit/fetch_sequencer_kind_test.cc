@@ -28,8 +28,8 @@ FetchSequencerKind fu_multi_kind(MultiShapeFetchSequencer multi) {
 // A fetch whose output shape the two-cluster configuration derives.
 FetchSequencer fu_derivable_fetch() {
   return fetch_fixtures::fx_fetch(
-      ElementKind::Float32, {fetch_fixtures::fx_axis("A", 3, 16), fetch_fixtures::fx_axis("B", 16, 1)},
-      16);
+      ElementKind::Float32,
+      {fetch_fixtures::fx_axis("A", 3, 16), fetch_fixtures::fx_axis("B", 16, 1)}, 16);
 }
 
 TEST(FetchSequencerKindShapes, BorrowedWhereHeldDerivedOtherwise) {
@@ -153,30 +153,30 @@ TEST(FetchSequencerKindQueries, IndirectIndexLayoutBySlot) {
 TEST(FetchUnitForms, DebugFormsShowTheirOwnEntries) {
   config::ScopedConfigOverride scope{fu_config()};
   MultiShapeFetchSequencer multi = fu_multi();
-  multi.fetch_mode_with_element_type = {ElementType(ElementKind::RawInt8),
-                                        ElementType(ElementKind::Int32),
-                                        ElementType(ElementKind::Float16),
-                                        ZeroPointInfo{zero_point_info::DequantizePerTensor{
-                                            ZeroPoint{zero_point::Static{3}}}},
-                                        FetchMode{fetch_mode::TensorLoop{}}};
+  multi.fetch_mode_with_element_type = {
+      ElementType(ElementKind::RawInt8), ElementType(ElementKind::Int32),
+      ElementType(ElementKind::Float16),
+      ZeroPointInfo{zero_point_info::DequantizePerTensor{ZeroPoint{zero_point::Static{3}}}},
+      FetchMode{fetch_mode::TensorLoop{}}};
   multi.custom_bases = std::vector<std::uint64_t>{64, 128};
   multi.is_main_context = true;
   const std::string multi_form =
       "MultiShapeFetchSequencer { output_shape: [Partitioning: [P_4=2, P_1=4] | InSlice: [C_1=2, "
-      "<fn_packet>[X_1=16]=16<fn_packet>]] (8), output_element_type: Float16, projection: 4:[C=2:8, "
+      "<fn_packet>[X_1=16]=16<fn_packet>]] (8), output_element_type: Float16, projection: "
+      "4:[C=2:8, "
       "X=8:1], padding: AllSlice(None), custom_bases: Some([64, 128]) }";
   EXPECT_EQ(base::debug_string(multi), multi_form);
 
   const FetchNetwork network = fn_fixtures::fn_network({broadcast_kind::Direct{}});
   const FetchUnit multi_unit{fu_multi_kind(multi), network};
   EXPECT_EQ(base::debug_string(multi_unit), "FetchUnit { fetch_sequencer: Multi(" + multi_form +
-                                                "), fetch_network: " +
-                                                base::debug_string(network) + " }");
+                                                "), fetch_network: " + base::debug_string(network) +
+                                                " }");
   const FetchSequencer fetch = fu_derivable_fetch();
   const FetchUnit base_unit{fu_base_kind(fetch), network};
-  EXPECT_EQ(base::debug_string(base_unit), "FetchUnit { fetch_sequencer: Base(" +
-                                               base::debug_string(fetch) + "), fetch_network: " +
-                                               base::debug_string(network) + " }");
+  EXPECT_EQ(base::debug_string(base_unit),
+            "FetchUnit { fetch_sequencer: Base(" + base::debug_string(fetch) +
+                "), fetch_network: " + base::debug_string(network) + " }");
 }
 
 }  // namespace

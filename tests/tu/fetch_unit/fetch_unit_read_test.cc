@@ -90,8 +90,7 @@ TEST(MultiShapeFetchSequencerRead, DefaultsAndRequiredKeys) {
       {"custom_bases", JsonTree::array({-1}), false, field_error("custom_bases", "OutOfBounds")},
       {"is_main_context", true, false, ""},
       {"is_main_context", 1, false, field_error("is_main_context", "InvalidValue(\"bool\")")},
-      {"is_main_context", nullptr, false,
-       field_error("is_main_context", "InvalidValue(\"bool\")")},
+      {"is_main_context", nullptr, false, field_error("is_main_context", "InvalidValue(\"bool\")")},
   };
   for (const Case &c : cases) {
     JsonTree tree = tree_of(base::to_json_string(fu_multi()));
@@ -142,8 +141,8 @@ TEST(FetchUnitRead, BothFieldsAreRequired) {
     JsonTree tree = tree_of(base::to_json_string(unit));
     tree.erase(key);
     EXPECT_EQ(fu_read_outcome<FetchUnit>(tree),
-              std::string("NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"") + key +
-                  "\", error: MissingField }] })");
+              std::string("NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"") +
+                  key + "\", error: MissingField }] })");
   }
 }
 

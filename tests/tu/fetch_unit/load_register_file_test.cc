@@ -1,5 +1,7 @@
 // Register-file loads: the check rule by rule in its order, the shape a load
 // leaves in the register file, and the stored and printed forms.
+#include "tu/fetch_unit/load_register_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "base/json_writer.h"
 #include "tests/support/json_tree.h"
 #include "tests/tu/fetch_unit/fetch_unit_fixtures.h"
-#include "tu/fetch_unit/load_register_file.h"
 
 namespace npu::tu {
 namespace {
@@ -78,7 +79,8 @@ TEST_F(LoadRegisterFileTest, ChecksInOrder) {
       {"any InterTranspose into the VRF", fu_inter_transpose(1, vrf),
        "dim0_chunk_size(1) should be less than u8::MAX"},
       {"an InterTranspose without its labels", unlabelled, "cannot find DIM1"},
-      {"a Dim0Broadcast chunk into the VRF", fu_into(fu_load({bk::Dim0Broadcast{4, 2, 2, std::nullopt}}), vrf),
+      {"a Dim0Broadcast chunk into the VRF",
+       fu_into(fu_load({bk::Dim0Broadcast{4, 2, 2, std::nullopt}}), vrf),
        "dim0_chunk_axes will be ignored for load_register_file"},
       {"a Dim0Broadcast chunk into the TRF", fu_load({bk::Dim0Broadcast{4, 2, 2, std::nullopt}}),
        kLoadPassed},
@@ -95,9 +97,8 @@ TEST_F(LoadRegisterFileTest, ChecksInOrder) {
     EXPECT_EQ(fu_load_check(c.load), c.expected) << c.what;
   }
 
-  const BroadcastKind unsupported[] = {{bk::Dim1Rightward{2, 4}},
-                                       {bk::CustomDim1Broadcast{{}, 1}},
-                                       fn_custom({fn_axis("P", 1, 8)})};
+  const BroadcastKind unsupported[] = {
+      {bk::Dim1Rightward{2, 4}}, {bk::CustomDim1Broadcast{{}, 1}}, fn_custom({fn_axis("P", 1, 8)})};
   for (const BroadcastKind &kind : unsupported) {
     EXPECT_EQ(fu_load_check(fu_load(kind)),
               "broadcast_kind " + base::debug_string(kind) + " is not supported for corvane");

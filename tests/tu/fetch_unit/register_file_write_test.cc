@@ -1,9 +1,10 @@
 // Register-file writes: the bytes stored period by period, the shape left in
 // the register file, the checks rule by rule in their order, the capacity
 // check under each half of the tensor register file, and the forms.
-#include <gtest/gtest.h>
+#include "tu/fetch_unit/register_file_write.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -13,7 +14,6 @@
 #include "ir_common/shapes/buffer_rules.h"
 #include "tests/support/json_tree.h"
 #include "tests/tu/fetch_unit/fetch_unit_fixtures.h"
-#include "tu/fetch_unit/register_file_write.h"
 
 namespace npu::tu {
 namespace {
@@ -86,14 +86,15 @@ TEST_F(RegisterFileWrite, OutputShapeDenseOrWrittenElements) {
     std::string expected;
   };
   const Case cases[] = {
-      {"dense: the source shape", fu_periodic(128, 64, 2, 2), "[] | [P_1=8] | [] | [C_1=2, X_1=8](16)"},
+      {"dense: the source shape", fu_periodic(128, 64, 2, 2),
+       "[] | [P_1=8] | [] | [C_1=2, X_1=8](16)"},
       {"one valid flit less: the 16 written elements", sparse, "[] | [P_1=8] | [] | [None=16](16)"},
       {"a data offset", offset, "[] | [P_1=8] | [] | [None=32](16)"},
       {"an rf_size below the slice", fu_periodic(8, 64, 1, 1), "[] | [P_1=8] | [] | [None=0](16)"},
       {"4-bit elements", int4, "[] | [P_1=8] | [] | [None=128](128)"},
-      {"6 bytes of Float32", odd_bytes, "the written bytes of 6B is no whole number of Float32 elements"},
-      {"an unconvertible source",
-       unconvertible,
+      {"6 bytes of Float32", odd_bytes,
+       "the written bytes of 6B is no whole number of Float32 elements"},
+      {"an unconvertible source", unconvertible,
        "invalid partitioning shape volume: self.partitioning_volume() (4) != "
        "config::global_config().num_slices() (8)"},
   };
@@ -159,7 +160,8 @@ TEST_F(RegisterFileWrite, ChecksInOrder) {
       {"tail alignment not a flit", misaligned_tail,
        "invalid tail shape alignment: input_shape.tail_shape_alignment() (8) != "
        "self.element_type.codegen_length_from_bytes(self.flit_size) (16)"},
-      {"a flit of no whole element", odd_flit, "flit_size of 6B is no whole number of Float32 elements"},
+      {"a flit of no whole element", odd_flit,
+       "flit_size of 6B is no whole number of Float32 elements"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(fu_status_text(c.write.check()), c.expected) << c.what;
@@ -173,7 +175,8 @@ TEST_F(RegisterFileWrite, ChecksInOrder) {
 
 TEST_F(RegisterFileWrite, CapacityByHalfIgnoresTheFileType) {
   // 64 written bytes + 4 MAC rows x rf_offset.
-  auto at = [](std::uint64_t rf_offset, RegisterFileType type = RegisterFileType::TensorRegisterFile) {
+  auto at = [](std::uint64_t rf_offset,
+               RegisterFileType type = RegisterFileType::TensorRegisterFile) {
     WriteToRegisterFile write = fu_write();
     write.register_file_type = type;
     write.rf_offset = rf_offset;
@@ -191,7 +194,8 @@ TEST_F(RegisterFileWrite, CapacityByHalfIgnoresTheFileType) {
   };
   const Case cases[] = {
       {"the whole file, at its end", at(1008), 4, HalfKind::Full, kWritePassed},
-      {"the whole file, past it", at(1009), 4, HalfKind::Full, "insufficient register file: required 4100"},
+      {"the whole file, past it", at(1009), 4, HalfKind::Full,
+       "insufficient register file: required 4100"},
       {"the first half rounds down", at(496), 4, HalfKind::FirstHalf, kWritePassed},
       {"past the first half", at(497), 4, HalfKind::FirstHalf,
        "insufficient register file: required 2052"},
@@ -232,12 +236,13 @@ TEST_F(RegisterFileWrite, NewBufferShapeAddsTheClusterPart) {
 }
 
 TEST_F(RegisterFileWrite, Forms) {
-  EXPECT_EQ(base::debug_string(fu_write()),
-            "WriteToRegisterFile { register_file_type: TensorRegisterFile, input_shape: "
-            "[Partitioning: [P_4=2, P_1=4] | InSlice: [C_1=2, <fn_packet>[X_1=8]=8<fn_packet>]] (16), "
-            "output_shape: [] | [P_1=8] | [] | [C_1=2, X_1=8](16), element_type: Float32, "
-            "data_offset: 0, rf_offset: 0, rf_size: 64, write_flits_per_period: 1, "
-            "write_valid_flits_per_period: 1, interleaving_flit_count: 0 }");
+  EXPECT_EQ(
+      base::debug_string(fu_write()),
+      "WriteToRegisterFile { register_file_type: TensorRegisterFile, input_shape: "
+      "[Partitioning: [P_4=2, P_1=4] | InSlice: [C_1=2, <fn_packet>[X_1=8]=8<fn_packet>]] (16), "
+      "output_shape: [] | [P_1=8] | [] | [C_1=2, X_1=8](16), element_type: Float32, "
+      "data_offset: 0, rf_offset: 0, rf_size: 64, write_flits_per_period: 1, "
+      "write_valid_flits_per_period: 1, interleaving_flit_count: 0 }");
   WriteToRegisterFile broken = fu_periodic(128, 0, 2, 1);
   EXPECT_NE(base::debug_string(broken).find(
                 "output_shape: <error: flit_size of a register-file write is 0>, element_type"),
@@ -271,9 +276,9 @@ TEST_F(RegisterFileWrite, StoredForm) {
         << c.text;
   }
 
-  for (RegisterFileType type : {RegisterFileType::TensorRegisterFile,
-                                RegisterFileType::VectorRegisterFile,
-                                RegisterFileType::MockTensorRegisterFile}) {
+  for (RegisterFileType type :
+       {RegisterFileType::TensorRegisterFile, RegisterFileType::VectorRegisterFile,
+        RegisterFileType::MockTensorRegisterFile}) {
     WriteToRegisterFile write = fu_periodic(640, 64, 4, 3);
     write.register_file_type = type;
     write.data_offset = 8;
@@ -285,10 +290,11 @@ TEST_F(RegisterFileWrite, StoredForm) {
     EXPECT_EQ(*read, write);
     EXPECT_EQ(base::to_json_string(*read), text);
   }
-  EXPECT_NE(base::to_json_string(fu_write()).find(
-                R"("data_offset":0,"rf_offset":0,"rf_size":64,"write_flits_per_period":1,)"
+  EXPECT_NE(
+      base::to_json_string(fu_write())
+          .find(R"("data_offset":0,"rf_offset":0,"rf_size":64,"write_flits_per_period":1,)"
                 R"("write_valid_flits_per_period":1,"interleaving_flit_count":0,"flit_size":64})"),
-            std::string::npos);
+      std::string::npos);
   JsonTree tree = JsonTree::parse(base::to_json_string(fu_write()));
   tree.erase("flit_size");
   auto missing = base::from_value<WriteToRegisterFile>(::npu::testing::document_of(tree));
