@@ -8,6 +8,7 @@
 #include "base/assert.h"
 #include "base/check.h"
 #include "base/checked.h"
+#include "base/debug.h"
 #include "base/int_math.h"
 #include "base/panic.h"
 #include "config/global_config.h"
@@ -195,6 +196,20 @@ std::vector<TagSize> cluster_dummy_axes(bool broadcast) {
   if (clusters == 1) return {};
   return {TagSize{broadcast ? AxisTag::broadcast() : AxisTag::label_stride("cluster_dummy", 1),
                   clusters}};
+}
+
+base::Result<BufferShape> new_buffer_shape(TaggedShape partitioning_shape,
+                                           TaggedShape in_slice_shape, TaggedShape tail_shape,
+                                           std::uint64_t tail_shape_alignment) {
+  BufferShape shape;
+  shape.cluster_shape.inner = cluster_dummy_axes(false);
+  shape.partitioning_shape = std::move(partitioning_shape);
+  shape.in_slice_shape = std::move(in_slice_shape);
+  shape.tail_shape = std::move(tail_shape);
+  shape.tail_shape_alignment = tail_shape_alignment;
+  base::Status verified = verify_cluster_shape(shape);
+  if (verified.is_error()) return std::move(verified).error().context(base::debug_string(shape));
+  return shape;
 }
 
 AxesBase to_strided_part(const BufferShape& shape) {

@@ -63,6 +63,12 @@ base::Status verify_cluster_shape(const BufferShape& shape);
 // The tagged axes that stand for the configured clusters: none for one cluster, else one axis of
 // that size tagged Broadcast or LabelStride "cluster_dummy" stride 1.
 std::vector<TagSize> cluster_dummy_axes(bool broadcast);
+// A buffer shape of the given parts whose cluster part stands for the configured clusters
+// (cluster_dummy_axes, not broadcast), checked with verify_cluster_shape; a failure carries the
+// new shape's debug form as a context line.
+base::Result<BufferShape> new_buffer_shape(TaggedShape partitioning_shape,
+                                           TaggedShape in_slice_shape, TaggedShape tail_shape,
+                                           std::uint64_t tail_shape_alignment);
 
 // ---- Layouts ----
 

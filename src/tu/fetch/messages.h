@@ -58,4 +58,10 @@ inline constexpr std::string_view kUnequalIndexLists =
 inline constexpr std::string_view kIndexListCount =
     "{} index lists given for {} slot combinations not broadcast by bitmap {}";
 
+// Indirect-loop layout: the slot, the slot count.
+inline constexpr std::string_view kSlotOutOfRange = "slot {} is outside the {} configured slots";
+// The slot, the list it selects, the lists given.
+inline constexpr std::string_view kNoListForSlot =
+    "slot {} is served by index list {}, but indirect indices hold {} lists";
+
 }  // namespace npu::tu::message
