@@ -5,10 +5,13 @@
 
 namespace npu::container::messages {
 
-// A level whose payload is not built yet.
-inline constexpr std::string_view kLevelNotReadable =
-    "the IR level {} cannot be read yet: its payload is not built";
 // A clustered graph's data lacks the child of an operator group.
 inline constexpr std::string_view kNoChildEntry = "no entry found for key";
+// An EDF's data carries buffers of its own (condition text).
+inline constexpr std::string_view kEdfTopLevelBuffers = "buffers.is_empty()";
+// An EDF's data names a position past its last node.
+inline constexpr std::string_view kNoEdfNode = "no node exists for {}";
+// An EDF's data names an Npu node, which holds no program.
+inline constexpr std::string_view kEdfNodeNotAGraph = "Node {} is not a graph";
 
 }  // namespace npu::container::messages

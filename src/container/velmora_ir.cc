@@ -1,10 +1,7 @@
 // The IR value's levels and its container bytes. Each level is one row of kLevels: its name
-// and its four steps. The EDF row comes with its payload; until then it has no steps and
-// reading it is refused by name.
+// and its four steps.
 
 #include "container/velmora_ir.h"
-
-#include <fmt/format.h>
 
 #include <array>
 #include <string>
@@ -55,6 +52,7 @@ NestedBufferMap take_lowered(VelmoraIR::Value& value) {
 NestedBufferMap take_clustered(VelmoraIR::Value& value) {
   return take_from_clustered_graph(std::get<ClusteredGraph>(value));
 }
+NestedBufferMap take_edf(VelmoraIR::Value& value) { return std::get<EdfGraph>(value).take_buffers(); }
 template <class Program>
 NestedBufferMap take_program(VelmoraIR::Value& value) {
   return take_from_program(std::get<Program>(value));
@@ -67,6 +65,9 @@ base::Status put_lowered(VelmoraIR::Value& value, NestedBufferMap map) {
 }
 base::Status put_clustered(VelmoraIR::Value& value, NestedBufferMap map) {
   return put_into_clustered_graph(std::get<ClusteredGraph>(value), std::move(map));
+}
+base::Status put_edf(VelmoraIR::Value& value, NestedBufferMap map) {
+  return std::get<EdfGraph>(value).put_buffers(std::move(map));
 }
 template <class Program>
 base::Status put_program(VelmoraIR::Value& value, NestedBufferMap map) {
@@ -83,7 +84,7 @@ const std::array<Level, 6> kLevels = {{
     {"Lir", &write_payload<Lir>, &read_payload<Lir>, &take_program<Lir>, &put_program<Lir>},
     {"ResourceLir", &write_payload<ResourceLir>, &read_payload<ResourceLir>,
      &take_program<ResourceLir>, &put_program<ResourceLir>},
-    {"Edf", nullptr, nullptr, nullptr, nullptr},
+    {"Edf", &write_payload<EdfGraph>, &read_payload<EdfGraph>, &take_edf, &put_edf},
 }};
 
 
@@ -126,9 +127,6 @@ base::Result<VelmoraIR, base::FromValueError> VelmoraIR::from_value(const base::
   for (const Level& level : kLevels) {
     const base::JsonValue* payload = value.find(level.name);
     if (payload == nullptr) continue;
-    if (level.read == nullptr) {
-      return FromValueError::custom(fmt::format(fmt::runtime(messages::kLevelNotReadable), level.name));
-    }
     auto read = level.read(*payload);
     if (read.is_error()) return std::move(read).error();
     return VelmoraIR{std::move(read).value()};

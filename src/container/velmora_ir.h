@@ -4,8 +4,7 @@
 //
 // The levels in their order: Dfg, LoweredDfg, ClusteredDfg, Lir, ResourceLir, Edf. One table
 // (velmora_ir.cc) holds each level's steps: write its payload, read it, take its tensor data out
-// and put it back. The EDF level is not built yet: its row refuses to read, naming the level,
-// and the value holds the three DFG levels and the two LIR levels.
+// and put it back.
 //
 // to_bytes copies the value (sharing tensor data), takes the data out of the copy by the
 // level's nesting rule, writes {"Level":payload}, frames text and data at their exact size and
@@ -22,6 +21,7 @@
 #include "base/json_value.h"
 #include "base/result.h"
 #include "container/dfg_payloads.h"
+#include "container/edf/edf_graph.h"
 #include "container/lir/lir_program.h"
 #include "ir/graph/graph.h"
 #include "ir_common/tensor/nested_buffer_map.h"
@@ -29,7 +29,7 @@
 namespace npu::container {
 
 struct VelmoraIR {
-  using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph, Lir, ResourceLir>;
+  using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph, Lir, ResourceLir, EdfGraph>;
   Value value;
 
   base::Result<std::vector<std::uint8_t>> to_bytes() const;

@@ -25,11 +25,12 @@ class CompiledGraph {
   static base::Result<CompiledGraph> deserialize(std::span<const std::uint8_t> bytes,
                                                  std::string tag);
 
-  // The EDF level is not part of this build's IR values, so no value holds an EDF.
-  bool is_edf() const { return false; }
-  std::optional<std::uint64_t> task_num() const { return std::nullopt; }
-  std::optional<std::uint64_t> npu_task_num() const { return std::nullopt; }
-  std::optional<std::uint64_t> cpu_task_num() const { return std::nullopt; }
+  // Whether the IR is an EDF, and its tasks: every node, its Npu nodes, its Cpu nodes (each one
+  // walk of the node list); none for any other level.
+  bool is_edf() const;
+  std::optional<std::uint64_t> task_num() const;
+  std::optional<std::uint64_t> npu_task_num() const;
+  std::optional<std::uint64_t> cpu_task_num() const;
 
   // The container bytes (the tag is not part of them), or "fail to serialize: " with the
   // writer's message.

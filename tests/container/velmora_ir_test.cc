@@ -213,8 +213,6 @@ TEST(VelmoraIrBytes, ReaderFailures) {
       {"bare name", container_of(R"("Dfg")", empty_map), "missing enum variant content"},
       {"unknown key", container_of(R"({"Dag":{}})", empty_map), "unknown enum variant"},
       {"array", container_of("[]", empty_map), "invalid value (enum variant expected)"},
-      {"level not built", container_of(R"({"Edf":{}})", empty_map),
-       "the IR level Edf cannot be read yet: its payload is not built"},
       {"seven bytes", std::vector<std::uint8_t>(7, 0), "io error: unexpected end of file"},
       {"child for a Noop", container_of(noop_at_4, child_0_and_4(4)), "O#4 does not have a graph"},
       {"child for an absent operator", container_of(kOneTensorDfg, child_0_and_4(0)),
