@@ -123,9 +123,7 @@ std::vector<CatalogueRow> graph_catalogue_rows() {
       "input: TensorIndex(1), output: TensorIndex(2) } }, OperatorIndex(2): Operator { name: "
       "\"early\", option: Noop { input: TensorIndex(0), output: TensorIndex(1) } }}, "
       "next_operator_index: 6 }"));
-  rows.push_back(
-      pending_row("SharedOutput",
-                  "issue of the NPU command model (CommandContext), numbered between 73 and 93"));
+  rows.push_back(pending_row("SharedOutput", "issue 82"));
   rows.push_back(checked_row("TensorLikeMap", ir_common::TensorLikeMap{},
                              "TensorLikeMap { inner: IndexedMap({}) }"));
   return rows;

@@ -84,9 +84,7 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
   rows.push_back(checked_row(
       "OperatorKind::LowLevelConcatenation", OperatorKind(kind::LowLevelConcatenation{}),
       "LowLevelConcatenation { inputs: [], output: TensorIndex(0), axis: AxisIndex(0) }"));
-  rows.push_back(pending_row("OperatorKind::CorvaneCommand",
-                             "issue of the NPU command model (Command, CommandContext, "
-                             "CommandOutputs), numbered between 73 and 93"));
+  rows.push_back(pending_row("OperatorKind::CorvaneCommand", "issue 87"));
   rows.push_back(pending_row(
       "OperatorKind::LowLevelTuContraction",
       "issue 90 (tensor-unit contraction axes: TuContraction, EinsumSegmentInfo, AccMajorMode)"));

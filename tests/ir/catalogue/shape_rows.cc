@@ -39,9 +39,7 @@ std::vector<CatalogueRow> shape_catalogue_rows() {
       SymExprBinOp::Add, SymExpr::var("n"),
       SymExpr::raw_binop(SymExprBinOp::Mul, SymExpr::constant(-2), SymExpr::var("m")));
   std::vector<CatalogueRow> rows;
-  rows.push_back(pending_row("AlignedNum",
-                             "issue of the NPU command model (CommandStoVrf, SharedOutput), "
-                             "numbered between 73 and 93"));
+  rows.push_back(pending_row("AlignedNum", "issue 82"));
   rows.push_back(
       checked_row("Axis",
                   std::vector<Axis>{Axis::Width, Axis::Height, Axis::Channel, Axis::Batch,
@@ -128,8 +126,7 @@ std::vector<CatalogueRow> shape_catalogue_rows() {
       "[] }, DynamicStridedShape { inner: DynamicStridedShape { axes: [], offset: 0 } }, "
       "WrappedScalarShape, MultiShape { inner: [] (0) }, SplitShape { inner: [N=2] | [] | "
       "[H=4] | [W=8] | [C=32](32) }]"));
-  rows.push_back(pending_row(
-      "UInt30", "issue of the NPU command model (CommandStoVrf), numbered between 73 and 93"));
+  rows.push_back(pending_row("UInt30", "issue 86"));
   rows.push_back(checked_row("UnlabeledShape", UnlabeledShape{{}}, "[]"));
   return rows;
 }
