@@ -40,6 +40,7 @@ struct StandinRow {
   int exit_code = 0;
   int signal = 0;
   Reference reference = Reference::NotChecked;
+  std::map<std::string, std::string> knobs = {};  // besides the mode and the reply file
 };
 
 std::vector<StandinRow> standin_rows() {
@@ -48,7 +49,14 @@ std::vector<StandinRow> standin_rows() {
   const std::string flood(std::size_t{1} << 20, 'x');
   return {
       {"version", "version query answered", nullptr, nullptr, Sent::Version, version, 0, 0, Reference::Parses},
-      {"compile", "compile answered with an output", nullptr, nullptr, Sent::Compile, reply, 0, 0, Reference::Parses},
+      {"compile", "read-back: output no IR container -> Incompatible (build time#revision)", nullptr, nullptr,
+       Sent::Compile, reply, 0, 0, Reference::Parses},
+      {"version_outside_range", "version check: outside the toolchain range -> Incompatible", nullptr, nullptr,
+       Sent::Version, framed("\x0A\x08" "2024.3.0" "\x12\x07" "0123abc" "\x1A\x14" "2024-06-03T12:00:00Z"), 0, 0,
+       Reference::Parses, {{"NPU_STANDIN_VERSION", "2024.3.0"}, {"NPU_STANDIN_GIT_REVISION", "0123abc"}}},
+      {"version_not_semantic", "version check: not a semantic version -> stops \"invalid compiler version\"",
+       nullptr, nullptr, Sent::Version, framed("\x0A\x06" "2024.2" "\x12\x09" "5a7e1d0c3" "\x1A\x14" "2024-06-03T12:00:00Z"),
+       0, 0, Reference::Parses, {{"NPU_STANDIN_VERSION", "2024.2"}}},
       {"error_7", "decode: error kind 0..16 -> Compile (\"Out of DRAM\")", "error:7", nullptr, Sent::Compile,
        framed(bytes_of({0x10, 0x07})), 0, 0, Reference::Parses},
       {"error_0", "decode: error kind 0..16 -> Compile (\"Other error\")", "error:0", nullptr, Sent::Compile,
@@ -122,7 +130,8 @@ TEST_P(StandinTableTest, AnswersWithTheListedBytesAndStatus) {
   ScratchDir scratch;
   std::string reply_file = scratch.file("reply");
   write_scratch_file(reply_file, "RIR");
-  std::map<std::string, std::string> knobs{{"NPU_STANDIN_REPLY_FILE", reply_file}};
+  std::map<std::string, std::string> knobs = row.knobs;
+  knobs["NPU_STANDIN_REPLY_FILE"] = reply_file;
   if (row.mode != nullptr) knobs["NPU_STANDIN_MODE"] = row.mode;
   if (row.fail_on != nullptr) knobs["NPU_STANDIN_FAIL_ON"] = row.fail_on;
   std::string input = row.sent == Sent::Version   ? kVersionRequestFrame
@@ -161,17 +170,6 @@ TEST(StandinVersionTest, DefaultTextsDecodeWithTheReferenceClasses) {
   EXPECT_EQ(answer.build_time(), "2024-06-03T12:00:00Z");
 }
 
-TEST(StandinVersionTest, KnobsSetTheThreeTexts) {
-  ChildResult result = run_standin(kVersionRequestFrame, {{"NPU_STANDIN_VERSION", "2024.3.0"},
-                                                          {"NPU_STANDIN_GIT_REVISION", "0123abc"},
-                                                          {"NPU_STANDIN_BUILD_TIME", "yesterday"}});
-  bridge_proto::GetVersionResponse answer;
-  ASSERT_TRUE(answer.ParseFromString(result.output.substr(8)));
-  EXPECT_EQ(answer.version(), "2024.3.0");
-  EXPECT_EQ(answer.git_revision(), "0123abc");
-  EXPECT_EQ(answer.build_time(), "yesterday");
-}
-
 TEST(StandinVersionTest, OutputThenErrorDecodesToTheErrorKind) {
   ScratchDir scratch;
   write_scratch_file(scratch.file("reply"), "RIR");
@@ -188,6 +186,10 @@ TEST(StandinKnobTest, BadKnobValuesFailWithoutOutput) {
   for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
            {"NPU_STANDIN_MODE", "exit"},
            {"NPU_STANDIN_MODE", "error:x"},
+           {"NPU_STANDIN_MODE", "error:2147483648"},
+           {"NPU_STANDIN_MODE", "exit:256"},
+           {"NPU_STANDIN_MODE", "signal:65"},
+           {"NPU_STANDIN_MODE", "exit:-1"},
            {"NPU_STANDIN_MODE", "echo:1"},
            {"NPU_STANDIN_MODE", "nonsense"},
            {"NPU_STANDIN_FAIL_ON", "sometimes"},

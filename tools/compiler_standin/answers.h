@@ -14,8 +14,9 @@ std::string serialized(const google::protobuf::Message& message);
 
 std::string version_body(const Knobs& knobs);
 
-// The answer to a compile: the model's own bytes (`echo`), the reply file's bytes or the model
-// lowered to the target; number_of_models, inputs and outputs filled. A refused lowering is
+// The answer to a compile: the first model's own bytes (`echo`), the reply file's bytes or the
+// first model lowered to the target; number_of_models counts every model, inputs and outputs are
+// the first model's. A refused lowering is
 // answered with its error kind and explained on standard error.
 bridge_proto::CompileResponse compile_answer(const bridge_proto::Compile& compile, const Knobs& knobs, bool echo);
 

@@ -63,7 +63,7 @@ int send_answer(Mode mode, const std::string& body) {
       return write_or_fail(frame_of(error_body(mode.number)));
     case ModeKind::ExitStatus: {
       int written = write_or_fail(frame_of(body));
-      return written != 0 ? written : static_cast<int>(mode.number & 0xFF);
+      return written != 0 ? written : static_cast<int>(mode.number);
     }
     case ModeKind::KillSelf: {
       int written = write_or_fail(frame_of(body));

@@ -1,7 +1,7 @@
 #pragma once
 // The ways the stand-in compiler can answer, one knob value each (NPU_STANDIN_MODE). Each row:
-// the mode, its knob text, whether the knob carries a number ("error:7") and which requests it
-// bends. A mode that bends only one request kind answers the other kind normally, so a client's
+// the mode, its knob text, the largest number its knob carries ("error:7"; 0 for a mode without
+// a number) and which requests it bends. A mode that bends only one request kind answers the other kind normally, so a client's
 // version query still passes when a compile failure is asked for.
 
 #include <cstdint>
@@ -15,32 +15,32 @@ namespace npu::standin {
 // kind only. Always: acts before the request is read, so on every run.
 enum class ModeScope { Frame, Compile, Version, Always };
 
-#define NPU_STANDIN_MODES(X)                                \
-  X(Normal, "normal", false, Frame)                         \
-  X(ErrorKind, "error", true, Compile)                      \
-  X(ExitStatus, "exit", true, Frame)                        \
-  X(KillSelf, "signal", true, Frame)                        \
-  X(GarbageBefore, "garbage-before", false, Frame)          \
-  X(ZeroAmongLeading, "zero-among-leading", false, Frame)   \
-  X(CloseBeforeZero, "close-before-zero", false, Frame)     \
-  X(CloseInLength, "close-in-length", false, Frame)         \
-  X(CloseInBody, "close-in-body", false, Frame)             \
-  X(EmptyBody, "empty-body", false, Frame)                  \
-  X(NoResult, "no-result", false, Compile)                  \
-  X(OutputThenError, "output-then-error", false, Compile)   \
-  X(WrongWireType, "wrong-wire-type", false, Compile)       \
-  X(NonUtf8Version, "non-utf8-version", false, Version)     \
-  X(TruncatedVarint, "truncated-varint", false, Frame)      \
-  X(DeepNesting, "deep-nesting", false, Frame)              \
-  X(HugeLength, "huge-length", false, Frame)                \
-  X(FloodBeforeRead, "flood-before-read", false, Always)    \
-  X(FloodAfterResponse, "flood-after-response", false, Frame) \
-  X(CloseUnread, "close-unread", false, Always)             \
-  X(Echo, "echo", false, Compile)                           \
-  X(RawCopy, "raw", false, Always)
+#define NPU_STANDIN_MODES(X)                                  \
+  X(Normal, "normal", 0, Frame)                               \
+  X(ErrorKind, "error", 2147483647, Compile)                  \
+  X(ExitStatus, "exit", 255, Frame)                           \
+  X(KillSelf, "signal", 64, Frame)                            \
+  X(GarbageBefore, "garbage-before", 0, Frame)                \
+  X(ZeroAmongLeading, "zero-among-leading", 0, Frame)         \
+  X(CloseBeforeZero, "close-before-zero", 0, Frame)           \
+  X(CloseInLength, "close-in-length", 0, Frame)               \
+  X(CloseInBody, "close-in-body", 0, Frame)                   \
+  X(EmptyBody, "empty-body", 0, Frame)                        \
+  X(NoResult, "no-result", 0, Compile)                        \
+  X(OutputThenError, "output-then-error", 0, Compile)         \
+  X(WrongWireType, "wrong-wire-type", 0, Compile)             \
+  X(NonUtf8Version, "non-utf8-version", 0, Version)           \
+  X(TruncatedVarint, "truncated-varint", 0, Frame)            \
+  X(DeepNesting, "deep-nesting", 0, Frame)                    \
+  X(HugeLength, "huge-length", 0, Frame)                      \
+  X(FloodBeforeRead, "flood-before-read", 0, Always)          \
+  X(FloodAfterResponse, "flood-after-response", 0, Frame)     \
+  X(CloseUnread, "close-unread", 0, Always)                   \
+  X(Echo, "echo", 0, Compile)                                 \
+  X(RawCopy, "raw", 0, Always)
 
 enum class ModeKind {
-#define NPU_STANDIN_MODE_ENUM(name, text, numbered, scope) name,
+#define NPU_STANDIN_MODE_ENUM(name, text, max_number, scope) name,
   NPU_STANDIN_MODES(NPU_STANDIN_MODE_ENUM)
 #undef NPU_STANDIN_MODE_ENUM
 };
