@@ -1,6 +1,6 @@
 // The IR value's levels and its container bytes. Each level is one row of kLevels: its name
-// and its four steps. The LIR and EDF rows come with their payloads; until then they have no
-// steps and reading them is refused by name.
+// and its four steps. The EDF row comes with its payload; until then it has no steps and
+// reading it is refused by name.
 
 #include "container/velmora_ir.h"
 
@@ -13,6 +13,7 @@
 #include "base/from_value.h"
 #include "base/json_writer.h"
 #include "container/framing.h"
+#include "container/lir/program_buffers.h"
 #include "container/messages.h"
 
 namespace npu::container {
@@ -54,6 +55,10 @@ NestedBufferMap take_lowered(VelmoraIR::Value& value) {
 NestedBufferMap take_clustered(VelmoraIR::Value& value) {
   return take_from_clustered_graph(std::get<ClusteredGraph>(value));
 }
+template <class Program>
+NestedBufferMap take_program(VelmoraIR::Value& value) {
+  return take_from_program(std::get<Program>(value));
+}
 base::Status put_dfg(VelmoraIR::Value& value, NestedBufferMap map) {
   return ir::put_into_graph(std::get<ir::Graph>(value), std::move(map));
 }
@@ -63,6 +68,10 @@ base::Status put_lowered(VelmoraIR::Value& value, NestedBufferMap map) {
 base::Status put_clustered(VelmoraIR::Value& value, NestedBufferMap map) {
   return put_into_clustered_graph(std::get<ClusteredGraph>(value), std::move(map));
 }
+template <class Program>
+base::Status put_program(VelmoraIR::Value& value, NestedBufferMap map) {
+  return put_into_program(std::get<Program>(value), std::move(map));
+}
 
 // Rows in variant order; a row's position is its level's variant index.
 const std::array<Level, 6> kLevels = {{
@@ -71,8 +80,9 @@ const std::array<Level, 6> kLevels = {{
      &put_lowered},
     {"ClusteredDfg", &write_payload<ClusteredGraph>, &read_payload<ClusteredGraph>,
      &take_clustered, &put_clustered},
-    {"Lir", nullptr, nullptr, nullptr, nullptr},
-    {"ResourceLir", nullptr, nullptr, nullptr, nullptr},
+    {"Lir", &write_payload<Lir>, &read_payload<Lir>, &take_program<Lir>, &put_program<Lir>},
+    {"ResourceLir", &write_payload<ResourceLir>, &read_payload<ResourceLir>,
+     &take_program<ResourceLir>, &put_program<ResourceLir>},
     {"Edf", nullptr, nullptr, nullptr, nullptr},
 }};
 

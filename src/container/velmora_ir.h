@@ -3,9 +3,9 @@
 // (compiled graphs' bytes, dump files, the external compiler's model bytes).
 //
 // The levels in their order: Dfg, LoweredDfg, ClusteredDfg, Lir, ResourceLir, Edf. One table
-// (levels.cc) holds each level's steps: write its payload, read it, take its tensor data out and
-// put it back. The LIR and EDF levels are not built yet: their rows refuse to read, naming the
-// level, and the value holds the three DFG levels only.
+// (velmora_ir.cc) holds each level's steps: write its payload, read it, take its tensor data out
+// and put it back. The EDF level is not built yet: its row refuses to read, naming the level,
+// and the value holds the three DFG levels and the two LIR levels.
 //
 // to_bytes copies the value (sharing tensor data), takes the data out of the copy by the
 // level's nesting rule, writes {"Level":payload}, frames text and data at their exact size and
@@ -22,13 +22,14 @@
 #include "base/json_value.h"
 #include "base/result.h"
 #include "container/dfg_payloads.h"
+#include "container/lir/lir_program.h"
 #include "ir/graph/graph.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
 namespace npu::container {
 
 struct VelmoraIR {
-  using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph>;
+  using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph, Lir, ResourceLir>;
   Value value;
 
   base::Result<std::vector<std::uint8_t>> to_bytes() const;
@@ -45,7 +46,8 @@ struct VelmoraIR {
 ir_common::NestedBufferMap take_from_ir(VelmoraIR& ir);
 ir_common::NestedBufferMap take_from_clustered_graph(ClusteredGraph& graph);
 // Restores the tensors, then children 0..n in order; a missing child is "no entry found for
-// key", keys above n are ignored.
+// key", keys above n are ignored. The LIR levels' steps are take_from_program and
+// put_into_program (lir/program_buffers.h).
 base::Status put_into_clustered_graph(ClusteredGraph& graph, ir_common::NestedBufferMap map);
 
 }  // namespace npu::container

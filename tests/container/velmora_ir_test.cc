@@ -12,6 +12,7 @@
 #include "base/from_value.h"
 #include "base/json_writer.h"
 #include "container/velmora_ir.h"
+#include "ir/kernels/vector_ops.h"
 #include "ir/graph/stored_form.h"
 #include "tests/container/container_fixtures.h"
 #include "tests/support/read_error.h"
@@ -44,6 +45,15 @@ Graph graph_holding(ir::OperatorKind nested) {
   stored.operators.add_operator(Operator{"noop", ir::kind::Noop{ti(0), ti(1)}});
   stored.operators.add_operator(Operator{"nested", std::move(nested)});
   return Graph::from_serialized(std::move(stored));
+}
+
+// %2 = %1 * constant, reading tensor 1.
+ir::VectorOps vector_program(ir::Operand constant) {
+  return ir::VectorOps{{ir::DefId{1}},
+                       {ir::Instruction{ir::DefId{2},
+                                        {ir::expr::Binary{ir::VeBinaryOp::MulF, ir::Operand::of_tensor(1),
+                                                          std::move(constant)}},
+                                        ""}}};
 }
 
 // A Repeat whose graph holds data and a SubGraph whose graph holds data too.
@@ -102,6 +112,19 @@ TEST(VelmoraIrBytes, DfgLevelsReadBackEqualWithTheirData) {
     EXPECT_EQ(got.tensors.get(ti(0)).buffer.as_bytes().size(), 2u);
     const Graph& ext = got.external_operators.get(ir::OperatorIndex{0}).option.get_if<ir::kind::SubGraph>()->inner.get();
     EXPECT_EQ(ext.tensors.get(ti(0)).buffer.size(), 3u) << internal;
+  }
+}
+
+TEST(VelmoraIrBytes, VectorOperationKindsReadBack) {
+  ir::kind::LowLevelBinaryOp binary{ti(1), ti(1), {}, ti(2),
+                                    vector_program(ir::Operand::of_float(0.25f)),
+                                    vector_program(ir::Operand::of_int(-7)),
+                                    ir::Instruction{ir::DefId{9}, {ir::expr::Identity{ir::Operand::of_tensor(1)}}, "bin"},
+                                    vector_program(ir::Operand::of_float(-3e38f))};
+  for (const VelmoraIR& dfg : {VelmoraIR{graph_holding(ir::kind::LowLevelVectorOps{
+                                   {ti(1)}, ti(2), vector_program(ir::Operand::of_float(1.5f))})},
+                               VelmoraIR{graph_holding(std::move(binary))}}) {
+    EXPECT_EQ(std::get<Graph>(round_trip(dfg).value), std::get<Graph>(dfg.value));
   }
 }
 
@@ -218,6 +241,7 @@ TEST(VelmoraIrBytes, ValueThatDoesNotReadBackIsRefused) {
                       aten::Aten(aten::op::NativeBatchNormLegitNoTraining{std::nullopt, std::nullopt,
                                                                           std::nan(""), 1e-5})},
        "momentum"},
+      {ir::kind::LowLevelVectorOps{{ti(1)}, ti(2), vector_program(ir::Operand::of_float(kNan))}, "inner"},
   };
   for (const Case& c : cases) {
     auto bytes = VelmoraIR{graph_holding(c.kind)}.to_bytes();

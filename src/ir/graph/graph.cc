@@ -17,14 +17,14 @@ bool same_tensor(const ir_common::TensorLike& a, const ir_common::TensorLike& b)
          a.name == b.name && a.source == b.source && a.buffer_type == b.buffer_type;
 }
 
+}  // namespace
+
 bool same_tensors(const ir_common::TensorLikeMap& a, const ir_common::TensorLikeMap& b) {
   return std::equal(a.inner.map.begin(), a.inner.map.end(), b.inner.map.begin(),
                     b.inner.map.end(), [](const auto& x, const auto& y) {
                       return x.first == y.first && same_tensor(x.second, y.second);
                     });
 }
-
-}  // namespace
 
 bool Graph::operator==(const Graph& other) const {
   return same_tensors(tensors, other.tensors) && inputs == other.inputs &&

@@ -290,4 +290,8 @@ void debug_fmt(base::DebugFormatter& f, const Graph& graph);
 void write_json(base::JsonWriter& w, const Graph& graph);
 base::Result<Graph, base::FromValueError> read_json(const base::JsonValue& value, base::Tag<Graph>);
 
+// Same indices and the same tensors, data compared by its bytes whether or not buffers share
+// storage (the tensor part of Graph's equality).
+bool same_tensors(const ir_common::TensorLikeMap& a, const ir_common::TensorLikeMap& b);
+
 }  // namespace npu::ir

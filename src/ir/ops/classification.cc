@@ -10,6 +10,7 @@
 #include "aten/aten.h"
 #include "base/checked.h"
 #include "ir/graph/graph.h"
+#include "ir/kernels/vector_ops.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
@@ -187,7 +188,12 @@ base::Result<bool> OperatorKind::is_noop(const TensorLookup& tensors) const {
 }
 
 // The kinds that show tables (tensor kernels, contractions, vector-engine programs) add them with
-// their payloads; no kind built so far holds a program.
-std::vector<base::TextTable> OperatorKind::detail_tables() const { return {}; }
+// their payloads; of those built so far, a LowLevelVectorOps shows its program.
+std::vector<base::TextTable> OperatorKind::detail_tables() const {
+  if (const auto* vector_ops = std::get_if<kind::LowLevelVectorOps>(&value)) {
+    return {vector_ops->inner->to_table()};
+  }
+  return {};
+}
 
 }  // namespace npu::ir

@@ -10,10 +10,15 @@
 #include "base/describe.h"
 #include "base/forms.h"
 #include "base/from_value_error.h"
+#include "base/result.h"
 #include "ir_common/axes/axis_tag.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/buffer.h"
 #include "ir_common/types/element_type.h"
+
+namespace npu::ir_common {
+struct TensorLike;
+}  // namespace npu::ir_common
 
 namespace npu::tu {
 
@@ -35,6 +40,18 @@ struct BroadcastBitmap {
 struct IndirectIndices {
   BroadcastBitmap broadcast_bitmap;
   std::vector<std::vector<std::uint16_t>> indices_vec;
+
+  // The SRAM tensor of the index lists (RawInt8, memory kind Sram): one row of
+  // index bytes per slice of every cluster, one byte an index, or two
+  // (little-endian) when any index exceeds 255, the row aligned to the SRAM
+  // access width. With data, every slot holds its own copy of its list,
+  // zero-padded; without, the buffer is empty. Fails unless there is at
+  // least one list, the first holds an index, all lists have its length and
+  // there is one list per combination of the slot digits that are not
+  // broadcast; and when the shape does not match the configured clusters and
+  // slices.
+  base::Result<ir_common::TensorLike> to_tensor(bool with_data) const;
+
   bool operator==(const IndirectIndices &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;

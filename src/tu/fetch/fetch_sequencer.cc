@@ -1,5 +1,6 @@
 #include "tu/fetch/fetch_sequencer.h"
 
+#include "base/error_placeholder.h"
 #include "base/forms_impl.h"
 #include "ir_common/types/json_record_fields.h"
 
@@ -40,6 +41,20 @@ base::Result<FetchSequencer, base::FromValueError> FetchSequencer::from_value(
   fields.read_optional("fetch_size_mode", record.fetch_size_mode);
   fields.read_optional("is_main_context", record.is_main_context);
   return fields.finish(std::move(record));
+}
+
+void debug_fmt(base::DebugFormatter &f, const FetchSequencer &value) {
+  const base::Result<ir_common::BufferShape> output_shape = value.output_shape();
+  f.debug_struct("FetchSequencer")
+      .field("fetch_mode", value.fetch_mode)
+      .field("output_shape", base::or_placeholder(output_shape))
+      .field("output_element_type", value.output_element_type())
+      .field("sequencer", value.sequencer)
+      .field("padding", value.padding)
+      .field("conversion", value.conversion)
+      .field("custom_bases", value.custom_bases)
+      .field("fetch_size_mode", value.fetch_size_mode)
+      .finish();
 }
 
 void write_json(base::JsonWriter &w, const FetchSequencer &value) {

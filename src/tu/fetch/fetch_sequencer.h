@@ -14,7 +14,10 @@
 #include "base/forms.h"
 #include "base/from_value_error.h"
 #include "base/result.h"
+#include "ir_common/shapes/kinds.h"
+#include "ir_common/shapes/strided_axes.h"
 #include "ir_common/tensor/buffer.h"
+#include "ir_common/types/element_type.h"
 #include "tu/common/sequencer.h"
 #include "tu/fetch/conversion.h"
 #include "tu/fetch/fetch_mode.h"
@@ -96,6 +99,26 @@ struct FetchSequencer {
   static base::Result<FetchSequencer, base::FromValueError> from_value(
       const base::JsonValue &value);
 
+  // The element type read through the fetch mode: a look-up's value type, else
+  // the address sequencer's element type.
+  ir_common::ElementType fetched_element_type() const;
+  // The element type of the stream leaving the fetch sequencer: the zero-point
+  // loop's output type, else the fetched type after the conversion.
+  ir_common::ElementType output_element_type() const;
+  // The sequencer's target shape with the tail rescaled between DoubleInt4 and
+  // 4-bit elements and checked against the SRAM access width (realigned to it
+  // under a custom fetch size).
+  base::Result<ir_common::BufferShape> output_shape() const;
+  // The hardware code of the type conversion the fetch applies (0 for none).
+  base::Result<std::uint8_t> type_conversion() const;
+  // The axes at which the address sequencer must not merge loop levels. Fails
+  // when an axis the record names is not there.
+  base::Result<std::vector<ir_common::AxisSelector>> merge_barriers() const;
+  // The bytes fetched at once: the sub unit's one size, a custom size, or the
+  // largest main-unit candidate within one fetch-network transfer that divides
+  // the innermost contiguous run.
+  base::Result<std::uint64_t> fetch_size() const;
+
   // Buffers compare by their bytes.
   bool operator==(const FetchSequencer &other) const;
   static constexpr auto describe() {
@@ -111,6 +134,11 @@ struct FetchSequencer {
         field("is_main_context", &FetchSequencer::is_main_context));
   }
 };
+// FetchSequencer { fetch_mode, output_shape, output_element_type, sequencer,
+// padding, conversion, custom_bases, fetch_size_mode }, the output shape and
+// type computed; a shape that cannot be derived prints as the error
+// placeholder.
+void debug_fmt(base::DebugFormatter &f, const FetchSequencer &value);
 // Every field in declaration order, an absent buffer or list as null.
 void write_json(base::JsonWriter &w, const FetchSequencer &value);
 base::Result<FetchSequencer, base::FromValueError> read_json(const base::JsonValue &value,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/json_writer.h"
+#include "config/global_config.h"
 #include "ir_common/types/element_type.h"
 #include "tests/support/json_tree.h"
 #include "tu/fetch/fetch_sequencer.h"
@@ -22,6 +23,36 @@ inline Sequencer fx_sequencer() {
   source.tail_shape_alignment = 8;
   return Sequencer{source, ir_common::ElementType(ir_common::ElementKind::RawInt8),
                    {{{fx_tag("B"), 64, 1}}, 0}, 8};
+}
+
+// Two clusters of four slices, 32-byte SRAM accesses, 64-byte fetch-network
+// transfers; corvane, or corvane-s.
+inline config::Config fx_derivation_config(bool corvane_s = false) {
+  config::Config config;
+  config.num_clusters = 2;
+  config.num_slices = 4;
+  config.sram_access_width = 32;
+  config.fetch_network_width = 64;
+  config.architecture_id = corvane_s ? 3 : 1;
+  return config;
+}
+
+inline ir_common::TagSizeStride fx_axis(const char *label, std::uint64_t size,
+                                        std::int64_t stride) {
+  return {fx_tag(label), size, stride};
+}
+
+// A plain fetch over the source of fx_sequencer (tail alignment 8) walked by
+// `axes` with target tail alignment `alignment`.
+inline FetchSequencer fx_fetch(ir_common::ElementKind kind,
+                               std::vector<ir_common::TagSizeStride> axes,
+                               std::uint64_t alignment) {
+  FetchSequencer fetch;
+  fetch.sequencer = fx_sequencer();
+  fetch.sequencer.element_type = ir_common::ElementType(kind);
+  fetch.sequencer.projection = {std::move(axes), 0};
+  fetch.sequencer.target_tail_shape_alignment = alignment;
+  return fetch;
 }
 
 // The object with the three keys that have no default, `buffer` null.

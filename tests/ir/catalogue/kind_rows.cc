@@ -1,0 +1,253 @@
+// Catalogue rows of the 69 operator kinds in tag order. Each kind is printed at its default
+// value, so every member shows by name even when it holds an empty list, None or zero: a member
+// renamed, dropped or moved changes the text. Rows of kinds whose payload types are not built yet
+// name the issue that builds them.
+#include <optional>
+#include <vector>
+
+#include "aten/aten.h"
+#include "ir/graph/graph.h"
+#include "ir/ops/model_compression_op.h"
+#include "ir/ops/model_rewriter_op.h"
+#include "ir/ops/primitive_op.h"
+#include "tests/ir/catalogue/catalogue_row.h"
+
+namespace npu::ir::catalogue_testing {
+
+using ir_common::TensorIndex;
+
+namespace {
+
+const std::string kEmptyGraphText =
+    "Graph { tensors: TensorLikeMap { inner: IndexedMap({}) }, inputs: [], outputs: [], "
+    "hidden_outputs: [], operators: OperatorGroup { operators: {}, next_operator_index: 0 }, "
+    "logger: GraphLogger { inner: Mutex { data: GraphLoggerInner { filepath: \"\", text: [], "
+    "graph_index: 0, enabled: false }, poisoned: false, .. } }, producer_map: {}, consumer_map: "
+    "{}, checkpoints: [] }";
+
+}  // namespace
+
+std::vector<CatalogueRow> kind_catalogue_rows() {
+  std::vector<CatalogueRow> rows;
+  rows.push_back(checked_row("OperatorKind::Noop", OperatorKind(kind::Noop{}),
+                             "Noop { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::SubGraph", OperatorKind(kind::SubGraph{{}, {}, Graph{}}),
+                  "SubGraph { inputs: [], outputs: [], inner: " + kEmptyGraphText + " }"));
+  rows.push_back(checked_row(
+      "OperatorKind::Aten", OperatorKind(kind::Aten{{}, {}, aten::Aten(aten::op::Cat{{}, 0})}),
+      "Aten { inputs: [], outputs: [], inner: Cat { tensors: [], dim: 0 } }"));
+  rows.push_back(checked_row("OperatorKind::Primitive",
+                             OperatorKind(kind::Primitive{{}, TensorIndex{}, PrimitiveOp()}),
+                             "Primitive { inputs: [], output: TensorIndex(0), inner: Noop }"));
+  rows.push_back(pending_row("OperatorKind::TacticKernel", "issue 91 (tactic kernel)"));
+  rows.push_back(checked_row("OperatorKind::Lower", OperatorKind(kind::Lower{}),
+                             "Lower { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::Unlower", OperatorKind(kind::Unlower{}),
+                             "Unlower { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::Concatenation", OperatorKind(kind::Concatenation{}),
+                  "Concatenation { inputs: [], output: TensorIndex(0), axis: AxisIndex(0) }"));
+  rows.push_back(checked_row(
+      "OperatorKind::Slice", OperatorKind(kind::Slice{}),
+      "Slice { input: TensorIndex(0), output: TensorIndex(0), offset: [], steps: [] }"));
+  rows.push_back(checked_row("OperatorKind::Reshape", OperatorKind(kind::Reshape{}),
+                             "Reshape { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::Coalesce", OperatorKind(kind::Coalesce{}),
+                  "Coalesce { inputs: [], output: TensorIndex(0), offset: [], safe: false }"));
+  rows.push_back(checked_row("OperatorKind::Gather", OperatorKind(kind::Gather{}),
+                             "Gather { input: TensorIndex(0), indices: TensorIndex(0), output: "
+                             "TensorIndex(0), axis: 0, sparsity: None }"));
+  rows.push_back(checked_row("OperatorKind::Scatter", OperatorKind(kind::Scatter{}),
+                             "Scatter { table: TensorIndex(0), updates: TensorIndex(0), indices: "
+                             "TensorIndex(0), output: TensorIndex(0), axis: 0 }"));
+  rows.push_back(checked_row("OperatorKind::Bridge", OperatorKind(kind::Bridge{}),
+                             "Bridge { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelLower", OperatorKind(kind::LowLevelLower{}),
+                             "LowLevelLower { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::LowLevelUnlower", OperatorKind(kind::LowLevelUnlower{}),
+                  "LowLevelUnlower { input: TensorIndex(0), output: TensorIndex(0), limits: [] }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelIntraPad",
+                             OperatorKind(kind::LowLevelIntraPad{}),
+                             "LowLevelIntraPad { input: TensorIndex(0), output: TensorIndex(0), "
+                             "output_pad: [], pad_value: Zero }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelMask", OperatorKind(kind::LowLevelMask{}),
+                             "LowLevelMask { input: TensorIndex(0), output: TensorIndex(0), "
+                             "ranges_per_cluster: [], pad_value: Zero }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelSlice", OperatorKind(kind::LowLevelSlice{}),
+                             "LowLevelSlice { input: TensorIndex(0), output: TensorIndex(0), "
+                             "offset: 0, axis: AxisIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelReshape", OperatorKind(kind::LowLevelReshape{}),
+                             "LowLevelReshape { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row(
+      "OperatorKind::LowLevelConcatenation", OperatorKind(kind::LowLevelConcatenation{}),
+      "LowLevelConcatenation { inputs: [], output: TensorIndex(0), axis: AxisIndex(0) }"));
+  rows.push_back(pending_row("OperatorKind::CorvaneCommand",
+                             "issue of the NPU command model (Command, CommandContext, "
+                             "CommandOutputs), numbered between 73 and 93"));
+  rows.push_back(pending_row(
+      "OperatorKind::LowLevelTuContraction",
+      "issue 90 (tensor-unit contraction axes: TuContraction, EinsumSegmentInfo, AccMajorMode)"));
+  rows.push_back(
+      checked_row("OperatorKind::AlignedRepartition", OperatorKind(kind::AlignedRepartition{}),
+                  "AlignedRepartition { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelTranspose2",
+                             OperatorKind(kind::LowLevelTranspose2{}),
+                             "LowLevelTranspose2 { input: TensorIndex(0), output: TensorIndex(0), "
+                             "input_slice: [], output_slice: [], broadcast_axes: [] }"));
+  rows.push_back(pending_row("OperatorKind::LowLevelVectorOps",
+                             "issue 68 (vector-operation programs: VectorOps)"));
+  rows.push_back(pending_row("OperatorKind::LowLevelVePassOps",
+                             "issue 83 (vector-engine pass model: VeMultiPass)"));
+  rows.push_back(pending_row("OperatorKind::LowLevelBinaryOp",
+                             "issue 68 (vector-operation programs: VectorOps, Instruction)"));
+  rows.push_back(
+      checked_row("OperatorKind::View", OperatorKind(kind::View{}),
+                  "View { input: TensorIndex(0), output: TensorIndex(0), offset_in_bytes: 0 }"));
+  rows.push_back(
+      checked_row("OperatorKind::HaloExchange", OperatorKind(kind::HaloExchange{}),
+                  "HaloExchange { input: TensorIndex(0), output: TensorIndex(0), lowered_slide: "
+                  "LoweredSlide { frame_per_partition: 0, stride: 0, window: 0, dilation: 0, lpad: "
+                  "0, rpad: 0 }, original_axis_size: 0 }"));
+  rows.push_back(checked_row(
+      "OperatorKind::Repeat", OperatorKind(kind::Repeat{{}, {}, Graph{}, 0}),
+      "Repeat { inputs: [], outputs: [], inner: " + kEmptyGraphText + ", repeat_count: 0 }"));
+  rows.push_back(
+      checked_row("OperatorKind::ScheduledSubGraph", OperatorKind(kind::ScheduledSubGraph{}),
+                  "ScheduledSubGraph { inputs: [], outputs: [], input_buffer_types: [], "
+                  "output_buffer_types: [], schedule_id: 0, cycles: 0, required_sram: 0 }"));
+  rows.push_back(checked_row("OperatorKind::RepeatedContraction",
+                             OperatorKind(kind::RepeatedContraction{{}, TensorIndex{}, Graph{}}),
+                             "RepeatedContraction { inputs: [], output: TensorIndex(0), inner: " +
+                                 kEmptyGraphText + " }"));
+  rows.push_back(checked_row(
+      "OperatorKind::RepeatOverSplit", OperatorKind(kind::RepeatOverSplit{{}, {}, {}, Graph{}}),
+      "RepeatOverSplit { inputs: [], outputs: [], split: [], inner: " + kEmptyGraphText + " }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelSplit", OperatorKind(kind::LowLevelSplit{}),
+                             "LowLevelSplit { input: TensorIndex(0), output: TensorIndex(0), "
+                             "offset: 0, axis: AxisIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::LowLevelJoin", OperatorKind(kind::LowLevelJoin{}),
+                  "LowLevelJoin { inputs: [], output: TensorIndex(0), axis: AxisIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelTypecast",
+                             OperatorKind(kind::LowLevelTypecast{}),
+                             "LowLevelTypecast { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row(
+      "OperatorKind::LowLevelCustomBroadcast", OperatorKind(kind::LowLevelCustomBroadcast{}),
+      "LowLevelCustomBroadcast { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::TacticRestride", OperatorKind(kind::TacticRestride{}),
+                             "TacticRestride { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelRestride",
+                             OperatorKind(kind::LowLevelRestride{}),
+                             "LowLevelRestride { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::ModelRewriter",
+                  OperatorKind(kind::ModelRewriter{
+                      {}, TensorIndex{}, ModelRewriterOp{model_rewriter_op::GatherI32{}}}),
+                  "ModelRewriter { inputs: [], output: TensorIndex(0), inner: GatherI32 { dim: 0, "
+                  "sparse_grad: false } }"));
+  rows.push_back(checked_row(
+      "OperatorKind::ModelCompression",
+      OperatorKind(kind::ModelCompression{
+          {}, TensorIndex{}, ModelCompressionOp{model_compression_op::TypeEmulationCastOut{}}}),
+      "ModelCompression { inputs: [], output: TensorIndex(0), inner: TypeEmulationCastOut { scope: "
+      "None } }"));
+  rows.push_back(checked_row("OperatorKind::Cast", OperatorKind(kind::Cast{}),
+                             "Cast { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row(
+      "OperatorKind::DmaCommandGather", OperatorKind(kind::DmaCommandGather{}),
+      "DmaCommandGather { input: TensorIndex(0), indices: TensorIndex(0), sparsity: None, "
+      "shared_output: None, output: TensorIndex(0), sparse_axis_size_stride: None, dma_request: "
+      "[], axis: 0, is_last: false, read_ratio: 0.0, sparse_ratio: 0.0 }"));
+  rows.push_back(checked_row("OperatorKind::DmaCommandScatter",
+                             OperatorKind(kind::DmaCommandScatter{}),
+                             "DmaCommandScatter { table: TensorIndex(0), updates: TensorIndex(0), "
+                             "indices: TensorIndex(0), output: TensorIndex(0), split_table_shape: "
+                             "offset: 0, [], dma_request: [], axis: 0, is_last: false }"));
+  rows.push_back(
+      checked_row("OperatorKind::DmaCommandSramToSpm", OperatorKind(kind::DmaCommandSramToSpm{}),
+                  "DmaCommandSramToSpm { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::DmaCommandDramToSpm", OperatorKind(kind::DmaCommandDramToSpm{}),
+                  "DmaCommandDramToSpm { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(pending_row("OperatorKind::DmaCommand", "issue 70 (DMA command)"));
+  rows.push_back(
+      checked_row("OperatorKind::GatherKernel", OperatorKind(kind::GatherKernel{}),
+                  "GatherKernel { input: TensorIndex(0), indices: TensorIndex(0), sparsity: None, "
+                  "output: TensorIndex(0), axis: 0, tensor_sparsity: None }"));
+  rows.push_back(checked_row("OperatorKind::ScatterKernel", OperatorKind(kind::ScatterKernel{}),
+                             "ScatterKernel { table: TensorIndex(0), updates: TensorIndex(0), "
+                             "indices: TensorIndex(0), output: TensorIndex(0), axis: 0 }"));
+  rows.push_back(checked_row("OperatorKind::SyncSpmTensor", OperatorKind(kind::SyncSpmTensor{}),
+                             "SyncSpmTensor { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::TensorDmaGather", OperatorKind(kind::TensorDmaGather{}),
+                             "TensorDmaGather { input: TensorIndex(0), indices: TensorIndex(0), "
+                             "sparsity: None, output: TensorIndex(0), axis: 0, tensor_sparsity: "
+                             "None, sparsity_tactic: None, sparse_axis_size_stride: None }"));
+  rows.push_back(checked_row(
+      "OperatorKind::TensorDmaScatter", OperatorKind(kind::TensorDmaScatter{}),
+      "TensorDmaScatter { table: TensorIndex(0), updates: TensorIndex(0), indices: TensorIndex(0), "
+      "output: TensorIndex(0), split_table_shape: offset: 0, [], axis: 0 }"));
+  rows.push_back(checked_row(
+      "OperatorKind::ClusterSync", OperatorKind(kind::ClusterSync{}),
+      "ClusterSync { input: TensorIndex(0), output: TensorIndex(0), buffer_type: Dram }"));
+  rows.push_back(checked_row("OperatorKind::SyncCommand", OperatorKind(kind::SyncCommand{}),
+                             "SyncCommand { input: TensorIndex(0), output: TensorIndex(0), "
+                             "command: Send(Cluster), buffer_type: Dram }"));
+  rows.push_back(checked_row(
+      "OperatorKind::TensorDmaIdentityUsingSramAndScratchPad",
+      OperatorKind(kind::TensorDmaIdentityUsingSramAndScratchPad{}),
+      "TensorDmaIdentityUsingSramAndScratchPad { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row(
+      "OperatorKind::BcqConv", OperatorKind(kind::BcqConv{}),
+      "BcqConv { input: TensorIndex(0), binary_weight: TensorIndex(0), weight: TensorIndex(0), "
+      "bias: TensorIndex(0), output: TensorIndex(0), paddings: [], strides: [], dilations: [], "
+      "clipping: Clipping { min: 0.0, max: 0.0 }, groups: 0 }"));
+  rows.push_back(
+      checked_row("OperatorKind::BcqLinear", OperatorKind(kind::BcqLinear{}),
+                  "BcqLinear { input: TensorIndex(0), binary_weight: TensorIndex(0), weight: "
+                  "TensorIndex(0), bias: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(
+      checked_row("OperatorKind::SingleDimRepartition", OperatorKind(kind::SingleDimRepartition{}),
+                  "SingleDimRepartition { input: TensorIndex(0), output: TensorIndex(0), axis: "
+                  "AxisTagLabel { inner: \"\" }, original_axis_size: 0 }"));
+  rows.push_back(checked_row(
+      "OperatorKind::LowLevelTailCrop", OperatorKind(kind::LowLevelTailCrop{}),
+      "LowLevelTailCrop { input: TensorIndex(0), output: TensorIndex(0), offsets: [] }"));
+  rows.push_back(checked_row("OperatorKind::Einsum", OperatorKind(kind::Einsum{}),
+                             "Einsum { inputs: [], output: TensorIndex(0), input_equations: [], "
+                             "output_equation: \"\", bias_opt: None, bias_equation: \"\" }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelTuOps", OperatorKind(kind::LowLevelTuOps{}),
+                             "LowLevelTuOps { inputs: [], output: TensorIndex(0), inner: [] }"));
+  rows.push_back(pending_row("OperatorKind::TensorKernel", "issue 69 (tensor kernels)"));
+  rows.push_back(
+      checked_row("OperatorKind::CorvaneCommandSpec",
+                  OperatorKind(kind::CorvaneCommandSpec{std::nullopt, OperatorKind(kind::Noop{})}),
+                  "CorvaneCommandSpec { trf_mode: None, inner: Noop { input: TensorIndex(0), "
+                  "output: TensorIndex(0) } }"));
+  rows.push_back(checked_row("OperatorKind::Unpack", OperatorKind(kind::Unpack{}),
+                             "Unpack { input: TensorIndex(0), output: TensorIndex(0) }"));
+  rows.push_back(checked_row("OperatorKind::LowLevelTrim", OperatorKind(kind::LowLevelTrim{}),
+                             "LowLevelTrim { input: TensorIndex(0), output: TensorIndex(0), axis: "
+                             "None, valid_size: 0, mask_value: 0.0 }"));
+  rows.push_back(
+      checked_row("OperatorKind::Conv", OperatorKind(kind::Conv{}),
+                  "Conv { input: TensorIndex(0), filter: TensorIndex(0), bias: TensorIndex(0), "
+                  "output: TensorIndex(0), general_padding: [], general_stride: [], "
+                  "general_dilation: [], clipping: Clipping { min: 0.0, max: 0.0 }, groups: 0 }"));
+  rows.push_back(
+      checked_row("OperatorKind::Conv2d", OperatorKind(kind::Conv2d{}),
+                  "Conv2d { input: TensorIndex(0), filter: TensorIndex(0), bias: TensorIndex(0), "
+                  "output: TensorIndex(0), padding: Padding { top: 0, left: 0, bottom: 0, right: 0 "
+                  "}, stride: HeightWidth { height: 0, width: 0 }, dilation: HeightWidth { height: "
+                  "0, width: 0 }, clipping: Clipping { min: 0.0, max: 0.0 }, groups: 0 }"));
+  rows.push_back(
+      checked_row("OperatorKind::LowLevelLastMask", OperatorKind(kind::LowLevelLastMask{}),
+                  "LowLevelLastMask { input: TensorIndex(0), output: TensorIndex(0), pad_info: "
+                  "PadInfo { pad_value: Zero, pad_axis_infos: PadAxisInfos([]) } }"));
+  return rows;
+}
+
+}  // namespace npu::ir::catalogue_testing

@@ -1,0 +1,30 @@
+"""An LIR container as the external compiler returns it: CompiledGraph reads the committed
+fixture, reports it as no EDF, and writes the same bytes back."""
+
+import os
+
+import pytest
+
+import native_compiler
+
+FIXTURE = os.path.join(os.path.dirname(__file__), "..", "data", "lir_container.bin")
+
+
+@pytest.fixture(scope="module")
+def fixture_bytes():
+    with open(FIXTURE, "rb") as f:
+        return f.read()
+
+
+def test_an_lir_container_reads_and_writes_back_byte_for_byte(fixture_bytes):
+    graph = native_compiler.CompiledGraph.deserialize(fixture_bytes, "lir")
+    assert graph.is_edf() is False
+    assert (graph.task_num(), graph.npu_task_num(), graph.cpu_task_num()) == (None,) * 3
+    assert graph.serialize() == fixture_bytes
+
+
+@pytest.mark.parametrize("cut", [4, 100, -1])
+def test_a_cut_lir_container_is_refused(fixture_bytes, cut):
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.CompiledGraph.deserialize(fixture_bytes[:cut], "lir")
+    assert str(raised.value).startswith("fail to deserialize: ")
