@@ -42,6 +42,22 @@ std::string standin_dfg_container() {
   return std::string(bytes->begin(), bytes->end());
 }
 
+std::string standin_lir_container() {
+  container::Lir lir;
+  lir.tensors = standin_small_graph().tensors;
+  auto bytes = container::VelmoraIR{std::move(lir)}.to_bytes();
+  if (!bytes) return {};
+  return std::string(bytes->begin(), bytes->end());
+}
+
+container::VelmoraIR standin_read_output(const std::string& bytes) {
+  auto read = container::VelmoraIR::from_bytes(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  EXPECT_TRUE(read.has_value()) << read.error().message();
+  if (!read) return container::VelmoraIR{};
+  return std::move(read).value();
+}
+
 bridge_proto::CompileResponse compile_answer_of(const ChildResult& result) {
   bridge_proto::CompileResponse answer;
   EXPECT_EQ(result.exit_code, 0);
@@ -61,13 +77,28 @@ TEST(StandinCompileTest, DfgTargetReturnsTheGraphWithItsEndsAndModelCount) {
   EXPECT_EQ(output.number_of_models(), 2u);
   EXPECT_EQ(std::vector<std::uint32_t>(output.inputs().begin(), output.inputs().end()), std::vector<std::uint32_t>{0});
   EXPECT_EQ(std::vector<std::uint32_t>(output.outputs().begin(), output.outputs().end()), std::vector<std::uint32_t>{2});
-  const std::string& bytes = output.output();
-  auto read = container::VelmoraIR::from_bytes(
-      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  ASSERT_TRUE(read.has_value()) << read.error().message();
-  const auto* graph = std::get_if<ir::Graph>(&read->value);
+  auto read = standin_read_output(output.output());
+  const auto* graph = std::get_if<ir::Graph>(&read.value);
   ASSERT_NE(graph, nullptr);
   EXPECT_TRUE(*graph == standin_small_graph());
+}
+
+// The LIR holds the DFG's tensors (data included), its ends and one execution of its operators.
+TEST(StandinCompileTest, LirTargetReturnsAnLirOfTheGraph) {
+  auto answer = compile_answer_of(run_standin(compile_request_frame("lir", {standin_dfg_container()}), {}));
+  ASSERT_EQ(answer.result_case(), bridge_proto::CompileResponse::kCompilerOutput);
+  EXPECT_EQ(answer.compiler_output().number_of_models(), 1u);
+  auto read = standin_read_output(answer.compiler_output().output());
+  const auto* lir = std::get_if<container::Lir>(&read.value);
+  ASSERT_NE(lir, nullptr);
+  ir::Graph graph = standin_small_graph();
+  EXPECT_TRUE(ir::same_tensors(lir->tensors, graph.tensors));
+  EXPECT_EQ(lir->inputs, graph.inputs);
+  EXPECT_EQ(lir->outputs, graph.outputs);
+  ASSERT_EQ(lir->executions.size(), 1u);
+  std::vector<std::string> names;
+  for (const auto& op : lir->executions[0].instructions) names.push_back(op.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
 }
 
 // Models the trivial lowering refuses are answered with an error kind, never a crash.
@@ -83,8 +114,8 @@ TEST(StandinCompileTest, UnusableModelsAndTargetsAreAnsweredWithErrorKinds) {
            {"dfg", {""}, bridge_proto::EMPTY_INPUT_FILE},
            {"dfg", {"not a container"}, bridge_proto::INVALID_FORMAT},
            {"gir", {dfg}, bridge_proto::BAD_USER_COMMAND},
-           {"lir", {dfg}, bridge_proto::COMPILATION},  // the container library writes no LIR yet
-           {"", {dfg}, bridge_proto::COMPILATION},     // absent target: edf, not written yet
+           {"lir", {standin_lir_container()}, bridge_proto::INVALID_MODEL},  // lowers only a DFG
+           {"", {dfg}, bridge_proto::COMPILATION},  // absent target: edf, not written yet
        }) {
     auto answer = compile_answer_of(run_standin(compile_request_frame(c.target, c.models), {}));
     EXPECT_EQ(answer.result_case(), bridge_proto::CompileResponse::kError) << c.target;

@@ -31,6 +31,19 @@ bool narrow_indices(const std::vector<ir_common::TensorIndex>& indices, std::vec
   return true;
 }
 
+// The DFG's tensors, inputs and outputs, and one execution holding its operators in order.
+container::Lir lir_of(const ir::Graph& graph) {
+  container::LirExecution<ir::Operator> execution;
+  for (const auto& [index, op] : graph.operators) execution.instructions.push_back(op);
+  execution.outputs = graph.outputs;
+  container::Lir lir;
+  lir.tensors = graph.tensors;
+  lir.inputs = graph.inputs;
+  lir.outputs = graph.outputs;
+  lir.executions.push_back(std::move(execution));
+  return lir;
+}
+
 }  // namespace
 
 void read_model_ends(std::string_view model, std::vector<std::uint32_t>& inputs,
@@ -63,9 +76,15 @@ Lowering lower_model(std::string_view model, std::string_view target_ir) {
     result.ok = true;
     return result;
   }
-  if (target_ir == "lir" || target_ir == "edf") {
-    return refused(bridge_proto::COMPILATION,
-                   "the container library cannot write the " + std::string(target_ir) + " level yet");
+  if (target_ir == "lir") {
+    auto bytes = container::VelmoraIR{lir_of(*graph)}.to_bytes();
+    if (!bytes) return refused(bridge_proto::COMPILATION, "writing the LIR failed: " + bytes.error().message());
+    result.output.assign(bytes->begin(), bytes->end());
+    result.ok = true;
+    return result;
+  }
+  if (target_ir == "edf") {
+    return refused(bridge_proto::COMPILATION, "the container library cannot write the edf level yet");
   }
   return refused(bridge_proto::BAD_USER_COMMAND, "the target IR \"" + std::string(target_ir) + "\" is not lir, edf or dfg");
 }

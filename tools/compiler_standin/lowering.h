@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in's trivial "compile": reads the model with the project's container reader and
-// rewrites it at the requested level. Nothing it returns describes a runnable program; it only
+// rewrites it at the requested level: a DFG becomes an LIR whose program holds the DFG's tensors,
+// inputs and outputs and one execution with its operators. Nothing it returns describes a runnable program; it only
 // gives the client and the readers a container of the right level to read back.
 
 #include <cstdint>
@@ -21,7 +22,8 @@ struct Lowering {
   std::vector<std::uint32_t> outputs;                           // the model's output tensors
 };
 
-// `target_ir` is the options' text, "edf" when absent. A "dfg" target returns the DFG as read.
+// `target_ir` is the options' text, "edf" when absent. A "dfg" target returns the DFG as read;
+// "edf" is refused with Compilation until the container writes that level.
 Lowering lower_model(std::string_view model, std::string_view target_ir);
 
 // The model's input and output tensor indices, when it is a readable DFG; empty otherwise.
