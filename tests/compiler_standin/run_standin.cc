@@ -19,7 +19,8 @@ extern char** environ;
 namespace npu::standin::testing {
 namespace {
 
-constexpr int kChildTimeoutMs = 60000;
+// Only a guard against a hung child: a loaded machine running sanitized children is slow.
+constexpr int kChildTimeoutMs = 300000;
 
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& knobs) {
   std::vector<std::string> env;

@@ -200,5 +200,16 @@ TEST(StandinKnobTest, BadKnobValuesFailWithoutOutput) {
   }
 }
 
+// Requests the stand-in cannot serve end the run with status 2 and no output, never a hang.
+TEST(StandinKnobTest, UnusableRequestsFailWithoutOutput) {
+  for (const std::string& input : {std::string(), std::string(5, '\0'), framed(""), framed("\x0A"),
+                                   std::string("\x00\x00\x00\x00\x00\x00\x00\x09\x0A\x00", 10),
+                                   std::string("\x00\x00\x00\x00\x40\x00\x00\x01", 8)}) {
+    ChildResult result = run_standin(input, {});
+    EXPECT_EQ(result.exit_code, 2) << ::testing::PrintToString(input);
+    EXPECT_EQ(result.output, "") << ::testing::PrintToString(input);
+  }
+}
+
 }  // namespace
 }  // namespace npu::standin::testing
