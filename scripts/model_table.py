@@ -1,0 +1,131 @@
+"""Compiles every image-classification model of torchvision to a DFG and writes the README's
+model table.
+
+Each model is built with random weights (weights=None, auxiliary heads off), in eval mode, and
+compiled with compile(model, [x], target_ir="dfg") on an input of shape [1, 3, 224, 224], each in
+a process of its own. A model that compiles is checked as a user sees it: the CompiledGraph's
+answers, its bytes through deserialize, and the dump files. One that does not is listed with the
+operators outside the supported set that its trace holds and the message that stopped it.
+
+    /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS]
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path[:0] = [os.path.join(os.environ.get("NPU_BUILD_DIR", os.path.join(ROOT, "build", "release")),
+                            "python"), os.path.join(ROOT, "python")]
+BEGIN, END = "<!-- model-table:begin -->", "<!-- model-table:end -->"
+
+
+def build_model(name):
+    import torchvision
+    options = {"weights": None}
+    if name in ("googlenet", "inception_v3"):
+        options.update(aux_logits=False, init_weights=False)
+    return torchvision.models.get_model(name, **options).eval()
+
+
+def check_compiled(model, x):
+    """Compiles and checks what a user sees; returns the number of bytes of the DFG."""
+    import native_compiler
+    cg = native_compiler.compile(model, [x], target_ir="dfg")
+    assert cg.is_edf() is False
+    assert (cg.task_num(), cg.npu_task_num(), cg.cpu_task_num()) == (None, None, None)
+    data = cg.serialize()
+    assert native_compiler.CompiledGraph.deserialize(data, "t").serialize() == data
+    with tempfile.TemporaryDirectory() as directory:
+        native_compiler.compile(model, [x], target_ir="dfg", dump_tag="t", dump_path=directory)
+        with open(os.path.join(directory, "t.dfg"), "rb") as dumped:
+            assert dumped.read() == data
+        assert os.path.getsize(os.path.join(directory, "t.dfg.dot")) > 0
+    return len(data)
+
+
+def run_one(name):
+    import torch
+    import velmora_torch_ext
+    torch.manual_seed(0)
+    model = build_model(name)
+    x = torch.randn(1, 3, 224, 224)
+    start = time.perf_counter()
+    gm = velmora_torch_ext.trace_module(model, [x], {})
+    result = {"model": name, "trace_s": time.perf_counter() - start,
+              "unaccepted": sorted({op for _, op in velmora_torch_ext.unaccepted_nodes(gm)})}
+    del gm
+    start = time.perf_counter()
+    try:
+        result["bytes"] = check_compiled(model, x)
+        result["compiles"] = True
+    except Exception as error:  # the table records what stopped the model
+        result["compiles"] = False
+        result["message"] = f"{type(error).__name__}: {str(error).splitlines()[0] if str(error) else ''}"
+    result["compile_s"] = time.perf_counter() - start
+    return result
+
+
+def row(result):
+    if result.get("compiles"):
+        return (f"| {result['model']} | yes | {result['trace_s']:.1f} | {result['compile_s']:.1f} "
+                f"| | |")
+    operators = ", ".join(f"`{op}`" for op in result.get("unaccepted", [])) or "none"
+    message = result.get("message", "").replace("|", "\\|")
+    if len(message) > 200:
+        message = message[:200] + "..."
+    trace = f"{result['trace_s']:.1f}" if "trace_s" in result else "-"
+    return f"| {result['model']} | no | {trace} | | {operators} | {message} |"
+
+
+def write_table(results):
+    lines = [BEGIN,
+             "| model | compiles | trace (s) | compile and checks (s) | operators outside the "
+             "supported set | message that stops it |",
+             "| --- | --- | --- | --- | --- | --- |"]
+    lines += [row(result) for result in results]
+    lines.append(END)
+    readme = os.path.join(ROOT, "README.md")
+    with open(readme) as f:
+        text = f.read()
+    head, _, rest = text.partition(BEGIN)
+    _, _, tail = rest.partition(END)
+    with open(readme, "w") as f:
+        f.write(head + "\n".join(lines) + tail)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--one", help=argparse.SUPPRESS)
+    parser.add_argument("--only", nargs="*")
+    parser.add_argument("--timeout", type=float, default=1800)
+    args = parser.parse_args()
+    if args.one:
+        print(json.dumps(run_one(args.one)))
+        return
+    import torchvision
+    names = args.only or torchvision.models.list_models(module=torchvision.models)
+    results = []
+    for name in names:
+        try:
+            done = subprocess.run([sys.executable, __file__, "--one", name], capture_output=True,
+                                  text=True, timeout=args.timeout)
+            lines = done.stdout.strip().splitlines()
+            result = json.loads(lines[-1]) if done.returncode == 0 and lines else {
+                "model": name, "compiles": False,
+                "message": f"process ended with {done.returncode}: "
+                           + (done.stderr.strip().splitlines() or [""])[-1]}
+        except subprocess.TimeoutExpired:
+            result = {"model": name, "compiles": False,
+                      "message": f"not finished in {args.timeout:.0f} s"}
+        print(row(result), flush=True)
+        results.append(result)
+    if not args.only:
+        write_table(results)
+
+
+if __name__ == "__main__":
+    main()
