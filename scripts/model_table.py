@@ -7,9 +7,10 @@ a process of its own. A model that compiles is checked as a user sees it: the Co
 answers, its bytes through deserialize, and the dump files. One that does not is listed with the
 operators outside the supported set that its trace holds and the message that stopped it.
 
-    /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS]
+    /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS] [--jobs N]
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import subprocess
@@ -102,14 +103,14 @@ def main():
     parser.add_argument("--one", help=argparse.SUPPRESS)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--timeout", type=float, default=1800)
+    parser.add_argument("--jobs", type=int, default=1)
     args = parser.parse_args()
     if args.one:
         print(json.dumps(run_one(args.one)))
         return
     import torchvision
     names = args.only or torchvision.models.list_models(module=torchvision.models)
-    results = []
-    for name in names:
+    def run(name):
         try:
             done = subprocess.run([sys.executable, __file__, "--one", name], capture_output=True,
                                   text=True, timeout=args.timeout)
@@ -122,7 +123,10 @@ def main():
             result = {"model": name, "compiles": False,
                       "message": f"not finished in {args.timeout:.0f} s"}
         print(row(result), flush=True)
-        results.append(result)
+        return result
+
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        results = list(pool.map(run, names))
     if not args.only:
         write_table(results)
 
