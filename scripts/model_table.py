@@ -8,8 +8,10 @@ answers, its bytes through deserialize, and the dump files. One that does not is
 operators outside the supported set that its trace holds and the message that stopped it.
 
     /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS] [--jobs N]
+                                            [--cache FILE]
 """
 import argparse
+import hashlib
 import concurrent.futures
 import json
 import os
@@ -33,19 +35,25 @@ def build_model(name):
 
 
 def check_compiled(model, x):
-    """Compiles and checks what a user sees; returns the number of bytes of the DFG."""
+    """Compiles and checks what a user sees; returns the number of bytes of the DFG. Copies are
+    let go as soon as they are checked, so the largest models fit in memory."""
     import native_compiler
     cg = native_compiler.compile(model, [x], target_ir="dfg")
     assert cg.is_edf() is False
     assert (cg.task_num(), cg.npu_task_num(), cg.cpu_task_num()) == (None, None, None)
     data = cg.serialize()
-    assert native_compiler.CompiledGraph.deserialize(data, "t").serialize() == data
+    del cg
+    size, digest = len(data), hashlib.sha256(data).digest()
+    read = native_compiler.CompiledGraph.deserialize(data, "t")
+    del data
+    assert hashlib.sha256(read.serialize()).digest() == digest
+    del read
     with tempfile.TemporaryDirectory() as directory:
         native_compiler.compile(model, [x], target_ir="dfg", dump_tag="t", dump_path=directory)
         with open(os.path.join(directory, "t.dfg"), "rb") as dumped:
-            assert dumped.read() == data
+            assert hashlib.sha256(dumped.read()).digest() == digest
         assert os.path.getsize(os.path.join(directory, "t.dfg.dot")) > 0
-    return len(data)
+    return size
 
 
 def run_one(name):
@@ -104,31 +112,42 @@ def main():
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--timeout", type=float, default=1800)
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--cache", help="a JSON-lines file of results: models in it are not run "
+                        "again, new results are added; the table is written once it holds all")
     args = parser.parse_args()
     if args.one:
         print(json.dumps(run_one(args.one)))
         return
     import torchvision
-    names = args.only or torchvision.models.list_models(module=torchvision.models)
+    every = torchvision.models.list_models(module=torchvision.models)
+    done = {}
+    if args.cache and os.path.exists(args.cache):
+        with open(args.cache) as cached:
+            done = {r["model"]: r for r in map(json.loads, filter(str.strip, cached))}
+    names = [name for name in (args.only or every) if name not in done]
+
     def run(name):
         try:
-            done = subprocess.run([sys.executable, __file__, "--one", name], capture_output=True,
-                                  text=True, timeout=args.timeout)
-            lines = done.stdout.strip().splitlines()
-            result = json.loads(lines[-1]) if done.returncode == 0 and lines else {
+            ran = subprocess.run([sys.executable, __file__, "--one", name], capture_output=True,
+                                 text=True, timeout=args.timeout)
+            lines = ran.stdout.strip().splitlines()
+            result = json.loads(lines[-1]) if ran.returncode == 0 and lines else {
                 "model": name, "compiles": False,
-                "message": f"process ended with {done.returncode}: "
-                           + (done.stderr.strip().splitlines() or [""])[-1]}
+                "message": f"process ended with {ran.returncode}: "
+                           + (ran.stderr.strip().splitlines() or [""])[-1]}
         except subprocess.TimeoutExpired:
             result = {"model": name, "compiles": False,
                       "message": f"not finished in {args.timeout:.0f} s"}
         print(row(result), flush=True)
+        if args.cache:
+            with open(args.cache, "a") as cached:
+                cached.write(json.dumps(result) + "\n")
         return result
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        results = list(pool.map(run, names))
-    if not args.only:
-        write_table(results)
+        done.update((result["model"], result) for result in pool.map(run, names))
+    if all(name in done for name in every):
+        write_table([done[name] for name in every])
 
 
 if __name__ == "__main__":
