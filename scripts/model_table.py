@@ -8,7 +8,7 @@ answers, its bytes through deserialize, and the dump files. One that does not is
 operators outside the supported set that its trace holds and the message that stopped it.
 
     /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS] [--jobs N]
-                                            [--cache FILE]
+                                            [--cache FILE] [--write-table]
 """
 import argparse
 import hashlib
@@ -79,6 +79,8 @@ def run_one(name):
 
 
 def row(result):
+    if "compiles" not in result:
+        return f"| {result['model']} | not run | | | | |"
     if result.get("compiles"):
         return (f"| {result['model']} | yes | {result['trace_s']:.1f} | {result['compile_s']:.1f} "
                 f"| | |")
@@ -112,6 +114,9 @@ def main():
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--timeout", type=float, default=1800)
     parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--write-table", action="store_true",
+                        help="write the table from the cache now; models without a result are "
+                        "listed as not run")
     parser.add_argument("--cache", help="a JSON-lines file of results: models in it are not run "
                         "again, new results are added; the table is written once it holds all")
     args = parser.parse_args()
@@ -124,7 +129,7 @@ def main():
     if args.cache and os.path.exists(args.cache):
         with open(args.cache) as cached:
             done = {r["model"]: r for r in map(json.loads, filter(str.strip, cached))}
-    names = [name for name in (args.only or every) if name not in done]
+    names = [] if args.write_table else [name for name in (args.only or every) if name not in done]
 
     def run(name):
         try:
@@ -146,8 +151,8 @@ def main():
 
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         done.update((result["model"], result) for result in pool.map(run, names))
-    if all(name in done for name in every):
-        write_table([done[name] for name in every])
+    if args.write_table or all(name in done for name in every):
+        write_table([done.get(name, {"model": name}) for name in every])
 
 
 if __name__ == "__main__":
