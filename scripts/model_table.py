@@ -81,6 +81,8 @@ def run_one(name):
 def row(result):
     if "compiles" not in result:
         return f"| {result['model']} | not run | | | | |"
+    if "trace_s" not in result:  # the process ended before a result: no verdict
+        return f"| {result['model']} | not finished | | | | {result.get('message', '')} |"
     if result.get("compiles"):
         return (f"| {result['model']} | yes | {result['trace_s']:.1f} | {result['compile_s']:.1f} "
                 f"| | |")
