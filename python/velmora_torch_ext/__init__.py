@@ -5,7 +5,13 @@ model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
 ``meta["tensor_meta"]``. This stand-in traces with ``make_fx`` under ``torch.no_grad()``,
 rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
 and runs shape propagation. It only serves tests and demos on this machine.
+
+Without autograd, PyTorch's attention modules take a fused inference path
+(``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``); tracing
+runs them with autograd on, so they keep their unfused path of accepted operators.
 """
+
+import contextlib
 
 import torch
 from torch.fx.experimental.proxy_tensor import make_fx
@@ -44,8 +50,32 @@ def _trace(model, args, kwargs, options):
         call_args, call_kwargs = pytree.tree_unflatten(filled, spec)
         return model(*call_args, **call_kwargs)
 
-    with torch.no_grad():
+    with torch.no_grad(), _unfused_attention(model):
         gm = make_fx(flat_forward, decomposition_table=DECOMPOSITIONS)(*inputs)
         rewrite_to_accepted_forms(gm)
         ShapeProp(gm).propagate(*inputs)
     return gm
+
+
+_UNFUSED_MODULES = (torch.nn.MultiheadAttention, torch.nn.TransformerEncoderLayer)
+
+
+@contextlib.contextmanager
+def _unfused_attention(model):
+    """Runs the attention modules of ``model`` with autograd on while tracing."""
+    modules = [m for m in model.modules() if isinstance(m, _UNFUSED_MODULES)] \
+        if isinstance(model, torch.nn.Module) else []
+    for module in modules:
+        module.forward = _with_grad(type(module).forward.__get__(module))
+    try:
+        yield
+    finally:
+        for module in modules:
+            del module.forward
+
+
+def _with_grad(forward):
+    def run(*args, **kwargs):
+        with torch.enable_grad():
+            return forward(*args, **kwargs)
+    return run

@@ -1,6 +1,7 @@
 """Rewrites of traced graphs into the operator forms the native importers accept."""
 
 import torch
+from torch._decomp import get_decompositions
 
 from .accepted_ops import ACCEPTED_OPS
 
@@ -24,6 +25,9 @@ def _batch_norm_eval(input, weight, bias, running_mean, running_var, training, m
 
 
 DECOMPOSITIONS = {aten.native_batch_norm.default: _batch_norm_eval}
+# Activations outside the accepted set, in PyTorch's own decompositions into accepted arithmetic.
+DECOMPOSITIONS.update(get_decompositions([
+    aten.silu, aten.silu_, aten.hardswish, aten.hardswish_, aten.hardsigmoid]))
 
 # View forms outside the accepted set whose arguments map onto an accepted copy form.
 _VIEW_RENAMES = {

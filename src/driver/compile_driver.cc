@@ -56,7 +56,10 @@ CompileResult compile_impl(CompileRequest request) {
   if (target == TargetIr::Fx) return graph_module;
 
   ir::Graph dfg = python::unwrap(import_dfg(graph_module, request.ignore_compile_error));
-  if (dump) write_dfg_dump(*dump, dfg);
+  if (dump) {
+    write_dfg_dump(*dump, dfg);
+    write_dfg_dot_dump(*dump, dfg);
+  }
   return CompiledGraph::from_dfg(std::move(dfg), request.dump_tag);
 }
 

@@ -11,6 +11,8 @@
 
 #include "container/velmora_ir.h"
 #include "driver/messages.h"
+#include "ir/graph/graph_logging.h"
+#include "utils/graph_logger.h"
 
 namespace npu::driver {
 
@@ -52,6 +54,16 @@ void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
   if (out) out.close();
   if (!out) {
     throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
+  }
+}
+
+void write_dfg_dot_dump(const DumpOptions& dump, const ir::Graph& dfg) {
+  const utils::GraphLogger logger =
+      utils::GraphLogger::to_file(std::filesystem::path(dump.path) / (dump.tag + ".dfg.dot"));
+  ir::log_graph_with_title(logger, dfg, "dfg");
+  const base::Status written = logger.flush();
+  if (written.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kWriteDot, written.error().message()));
   }
 }
 

@@ -33,4 +33,9 @@ void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
 // dfg into <path>: " with the system's text.
 void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
 
+// Writes "<tag>.dfg.dot", the graph as graphviz text: one cluster titled "dfg" logged into a
+// graph logger of its own, which is flushed. A failed write raises RuntimeError "fail to write a
+// dot graph file: " with the system's text.
+void write_dfg_dot_dump(const DumpOptions& dump, const ir::Graph& dfg);
+
 }  // namespace npu::driver

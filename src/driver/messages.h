@@ -19,5 +19,6 @@ inline constexpr std::string_view kExternalRoad =
 inline constexpr std::string_view kSerialize = "fail to serialize: {}";
 inline constexpr std::string_view kDeserialize = "fail to deserialize: {}";
 inline constexpr std::string_view kDumpDfg = "fail to dump out a dfg into {}: {}";
+inline constexpr std::string_view kWriteDot = "fail to write a dot graph file: {}";
 
 }  // namespace npu::driver::messages

@@ -291,6 +291,9 @@ def test_dfg_dumps(tmp_path):
                                  dump_path=str(tmp_path), config={"a": 1})
     assert (tmp_path / "t.dfg").read_bytes() == cg.serialize()
     assert (tmp_path / "t.config.yaml").read_text() == "a: 1"
+    dot = (tmp_path / "t.dfg.dot").read_text()
+    assert dot.startswith("digraph DAG {\nrankdir=TB;\nsubgraph cluster_graph0 {\n")
+    assert dot.endswith('  label = "dfg";\n}\n}\n') and "add" in dot
     # An existing file is overwritten; a directory in its place is refused.
     (tmp_path / "t.dfg").write_bytes(b"x" * 100000)
     native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
@@ -302,3 +305,12 @@ def test_dfg_dumps(tmp_path):
         native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
                                 dump_path=str(tmp_path))
     assert str(raised.value).startswith("fail to dump out a dfg into ")
+
+
+def test_dfg_dot_dump_failure(tmp_path):
+    (tmp_path / "t.dfg.dot").mkdir()
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag="t",
+                                dump_path=str(tmp_path))
+    assert str(raised.value).startswith("fail to write a dot graph file: Is a directory")
+    assert (tmp_path / "t.dfg").exists()

@@ -88,3 +88,37 @@ def test_preprocess_retraces_a_graph_module_and_refuses_options():
     assert velmora_torch_ext.unaccepted_nodes(traced) == []
     with pytest.raises(TypeError, match="takes no options, got: dynamic"):
         velmora_torch_ext.preprocess(gm, [torch.randn(3, 4)], dynamic=True)
+
+
+def test_activations_outside_the_set_are_decomposed():
+    class Activations(torch.nn.Module):
+        def forward(self, x):
+            y = torch.nn.functional.silu(x) + torch.nn.functional.hardsigmoid(x)
+            z = x * 3
+            torch.nn.functional.silu(z, inplace=True)
+            w = x - 1
+            torch.nn.functional.hardswish(w, inplace=True)
+            return y + torch.nn.functional.hardswish(x) + z + w
+
+    x = torch.randn(2, 8) * 4
+    gm = velmora_torch_ext.trace_module(Activations(), [x], {})
+    assert velmora_torch_ext.unaccepted_nodes(gm) == []
+    assert torch.allclose(gm(x), Activations()(x), atol=1e-6)
+
+
+@pytest.mark.parametrize("module, inputs", [
+    (torch.nn.MultiheadAttention(16, 2), [torch.randn(3, 2, 16)] * 3),
+    (torch.nn.TransformerEncoderLayer(16, 2, 32), [torch.randn(3, 2, 16)]),
+    (torch.nn.TransformerEncoderLayer(16, 2, 32, batch_first=True), [torch.randn(2, 3, 16)]),
+])
+def test_attention_modules_keep_their_unfused_path(module, inputs):
+    module.eval()
+    gm = velmora_torch_ext.trace_module(module, inputs, {})
+    names = {node.target._name for node in gm.graph.nodes if hasattr(node.target, "_name")}
+    assert velmora_torch_ext.unaccepted_nodes(gm) == []
+    assert "aten::_softmax" in names
+    with torch.no_grad():
+        expected, got = module(*inputs), gm(*inputs)
+    first = (lambda out: out[0]) if isinstance(expected, tuple) else (lambda out: out)
+    assert torch.allclose(first(got), first(expected), atol=1e-5)
+    assert "forward" not in vars(module)  # the module is left as it was
