@@ -35,13 +35,18 @@ namespace msg = compute_message;
 
 base::Result<std::uint64_t> feed_width_of(const ir_common::ElementType &type) {
   std::optional<std::uint64_t> width = try_feed_buffer_width(type);
-  if (!width) return base::make_error(std::string(message::kFeedBufferWidthUndefined) + base::debug_string(type));
+  if (!width) {
+    return base::make_error(std::string(message::kFeedBufferWidthUndefined) +
+                            base::debug_string(type));
+  }
   return *width;
 }
 
 base::Result<std::uint64_t> feed_mac_width_of(const ir_common::ElementType &type) {
   std::optional<std::uint64_t> width = try_mac_width(type);
-  if (!width) return base::make_error(std::string(message::kMacWidthUndefined) + base::debug_string(type));
+  if (!width) {
+    return base::make_error(std::string(message::kMacWidthUndefined) + base::debug_string(type));
+  }
   return *width;
 }
 
@@ -75,7 +80,9 @@ base::Result<std::uint64_t> FeedBufferOperation::apply(
     return std::min(padded, width);
   }
   const auto &slice = std::get<feed_buffer_operation::Slice>(value);
-  if (slice.offset > row_length) NPU_BAIL(fmt::runtime(msg::kSliceBeyondRow), row_length, slice.offset);
+  if (slice.offset > row_length) {
+    NPU_BAIL(fmt::runtime(msg::kSliceBeyondRow), row_length, slice.offset);
+  }
   return row_length - slice.offset;
 }
 
@@ -102,7 +109,8 @@ base::Result<std::uint64_t> FeedBuffer::feed_length() const {
   // Without any window position the span is the window alone; the output projection then
   // refuses to cut the positions down to none.
   const std::uint64_t positions = NPU_TRY(sliding.window_positions());
-  std::optional<std::uint64_t> span = base::try_mul(positions == 0 ? 0 : positions - 1, sliding.step);
+  std::optional<std::uint64_t> span =
+      base::try_mul(positions == 0 ? 0 : positions - 1, sliding.step);
   if (span) span = base::try_add(*span, sliding.window_size);
   if (!span) {
     NPU_BAIL(fmt::runtime(msg::kWindowSpanOverflow), sliding.window_size, sliding.step, positions);
@@ -172,7 +180,8 @@ base::Result<std::uint8_t> FeedBuffer::fetch_count() const {
   return static_cast<std::uint8_t>(count);
 }
 
-base::Result<FeedBuffer, base::FromValueError> FeedBuffer::from_value(const base::JsonValue &value) {
+base::Result<FeedBuffer, base::FromValueError> FeedBuffer::from_value(
+    const base::JsonValue &value) {
   if (!value.is_object()) return base::FromValueError::invalid_value("object");
   FeedBuffer record;
   ir_common::JsonRecordFields fields(value);

@@ -113,10 +113,15 @@ TEST(DpeShapes, ContractionLayoutAndTypeVariants) {
 
 TEST(DpeOutputElementType, FloatsGiveFloat32AndIntegersRawInt32) {
   const std::vector<std::pair<ElementKind, ElementKind>> typed = {
-      {ElementKind::Bfloat16, ElementKind::Float32},   {ElementKind::Float8e4m3, ElementKind::Float32},
-      {ElementKind::Float8e5m2, ElementKind::Float32}, {ElementKind::RawInt4, ElementKind::RawInt32},
-      {ElementKind::RawInt5, ElementKind::RawInt32},   {ElementKind::RawInt8, ElementKind::RawInt32},
-      {ElementKind::RawInt9, ElementKind::RawInt32},   {ElementKind::Int4, ElementKind::RawInt32},
+      {ElementKind::Bfloat16, ElementKind::Float32},
+      {ElementKind::Float8e4m3, ElementKind::Float32},
+      {ElementKind::Float8e5m2, ElementKind::Float32},
+      {ElementKind::RawInt4, ElementKind::RawInt32},
+      {ElementKind::RawInt5, ElementKind::RawInt32},
+      {ElementKind::RawInt8, ElementKind::RawInt32},
+      {ElementKind::RawInt9, ElementKind::RawInt32},
+      {ElementKind::Int8, ElementKind::RawInt32},
+      {ElementKind::Int4, ElementKind::RawInt32},
       {ElementKind::DoubleInt4, ElementKind::RawInt32},
   };
   for (const auto &[input, output] : typed) {
@@ -130,7 +135,9 @@ TEST(DpeOutputElementType, FloatsGiveFloat32AndIntegersRawInt32) {
     engine.input_element_type = ty(input);
     auto refused = engine.output_element_type();
     ASSERT_TRUE(refused.is_error());
-    EXPECT_EQ(refused.error().message(), "the dot-product engine has no output element type for input " + base::debug_string(ty(input)));
+    EXPECT_EQ(refused.error().message(),
+              "the dot-product engine has no output element type for input " +
+                  base::debug_string(ty(input)));
   }
 }
 
@@ -196,16 +203,22 @@ TEST(DpeForms, DebugFormPrintsComputedFields) {
             "[P=2] | [Co=8] | [W=8](32) }");
 }
 
+// The stored worked engine without MAC rows, then `optional_keys`.
 std::string stored_engine(const std::string &optional_keys) {
-  return R"({"input_shape": {"partitioning_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "P"}}}, "size": 2}]},
-              "in_slice_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "H"}}}, "size": 4}]},
-              "tail_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "W"}}}, "size": 8},
-                                       {"tag": {"Label": {"inner": {"inner": "C"}}}, "size": 16}]},
-              "tail_shape_alignment": 16},
-             "input_element_type": {"Int8": {"quantization_info": {"quantization_parameters": [], "axes": []}}},
-             "filter_element_type": {"Int8": {"quantization_info": {"quantization_parameters": [], "axes": []}}},
-             "head_contraction_mode": {"ContractionByAdd": {"axes": [0]}},
-             "tail_contraction_mode": {"ContractionByAdd": {"num_axes": 1}})" +
+  const std::string int8 =
+      R"({"Int8": {"quantization_info": {"quantization_parameters": [], "axes": []}}})";
+  return R"({"input_shape": {)"
+         R"("partitioning_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "P"}}}, )"
+         R"("size": 2}]}, )"
+         R"("in_slice_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "H"}}}, )"
+         R"("size": 4}]}, )"
+         R"("tail_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "W"}}}, "size": 8}, )"
+         R"({"tag": {"Label": {"inner": {"inner": "C"}}}, "size": 16}]}, )"
+         R"("tail_shape_alignment": 16}, )"
+         R"("input_element_type": )" +
+         int8 + R"(, "filter_element_type": )" + int8 +
+         R"(, "head_contraction_mode": {"ContractionByAdd": {"axes": [0]}}, )"
+         R"("tail_contraction_mode": {"ContractionByAdd": {"num_axes": 1}})" +
          optional_keys + "}";
 }
 

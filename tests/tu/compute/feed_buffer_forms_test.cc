@@ -19,14 +19,19 @@ using namespace compute_fixtures;
 
 // The stored worked feed buffer with `tail_keys` after "tilings".
 std::string stored_feed_buffer(const std::string &tail_keys) {
-  return R"({"input_shape": {"partitioning_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "P"}}}, "size": 2}]},
-              "in_slice_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "H"}}}, "size": 4}]},
-              "tail_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "T"}}}, "size": 30}]},
-              "tail_shape_alignment": 1},
-             "element_type": {"Int8": {"quantization_info": {"quantization_parameters": [], "axes": []}}},
-             "operations": [{"ZeroPadLeft": {"amount": 2}}],
-             "sliding": {"window_size": 3, "frame_sizes": [2, 15], "step": 1},
-             "tilings": [])" +
+  return R"({"input_shape": {)"
+         R"("partitioning_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "P"}}}, )"
+         R"("size": 2}]}, )"
+         R"("in_slice_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "H"}}}, )"
+         R"("size": 4}]}, )"
+         R"("tail_shape": {"inner": [{"tag": {"Label": {"inner": {"inner": "T"}}}, )"
+         R"("size": 30}]}, )"
+         R"("tail_shape_alignment": 1}, )"
+         R"("element_type": {"Int8": {"quantization_info": )"
+         R"({"quantization_parameters": [], "axes": []}}}, )"
+         R"("operations": [{"ZeroPadLeft": {"amount": 2}}], )"
+         R"("sliding": {"window_size": 3, "frame_sizes": [2, 15], "step": 1}, )"
+         R"("tilings": [])" +
          tail_keys + "}";
 }
 

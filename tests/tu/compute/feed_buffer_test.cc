@@ -57,7 +57,8 @@ TEST(FeedOutput, WorkedExampleSplitsTheWindowPositionsIntoFrames) {
 
   auto shape = worked_feed_buffer().output_shape();
   ASSERT_TRUE(shape.has_value());
-  EXPECT_EQ(*shape, sliced_shape({ax("H", 4), ax("T/f/o", 2), ax("T/f/i", 15)}, {ax("T/w", 3)}, 32));
+  EXPECT_EQ(*shape,
+            sliced_shape({ax("H", 4), ax("T/f/o", 2), ax("T/f/i", 15)}, {ax("T/w", 3)}, 32));
 }
 
 TEST(FeedOutput, SlidingShapesTheWindowPositions) {
@@ -226,7 +227,8 @@ TEST(FeedBufferRefusals, ReportErrorsAndStillPrint) {
     }
     EXPECT_EQ(message, c.message) << c.name;
     const std::string printed = base::debug_string(feed);
-    const bool placeholder = printed.find("output_shape: <error: " + c.message + ">") != std::string::npos;
+    const bool placeholder =
+        printed.find("output_shape: <error: " + c.message + ">") != std::string::npos;
     EXPECT_EQ(placeholder, c.derivation != Derivation::Fetches) << c.name << ": " << printed;
   }
 }
