@@ -20,9 +20,6 @@
 
 namespace npu::tu {
 
-NPU_DEFINE_FORMS(DpeContractionMode)
-NPU_DEFINE_FORMS(DpeTailContractionMode)
-
 namespace {
 
 using ir_common::ElementKind;
@@ -69,22 +66,6 @@ base::Result<std::uint64_t> mac_rows(std::span<const TagSize> mac_rows_axes) {
     product = *next;
   }
   return product;
-}
-
-const std::vector<std::uint64_t> *DpeContractionMode::axes() const {
-  if (const auto *add = std::get_if<dpe_contraction::ContractionByAdd>(&value)) return &add->axes;
-  if (const auto *max = std::get_if<dpe_contraction::ContractionByMax>(&value)) return &max->axes;
-  return nullptr;
-}
-
-std::uint64_t DpeTailContractionMode::num_axes() const {
-  if (const auto *add = std::get_if<dpe_tail_contraction::ContractionByAdd>(&value)) {
-    return add->num_axes;
-  }
-  if (const auto *max = std::get_if<dpe_tail_contraction::ContractionByMax>(&value)) {
-    return max->num_axes;
-  }
-  return 0;
 }
 
 base::Result<std::uint64_t> DotProductEngine::mac_rows() const {

@@ -11,6 +11,8 @@
 
 #include "base/describe.h"
 #include "base/forms.h"
+#include "base/from_value_error.h"
+#include "base/result.h"
 
 namespace npu::tu {
 
@@ -23,6 +25,12 @@ enum class FxpShiftRoundingMode { AwayFromZero, ToNearestEven, KeepSticky };
 constexpr auto enum_names(FxpShiftRoundingMode) {
   return std::array{"AwayFromZero", "ToNearestEven", "KeepSticky"};
 }
+
+// The name as a string, or an object whose key is the name.
+base::Result<AccMajorMode, base::FromValueError> acc_major_mode_from_value(
+    const base::JsonValue &value);
+base::Result<FxpShiftRoundingMode, base::FromValueError> fxp_shift_rounding_mode_from_value(
+    const base::JsonValue &value);
 
 namespace dpe_contraction {
 struct None {

@@ -86,6 +86,15 @@ base::Result<std::uint64_t> FeedBufferOperation::apply(
   return row_length - slice.offset;
 }
 
+base::Result<FeedBufferOperation, base::FromValueError> FeedBufferOperation::from_value(
+    const base::JsonValue &value) {
+  return base::from_value<FeedBufferOperation>(value);
+}
+
+base::Result<Sliding, base::FromValueError> Sliding::from_value(const base::JsonValue &value) {
+  return base::from_value<Sliding>(value);
+}
+
 base::Result<std::uint64_t> Sliding::window_positions() const {
   std::uint64_t product = 1;
   for (std::uint64_t frame : frame_sizes) {

@@ -49,6 +49,9 @@ struct FeedBufferOperation {
   base::Result<std::uint64_t> apply(std::uint64_t row_length,
                                     const ir_common::ElementType &element_type) const;
 
+  static base::Result<FeedBufferOperation, base::FromValueError> from_value(
+      const base::JsonValue &value);
+
   bool operator==(const FeedBufferOperation &) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
@@ -66,6 +69,8 @@ struct Sliding {
 
   // The product of the frame sizes (1 when there are none); fails when it leaves 64 bits.
   base::Result<std::uint64_t> window_positions() const;
+
+  static base::Result<Sliding, base::FromValueError> from_value(const base::JsonValue &value);
 
   bool operator==(const Sliding &) const = default;
   static constexpr auto describe() {

@@ -269,7 +269,9 @@ TEST(DpeRead, ModeUnionRules) {
     EXPECT_EQ(::npu::testing::read_error<DpeContractionMode>(c.text), c.head) << c.text;
     EXPECT_EQ(::npu::testing::read_error<DpeTailContractionMode>(c.text), c.tail) << c.text;
   }
-  EXPECT_EQ(::npu::testing::read_error<AccMajorMode>(R"({"ColMajor": 1})"), "<read>");
+  auto col_major = base::parse_json_text(R"({"ColMajor": 1})");
+  ASSERT_TRUE(col_major.has_value());
+  EXPECT_EQ(acc_major_mode_from_value(*col_major).value(), AccMajorMode::ColMajor);
   EXPECT_EQ(::npu::testing::read_error<AccMajorMode>(R"("Row")"), "UnknownEnumVariant");
   EXPECT_EQ(::npu::testing::read_error<FxpShiftRoundingMode>(R"("KeepSticky")"), "<read>");
   EXPECT_EQ(::npu::testing::read_error<FxpShiftRoundingMode>(R"(true)"),
