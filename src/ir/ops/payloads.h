@@ -11,6 +11,10 @@ namespace npu::aten {
 struct Aten;  // aten/aten.h
 }  // namespace npu::aten
 
+namespace npu::tu {
+enum class AccMajorMode;  // tu/compute/dpe_modes.h
+}  // namespace npu::tu
+
 namespace npu::ir {
 
 // Primitive operators and model-rewriting attributes.
@@ -27,7 +31,7 @@ struct VeMultiPass;
 enum class ReduceMode;
 struct TuContraction;
 struct EinsumSegmentInfo;
-enum class AccMajorMode;
+using tu::AccMajorMode;
 // NPU commands and their operands.
 struct Command;
 struct CommandContext;

@@ -11,6 +11,7 @@
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
 #include "tests/ir/catalogue/catalogue_row.h"
+#include "tu/compute/dpe_modes.h"
 
 namespace npu::ir::catalogue_testing {
 
@@ -30,7 +31,9 @@ std::vector<CatalogueRow> operator_catalogue_rows() {
       PrimitiveOp(Where{}),
   };
   std::vector<CatalogueRow> rows;
-  rows.push_back(pending_row("AccMajorMode", "issue 90 (tensor-unit contraction axes)"));
+  rows.push_back(checked_row(
+      "AccMajorMode", std::vector<AccMajorMode>{AccMajorMode::RowMajor, AccMajorMode::ColMajor},
+      "[RowMajor, ColMajor]"));
   rows.push_back(checked_row("Clipping", Clipping{-0.0, 6.5}, "Clipping { min: -0.0, max: 6.5 }"));
   rows.push_back(
       checked_row("ContractionReduceMode",
