@@ -350,6 +350,9 @@ TEST(ReadJson, SubtractionReader) {
       {R"("Tensor")", "Tensor"},
       {R"({"Single": -4})", "Single(-4)"},
       {R"({"Double": {"values": [1, 2, 3], "axis": 5}})", "Double { values: [1, 2], axis: 5 }"},
+      {R"({"None": 5})", "None"},
+      {R"({"Tensor": [1]})", "Tensor"},
+      {R"({"Single": 3, "None": 0})", "None"},
       {R"("Single")", "MissingEnumVariantContent"},
       {R"("Double")", "MissingEnumVariantContent"},
       {R"("Triple")", "UnknownEnumVariant"},
@@ -364,6 +367,23 @@ TEST(ReadJson, SubtractionReader) {
       {R"({"Double": 3})", "InvalidValue(\"object\")"},
   };
   for (const Case& c : cases) EXPECT_EQ(kernel_read<Subtraction>(c.text), c.expected) << c.text;
+}
+
+TEST(ReadJson, SubtractionsRoundTrip) {
+  const std::vector<std::pair<Subtraction, std::string>> cases = {
+      {Subtraction{}, R"("None")"},
+      {Subtraction{subtraction::Single{-7}}, R"({"Single":-7})"},
+      {Subtraction{subtraction::Double{{3, -4}, 2}}, R"({"Double":{"values":[3,-4],"axis":2}})"},
+      {Subtraction{subtraction::Tensor{}}, R"("Tensor")"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(base::to_json_string(value), text);
+    auto document = base::parse_json_text(text);
+    ASSERT_TRUE(document.has_value());
+    auto read = Subtraction::from_value(*document);
+    ASSERT_TRUE(read.has_value()) << text;
+    EXPECT_EQ(*read, value) << text;
+  }
 }
 
 TEST(ReadJson, PartsAndReadReaders) {
