@@ -72,7 +72,7 @@ inline constexpr std::string_view kNoSubtractionTensor = "!self.has_subtraction_
 inline constexpr std::string_view kHasSubtractionTensor = "self.has_subtraction_tensor()";
 inline constexpr std::string_view kSubtractionTensorType =
     "matches!(subtraction_tensor.input.element_type, ElementType::RawInt4 |\nElementType::RawInt8)";
-inline constexpr std::string_view kSubtractionTypeLeft = "self.input().element_type ({}) != "
+inline constexpr std::string_view kSubtractionTensorTypes = "self.input().element_type ({}) != "
                                                          "subtraction_tensor.input().element_type ({})";
 inline constexpr std::string_view kSubtractionTensorPaddings = "subtraction_tensor.paddings.is_empty()";
 inline constexpr std::string_view kSubtractionTensorSlides = "subtraction_tensor.slides.is_empty()";
@@ -118,7 +118,7 @@ inline constexpr std::string_view kReadCountMismatch =
     "the kernel has {} reads but the operator has {} input tensors";
 inline constexpr std::string_view kVolumeUnknown =
     "the volume of {} (\"{}\") cannot be determined from its shape {}";
-// Broken invariant: the program-input descriptors need the logical inputs verify() establishes.
+// The program-input descriptors asked of a kernel with too few logical inputs for its stages.
 inline constexpr std::string_view kProgramInputsUnchecked =
     "vector-ops input descriptors need the logical inputs that the kernel check establishes";
 

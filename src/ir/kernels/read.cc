@@ -166,15 +166,12 @@ std::vector<base::TableRow> Read::to_rows(std::string name) const {
     rows.push_back({"", fmt::format("tile {}, {}", ir_common::to_string(t.axis), t.size)});
   }
   // A shape that cannot be computed shows its report in the shape's place.
+  const ir_common::ElementType output_type = read_output_element_type(input.element_type);
   auto shape = output_shape();
-  TensorDescriptor output{{}, read_output_element_type(input.element_type)};
-  if (shape.has_value()) output.shape = std::move(shape).value();
-  std::string text = ir_common::to_string(output);
-  if (shape.is_error()) {
-    text = "shape: " + base::error_placeholder(shape.error()) + ", element_type: " +
-           output.element_type.to_string();
-  }
-  rows.push_back({"", std::move(text)});
+  rows.push_back({"", shape.has_value()
+                          ? ir_common::to_string(TensorDescriptor{std::move(shape).value(), output_type})
+                          : "shape: " + base::error_placeholder(shape.error()) +
+                                ", element_type: " + output_type.to_string()});
   return rows;
 }
 

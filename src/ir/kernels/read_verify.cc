@@ -117,7 +117,7 @@ base::Status Read::verify_with_subtraction_tensor(const Read* subtraction_tensor
     return base::condition_failed(msg::kSubtractionTensorType);
   }
   if (input.element_type != st.input.element_type) {
-    return base::ErrorReport(fmt::format(fmt::runtime(msg::kSubtractionTypeLeft),
+    return base::ErrorReport(fmt::format(fmt::runtime(msg::kSubtractionTensorTypes),
                                          input.element_type.to_string(),
                                          st.input.element_type.to_string()));
   }
