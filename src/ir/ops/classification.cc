@@ -10,6 +10,7 @@
 #include "aten/aten.h"
 #include "base/checked.h"
 #include "ir/graph/graph.h"
+#include "ir/kernels/tensor_kernel.h"
 #include "ir/kernels/vector_ops.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/operator.h"
@@ -193,6 +194,7 @@ std::vector<base::TextTable> OperatorKind::detail_tables() const {
   if (const auto* vector_ops = std::get_if<kind::LowLevelVectorOps>(&value)) {
     return {vector_ops->inner->to_table()};
   }
+  if (const auto* kernel = std::get_if<kind::TensorKernel>(&value)) return {kernel->inner->to_table()};
   return {};
 }
 

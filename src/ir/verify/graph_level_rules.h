@@ -35,5 +35,9 @@ base::Status verify_conv2d_quantization(const ir_common::TensorLookup& tensors,
 // ExpandCopy's own rule, then the inferred output sizes against the outputs' sizes: symbolic
 // sizes when an operand has a dynamic strided shape, concrete ones otherwise (aten_rule.cc).
 base::Status verify_aten(const ir_common::TensorLookup& tensors, const kind::Aten& op);
+// The kernel against the operator's tensors (inputs in order, then the output, each looked up
+// first), then the kernel's own check (tensor_kernel_rule.cc).
+base::Status verify_tensor_kernel(const ir_common::TensorLookup& tensors,
+                                  const kind::TensorKernel& op);
 
 }  // namespace npu::ir

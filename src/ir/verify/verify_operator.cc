@@ -41,7 +41,7 @@ template <class K>
 inline constexpr bool kRulesPending =
     kind_in<K, kind::TacticKernel, kind::CorvaneCommand, kind::LowLevelTuContraction,
             kind::LowLevelBinaryOp, kind::LowLevelCustomBroadcast,
-            kind::LowLevelTuOps, kind::TensorKernel, kind::CorvaneCommandSpec>;
+            kind::LowLevelTuOps, kind::CorvaneCommandSpec>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -82,6 +82,9 @@ struct KindRules {
     return verify_repeat_over_split(tensors, k);
   }
   base::Status operator()(const kind::Aten& k) const { return verify_aten(tensors, k); }
+  base::Status operator()(const kind::TensorKernel& k) const {
+    return verify_tensor_kernel(tensors, k);
+  }
   // The quantisation step; the output-shape tail follows the branch.
   base::Status operator()(const kind::Conv2d& k) const {
     return verify_conv2d_quantization(tensors, k);

@@ -7,6 +7,7 @@
 
 #include "aten/aten.h"
 #include "ir/graph/graph.h"
+#include "ir/kernels/tensor_kernel.h"
 #include "ir/ops/model_compression_op.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/primitive_op.h"
@@ -219,7 +220,11 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
                              "output_equation: \"\", bias_opt: None, bias_equation: \"\" }"));
   rows.push_back(checked_row("OperatorKind::LowLevelTuOps", OperatorKind(kind::LowLevelTuOps{}),
                              "LowLevelTuOps { inputs: [], output: TensorIndex(0), inner: [] }"));
-  rows.push_back(pending_row("OperatorKind::TensorKernel", "issue 69 (tensor kernels)"));
+  rows.push_back(checked_row(
+      "OperatorKind::TensorKernel", OperatorKind(kind::TensorKernel{{}, TensorIndex{}, TensorKernel{}}),
+      "TensorKernel { inputs: [], output: TensorIndex(0), inner: TensorKernel { reads: [], ein_ops: "
+      "None, vector_ops: None, write: Write { input: TensorDescriptor { shape: [], element_type: "
+      "Float32 }, output: TensorDescriptor { shape: [], element_type: Float32 } } } }"));
   rows.push_back(
       checked_row("OperatorKind::CorvaneCommandSpec",
                   OperatorKind(kind::CorvaneCommandSpec{std::nullopt, OperatorKind(kind::Noop{})}),
