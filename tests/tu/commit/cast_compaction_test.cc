@@ -51,11 +51,14 @@ TEST(CastCompaction, OutputShapeAlignsUnitsAndSetsTail) {
   };
   for (const Case& c : {Case{ElementKind::Bfloat16, 2, 60, 8, 64},     // count = ratio: tail kept
                         Case{ElementKind::Bfloat16, 4, 60, 32, 64},    // 64 bytes of bf16
-                        Case{ElementKind::RawInt8, 4, 20, 8, 32}}) {  // units of 32
+                        Case{ElementKind::RawInt8, 4, 20, 8, 32},    // units of 32
+                        Case{ElementKind::RawInt4, 1, 60, 128, 512}}) {  // flits of 8 padded to 64
     base::Result<ir_common::MultiShape> shape = cc_stage(c.output, c.count, c.size).output_shape();
     ASSERT_TRUE(shape.has_value()) << shape.error().to_string();
     EXPECT_EQ(shape->tail_alignment, c.tail) << c.count;
     EXPECT_EQ(ir_common::to_string(*shape).find("flit"), std::string::npos);
+    EXPECT_EQ(ir_common::size_in_bytes(*shape, ElementType(ElementKind::Float32)) / 4, c.volume)
+        << ir_common::to_string(*shape);
   }
 }
 
