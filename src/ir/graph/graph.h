@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dense_index_map.h"
 #include "base/describe.h"
 #include "base/forms.h"
 #include "base/result.h"
@@ -43,8 +44,8 @@
 
 namespace npu::ir {
 
-using ProducerMap = std::map<ir_common::TensorIndex, OperatorIndex>;
-using ConsumerMap = std::map<ir_common::TensorIndex, std::vector<OperatorIndex>>;
+using ProducerMap = base::DenseIndexMap<ir_common::TensorIndex, OperatorIndex>;
+using ConsumerMap = base::DenseIndexMap<ir_common::TensorIndex, std::vector<OperatorIndex>>;
 
 // The state of a graph when a checkpoint was taken.
 struct Checkpoint {

@@ -15,10 +15,9 @@ const typename Layer::mapped_type* find_in_layers(const Layer& top,
                                                   const std::vector<Checkpoint>& checkpoints,
                                                   Layer Checkpoint::*member,
                                                   ir_common::TensorIndex tensor) {
-  if (const auto it = top.find(tensor); it != top.end()) return &it->second;
+  if (const auto* found = top.find_value(tensor)) return found;
   for (auto layer = checkpoints.rbegin(); layer != checkpoints.rend(); ++layer) {
-    const Layer& map = (*layer).*member;
-    if (const auto it = map.find(tensor); it != map.end()) return &it->second;
+    if (const auto* found = ((*layer).*member).find_value(tensor)) return found;
   }
   return nullptr;
 }
@@ -26,13 +25,11 @@ const typename Layer::mapped_type* find_in_layers(const Layer& top,
 }  // namespace
 
 const ir_common::TensorLike* Graph::find_tensor(ir_common::TensorIndex index) const {
-  const auto it = tensors.inner.map.find(index);
-  return it == tensors.inner.map.end() ? nullptr : &it->second;
+  return tensors.inner.map.find_value(index);
 }
 
 ir_common::TensorLike* Graph::find_tensor_mut(ir_common::TensorIndex index) {
-  const auto it = tensors.inner.map.find(index);
-  return it == tensors.inner.map.end() ? nullptr : &it->second;
+  return tensors.inner.map.find_value(index);
 }
 
 const Operator& Graph::operator_at(OperatorIndex index) const { return operators.get(index); }

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <deque>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
+#include "base/dense_index_map.h"
 #include "base/panic.h"
 #include "ir/graph/graph.h"
 #include "ir/graph/messages.h"
@@ -24,6 +24,13 @@ Graph* pruned_nested_graph(OperatorKind& kind) {
   if (auto* k = kind.get_if<kind::RepeatedContraction>()) return &k->inner.get();
   if (auto* k = kind.get_if<kind::RepeatOverSplit>()) return &k->inner.get();
   return nullptr;
+}
+
+base::DenseIndexSet<ir_common::TensorIndex> tensor_index_set(
+    const std::vector<ir_common::TensorIndex>& indices) {
+  base::DenseIndexSet<ir_common::TensorIndex> set;
+  for (const ir_common::TensorIndex index : indices) set.insert(index);
+  return set;
 }
 
 void assert_not_checkpointed(const Graph& graph) {
@@ -52,9 +59,8 @@ std::uint64_t Graph::remove_unused() {
 
   // The walk stops at tensors that carry data or are graph inputs: an operator whose output
   // holds data is kept only when another path needs it.
-  const std::unordered_set<ir_common::TensorIndex> graph_inputs(inputs.begin(), inputs.end());
-  std::unordered_set<OperatorIndex> reached;
-  reached.reserve(operators.size());
+  const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs = tensor_index_set(inputs);
+  base::DenseIndexSet<OperatorIndex> reached(operators.size());
   const std::vector<ir_common::TensorIndex> start = output_tensors();
   std::deque<ir_common::TensorIndex> queue(start.begin(), start.end());
   while (!queue.empty()) {
@@ -62,14 +68,14 @@ std::uint64_t Graph::remove_unused() {
     queue.pop_front();
     if (get(tensor).buffer.size() != 0 || graph_inputs.contains(tensor)) continue;
     const std::optional<OperatorIndex> writer = producer(tensor);
-    if (!writer || !reached.insert(*writer).second) continue;
+    if (!writer || !reached.insert(*writer)) continue;
     for (const ir_common::TensorIndex input : operator_at(*writer).option.inputs()) {
       queue.push_back(input);
     }
   }
-  const std::size_t before = operators.size();
-  operators.retain([&](OperatorIndex index, const Operator&) { return reached.contains(index); });
-  if (operators.size() != before) {
+  // Every reached index is in the group: as many reached as held means nothing goes.
+  if (reached.size() != operators.size()) {
+    operators.retain([&](OperatorIndex index, const Operator&) { return reached.contains(index); });
     rebuild_producer_map();
     rebuild_maps();
   }
@@ -78,21 +84,16 @@ std::uint64_t Graph::remove_unused() {
 
 std::uint64_t Graph::remove_unused_tensors() {
   assert_not_checkpointed(*this);
-  // The named indices sorted, then one merge walk over the map in index order.
-  std::vector<ir_common::TensorIndex> named = output_tensors();
-  named.insert(named.end(), inputs.begin(), inputs.end());
+  base::DenseIndexSet<ir_common::TensorIndex> named(tensors.size());
+  for (const ir_common::TensorIndex output : output_tensors()) named.insert(output);
+  for (const ir_common::TensorIndex input : inputs) named.insert(input);
   for (const auto& [index, op] : operators) {
-    const std::vector<ir_common::TensorIndex> op_inputs = op.option.inputs();
-    const std::vector<ir_common::TensorIndex> op_outputs = op.option.outputs();
-    named.insert(named.end(), op_inputs.begin(), op_inputs.end());
-    named.insert(named.end(), op_outputs.begin(), op_outputs.end());
+    for (const ir_common::TensorIndex input : op.option.inputs()) named.insert(input);
+    for (const ir_common::TensorIndex output : op.option.outputs()) named.insert(output);
   }
-  std::sort(named.begin(), named.end());
-  auto next_named = named.begin();
   std::uint64_t removed = 0;
   for (auto it = tensors.inner.map.begin(); it != tensors.inner.map.end();) {
-    while (next_named != named.end() && *next_named < it->first) ++next_named;
-    if (next_named != named.end() && *next_named == it->first) {
+    if (named.contains(it->first)) {
       ++it;
       continue;
     }
@@ -119,15 +120,14 @@ void Graph::rebuild_producer_map() {
 
 void Graph::rebuild_maps() {
   ConsumerMap rebuilt;
-  const std::unordered_set<ir_common::TensorIndex> graph_inputs(inputs.begin(), inputs.end());
-  std::unordered_set<OperatorIndex> visited;
-  visited.reserve(operators.size());
+  const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs = tensor_index_set(inputs);
+  base::DenseIndexSet<OperatorIndex> visited(operators.size());
   std::vector<ir_common::TensorIndex> stack = output_tensors();
   while (!stack.empty()) {
     const ir_common::TensorIndex tensor = stack.back();
     stack.pop_back();
     const std::optional<OperatorIndex> writer = producer(tensor);
-    if (!writer || !visited.insert(*writer).second) continue;
+    if (!writer || !visited.insert(*writer)) continue;
     // Every position counts: an operator reading a tensor twice is listed twice.
     for (const ir_common::TensorIndex input : operator_at(*writer).option.inputs()) {
       if (!graph_inputs.contains(input)) stack.push_back(input);

@@ -12,7 +12,9 @@
 namespace npu::ir_common {
 namespace {
 
-std::string missing_tensor(TensorIndex index) { return fmt::format("no tensor exists for {}", index.value); }
+std::string missing_tensor(TensorIndex index) {
+  return fmt::format("no tensor exists for {}", index.value);
+}
 
 }  // namespace
 
@@ -32,19 +34,17 @@ TensorLike& TensorLookup::get_mut(TensorIndex index) {
 }
 
 const TensorLike* TensorLikeMap::find_tensor(TensorIndex index) const {
-  auto it = inner.map.find(index);
-  return it == inner.map.end() ? nullptr : &it->second;
+  return inner.map.find_value(index);
 }
 
 TensorLike* TensorLikeMap::find_tensor_mut(TensorIndex index) {
-  auto it = inner.map.find(index);
-  return it == inner.map.end() ? nullptr : &it->second;
+  return inner.map.find_value(index);
 }
 
 TensorIndex TensorLikeMap::push(TensorLike tensor) {
   TensorIndex index{0};
-  if (!inner.map.empty()) {
-    std::uint64_t last = std::prev(inner.map.end())->first.value;
+  if (const auto* entry = inner.map.last()) {
+    std::uint64_t last = entry->first.value;
     // The index after the largest one has no successor: refuse rather than overwrite tensor 0.
     if (last == UINT64_MAX) base::panic("no tensor index left after 18446744073709551615");
     index.value = last + 1;

@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "base/dense_index_map.h"
 #include "base/describe.h"
 #include "base/result.h"
 #include "ir_common/tensor/tensor.h"
@@ -33,10 +34,10 @@ class TensorLookup {
   virtual TensorLike* find_tensor_mut(TensorIndex index) = 0;
 };
 
-// An ordered tree map from tensor index to tensor; walks visit ascending indices. Its JSON form
-// is an object keyed by the quoted indices in ascending order.
+// A map from tensor index to tensor, found in constant time; walks visit ascending indices. Its
+// JSON form is an object keyed by the quoted indices in ascending order.
 struct IndexedMap {
-  std::map<TensorIndex, TensorLike> map;
+  base::DenseIndexMap<TensorIndex, TensorLike> map;
   static constexpr auto describe() {
     using namespace base::fields;
     return tuple_record<IndexedMap>("IndexedMap", field("0", &IndexedMap::map));

@@ -107,7 +107,7 @@ TEST_F(PythonArgumentsTest, EveryAdditionOfATracedResnetImportsItsTwoOperands) {
     }
     SCOPED_TRACE(name);
     ++counts[target->name];
-    const ir_common::TensorIndex next{table->tensors.inner.map.rbegin()->first.value + 1};
+    const ir_common::TensorIndex next{table->tensors.inner.map.last()->first.value + 1};
     auto imported = import_aten(node, name, *table);
     ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
     ASSERT_EQ(node.args.size(), 2u);

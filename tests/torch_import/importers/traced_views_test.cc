@@ -59,7 +59,7 @@ class TracedViewsTest : public testing::TracedImportTest {
         ASSERT_EQ(wanted, expected.end()) << "an expected node has no importer";
         continue;  // an operator of another group, not served yet
       }
-      const ir_common::TensorIndex next_constant{table->tensors.inner.map.rbegin()->first.value + 1};
+      const ir_common::TensorIndex next_constant{table->tensors.inner.map.last()->first.value + 1};
       auto imported = import_aten(node, name, *table);
       ASSERT_TRUE(imported.has_value()) << imported.error().to_string();
       EXPECT_EQ(imported->outputs, collect_all_outputs(*table, name));

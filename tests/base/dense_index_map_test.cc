@@ -1,0 +1,123 @@
+// The dense index map against std::map as the model: the same operations on both must leave the
+// same entries in the same order, for dense indices, far (sparse) ones and a mixture.
+
+#include "base/dense_index_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/debug.h"
+
+namespace npu::base {
+namespace {
+
+struct Index {
+  std::uint64_t value = 0;
+  auto operator<=>(const Index&) const = default;
+};
+
+using Dense = DenseIndexMap<Index, std::string>;
+using Model = std::map<Index, std::string>;
+
+std::vector<std::pair<std::uint64_t, std::string>> entries_of(const Dense& map) {
+  std::vector<std::pair<std::uint64_t, std::string>> out;
+  for (const auto& [key, value] : map) out.emplace_back(key.value, value);
+  return out;
+}
+std::vector<std::pair<std::uint64_t, std::string>> entries_of(const Model& map) {
+  std::vector<std::pair<std::uint64_t, std::string>> out;
+  for (const auto& [key, value] : map) out.emplace_back(key.value, value);
+  return out;
+}
+
+TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
+  // Key ranges: dense only, far keys only, and both (far keys land in the side map, and dense
+  // growth later covers some of them).
+  for (const std::uint64_t far : {std::uint64_t{0}, std::uint64_t{1} << 40, std::uint64_t{5000}}) {
+    std::mt19937_64 random(7 + far);
+    Dense dense;
+    Model model;
+    for (int step = 0; step < 20000; ++step) {
+      const std::uint64_t k =
+          (far != 0 && random() % 4 == 0) ? far + random() % 3000 : random() % 3000;
+      const Index key{k};
+      switch (random() % 6) {
+        case 0:
+        case 1: {
+          const bool inserted = dense.emplace(key, std::to_string(step)).second;
+          ASSERT_EQ(inserted, model.emplace(key, std::to_string(step)).second);
+          break;
+        }
+        case 2:
+          dense.insert_or_assign(key, "a" + std::to_string(step));
+          model.insert_or_assign(key, "a" + std::to_string(step));
+          break;
+        case 3:
+          ASSERT_EQ(dense.erase(key), model.erase(key));
+          break;
+        case 4: {
+          // erase through an iterator returns the next entry in order
+          auto it = dense.find(key);
+          auto mit = model.find(key);
+          ASSERT_EQ(it == dense.end(), mit == model.end());
+          if (mit == model.end()) break;
+          it = dense.erase(it);
+          mit = model.erase(mit);
+          ASSERT_EQ(it == dense.end(), mit == model.end());
+          if (mit != model.end()) ASSERT_EQ(it->first, mit->first);
+          break;
+        }
+        default:
+          ASSERT_EQ(dense.contains(key), model.contains(key));
+          if (model.contains(key)) ASSERT_EQ(dense.at(key), model.at(key));
+          break;
+      }
+      ASSERT_EQ(dense.size(), model.size());
+    }
+    EXPECT_EQ(entries_of(dense), entries_of(model)) << "far keys from " << far;
+    ASSERT_FALSE(model.empty());
+    EXPECT_EQ(dense.last()->first, model.rbegin()->first);
+    const Dense copy = dense;
+    EXPECT_TRUE(copy == dense);
+    EXPECT_EQ(entries_of(copy), entries_of(model));
+  }
+}
+
+TEST(DenseIndexMapTest, EntriesKeepTheirAddressesAndFarKeysCostNoSlots) {
+  Dense map;
+  map.emplace(Index{0}, "zero");
+  const std::string* zero = &map.at(Index{0});
+  for (std::uint64_t i = 1; i < 5000; ++i) map.emplace(Index{i}, "x");
+  EXPECT_EQ(zero, &map.at(Index{0}));
+  // A key near the top of the range is stored without slots up to it.
+  map.emplace(Index{UINT64_MAX}, "last");
+  EXPECT_EQ(map.last()->second, "last");
+  map.erase(Index{UINT64_MAX});
+  EXPECT_EQ(map.last()->first.value, 4999u);
+  map.erase(map.begin(), map.end());
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.last(), nullptr);
+}
+
+TEST(DenseIndexMapTest, EqualityComparesEntriesInOrder) {
+  Dense a;
+  Dense b;
+  a.emplace(Index{1}, "x");
+  a.emplace(Index{1}, "ignored");
+  b.emplace(Index{1}, "x");
+  EXPECT_TRUE(a == b);
+  b.insert_or_assign(Index{1}, "y");
+  EXPECT_FALSE(a == b);
+  b.erase(Index{1});
+  b.emplace(Index{2}, "x");
+  EXPECT_FALSE(a == b);
+}
+
+}  // namespace
+}  // namespace npu::base
