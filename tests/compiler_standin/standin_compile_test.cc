@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "bridge.pb.h"
+#include "container/edf/edf_sample.h"
 #include "container/velmora_ir.h"
 #include "ir/graph/stored_form.h"
 #include "tests/compiler_standin/run_standin.h"
@@ -42,9 +45,18 @@ std::string standin_dfg_container() {
   return std::string(bytes->begin(), bytes->end());
 }
 
-std::string standin_lir_container() {
+// The small graph's tensors and ends, no executions.
+container::Lir standin_small_lir() {
+  ir::Graph graph = standin_small_graph();
   container::Lir lir;
-  lir.tensors = standin_small_graph().tensors;
+  lir.tensors = graph.tensors;
+  lir.inputs = graph.inputs;
+  lir.outputs = graph.outputs;
+  return lir;
+}
+
+std::string standin_lir_container() {
+  container::Lir lir = standin_small_lir();
   auto bytes = container::VelmoraIR{std::move(lir)}.to_bytes();
   if (!bytes) return {};
   return std::string(bytes->begin(), bytes->end());
@@ -115,11 +127,60 @@ TEST(StandinCompileTest, UnusableModelsAndTargetsAreAnsweredWithErrorKinds) {
            {"dfg", {"not a container"}, bridge_proto::INVALID_FORMAT},
            {"gir", {dfg}, bridge_proto::BAD_USER_COMMAND},
            {"lir", {standin_lir_container()}, bridge_proto::INVALID_MODEL},  // lowers only a DFG
-           {"", {dfg}, bridge_proto::COMPILATION},  // absent target: edf, not written yet
+           {"", {"not a container"}, bridge_proto::INVALID_FORMAT},  // absent target: edf
        }) {
     auto answer = compile_answer_of(run_standin(compile_request_frame(c.target, c.models), {}));
     EXPECT_EQ(answer.result_case(), bridge_proto::CompileResponse::kError) << c.target;
     EXPECT_EQ(answer.error(), c.kind) << c.target;
+  }
+}
+
+// An edf compile: one Cpu node holding the LIR program of a DFG, or the LIR model itself; with
+// the node-count knob, the sample EDF of that many Npu then Cpu nodes, whatever the model.
+TEST(StandinCompileTest, EdfTargetReturnsAnEdfOfTheAskedNodes) {
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string model;
+    std::map<std::string, std::string> knobs;
+    std::vector<bool> node_is_npu;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"dfg", "edf", standin_dfg_container(), {}, {false}},
+           {"dfg, target absent", "", standin_dfg_container(), {}, {false}},
+           {"lir", "edf", standin_lir_container(), {}, {false}},
+           {"2 npu 1 cpu", "edf", standin_dfg_container(), {{"NPU_STANDIN_EDF_NODES", "2,1"}}, {true, true, false}},
+           {"lir, 0 npu 2 cpu", "edf", standin_lir_container(), {{"NPU_STANDIN_EDF_NODES", "0,2"}}, {false, false}},
+       }) {
+    SCOPED_TRACE(c.name);
+    auto answer = compile_answer_of(run_standin(compile_request_frame(c.target, {c.model}), c.knobs));
+    ASSERT_EQ(answer.result_case(), bridge_proto::CompileResponse::kCompilerOutput);
+    const auto& output = answer.compiler_output();
+    EXPECT_EQ(output.number_of_models(), 1u);
+    EXPECT_EQ(std::vector<std::uint32_t>(output.inputs().begin(), output.inputs().end()), std::vector<std::uint32_t>{0});
+    EXPECT_EQ(std::vector<std::uint32_t>(output.outputs().begin(), output.outputs().end()), std::vector<std::uint32_t>{2});
+    auto read = standin_read_output(output.output());
+    const auto* edf = std::get_if<container::EdfGraph>(&read.value);
+    ASSERT_NE(edf, nullptr);
+    std::vector<bool> kinds;
+    for (const auto& node : edf->nodes) kinds.push_back(node.kind.is_npu());
+    EXPECT_EQ(kinds, c.node_is_npu);
+    if (c.knobs.empty()) {
+      // The one Cpu node holds the model's tensors, data included, and reads and writes its ends.
+      const auto& program = std::get<container::edf_node_kind::Cpu>(edf->nodes[0].kind.value).program;
+      container::Lir lir = standin_small_lir();
+      EXPECT_TRUE(ir::same_tensors(program.tensors, lir.tensors));
+      EXPECT_EQ(program.inputs, lir.inputs);
+      EXPECT_EQ(edf->nodes[0].inputs, lir.inputs);
+      EXPECT_EQ(edf->nodes[0].outputs, lir.outputs);
+      EXPECT_EQ(edf->inputs, lir.inputs);
+      EXPECT_EQ(edf->outputs, lir.outputs);
+      EXPECT_EQ(edf->placeholders.size(), 2u);
+    } else {
+      // The fixed records, each node in its place.
+      const auto npu = static_cast<std::uint64_t>(std::count(kinds.begin(), kinds.end(), true));
+      EXPECT_TRUE(*edf == container::sample_edf(npu, kinds.size() - npu));
+    }
   }
 }
 

@@ -193,7 +193,12 @@ TEST(StandinKnobTest, BadKnobValuesFailWithoutOutput) {
            {"NPU_STANDIN_MODE", "echo:1"},
            {"NPU_STANDIN_MODE", "nonsense"},
            {"NPU_STANDIN_FAIL_ON", "sometimes"},
-           {"NPU_STANDIN_WORK_ENTRY", "fifo"}}) {
+           {"NPU_STANDIN_WORK_ENTRY", "fifo"},
+           {"NPU_STANDIN_EDF_NODES", "2"},
+           {"NPU_STANDIN_EDF_NODES", "2,"},
+           {"NPU_STANDIN_EDF_NODES", "-1,1"},
+           {"NPU_STANDIN_EDF_NODES", "65,0"},
+           {"NPU_STANDIN_EDF_NODES", "1,1,1"}}) {
     ChildResult result = run_standin(kVersionRequestFrame, {{name, value}});
     EXPECT_EQ(result.exit_code, 2) << name << "=" << value;
     EXPECT_EQ(result.output, "") << name << "=" << value;

@@ -66,7 +66,7 @@ bridge_proto::CompileResponse compile_answer(const bridge_proto::Compile& compil
     }
     read_model_ends(model, inputs, outputs);
   } else {
-    Lowering lowering = lower_model(model, target);
+    Lowering lowering = lower_model(model, target, knobs.edf_nodes);
     if (!lowering.ok) return error_answer(lowering.error, lowering.why);
     output->set_output(std::move(lowering.output));
     inputs = std::move(lowering.inputs);

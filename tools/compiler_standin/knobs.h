@@ -11,7 +11,10 @@
 //   NPU_STANDIN_WORK_ENTRY   file | non-utf8 | symlink | directory: the entry a compile leaves
 //                            in its working directory
 //   NPU_STANDIN_RECORD_DIR   a directory where each run leaves N.env and N.frame
+//   NPU_STANDIN_EDF_NODES    "N,M": an edf compile answers the sample EDF of N Npu nodes
+//                            followed by M Cpu nodes (each at most kMaxEdfNodes)
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -22,6 +25,13 @@ namespace npu::standin {
 enum class FailOn { Every, Version, Compile };
 enum class WorkEntry { File, NonUtf8Name, Symlink, Directory };
 
+// The node counts an EDF answer is asked to have.
+struct EdfNodeCounts {
+  std::uint64_t npu = 0;
+  std::uint64_t cpu = 0;
+};
+inline constexpr std::uint64_t kMaxEdfNodes = 64;
+
 struct Knobs {
   Mode mode;
   FailOn fail_on = FailOn::Every;
@@ -31,6 +41,7 @@ struct Knobs {
   std::optional<std::string> reply_file;
   WorkEntry work_entry = WorkEntry::File;
   std::optional<std::string> record_dir;
+  std::optional<EdfNodeCounts> edf_nodes;
 };
 
 // The knobs of this process's environment, or the message naming the knob whose value is bad.
