@@ -17,3 +17,8 @@ string(TIMESTAMP NPU_BUILD_TIMESTAMP "%Y-%m-%dT%H:%M:%SZ" UTC)
 set(NPU_IR_VERSION "${NPU_VERSION}")
 set(NPU_IR_GIT_SHORT_HASH "${NPU_GIT_SHORT_HASH}")
 set(NPU_IR_BUILD_TIMESTAMP "${NPU_BUILD_TIMESTAMP}")
+# One generated header for every library that shows or checks these constants.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/version_info.h.in
+               ${PROJECT_BINARY_DIR}/gen/build_info/version_info.h @ONLY)
+add_library(npu_version_info INTERFACE)
+target_include_directories(npu_version_info INTERFACE ${PROJECT_BINARY_DIR}/gen)

@@ -18,6 +18,13 @@ inline constexpr std::string_view kInvalidVersion = "invalid compiler version: {
 inline constexpr std::string_view kUnsupportedTarget =
     "not yet implemented: Not supported target ir: {}";
 
+// Stops of the required-versions table, each followed by ": " and the parser's reason.
+inline constexpr std::string_view kInvalidRtRange = "invalid RT version";
+inline constexpr std::string_view kInvalidFirmwareRange = "invalid FIRMWARE version";
+inline constexpr std::string_view kInvalidDriverRange = "invalid DRIVER version";
+inline constexpr std::string_view kInvalidToolchainRange = "invalid TOOLCHAIN version";
+inline constexpr std::string_view kNoRequiredVersions = "No required versions found";
+
 inline constexpr std::string_view kIrKindNotFound = "Matching variant not found";
 inline constexpr std::string_view kUnreachable = "internal error: entered unreachable code";
 inline constexpr std::string_view kLevelHandledBefore =

@@ -6,12 +6,14 @@
 #include "python/boundary.h"
 #include "python/compile_binding.h"
 #include "python/compiled_graph_binding.h"
-#include "python/version_info.h"
+#include "build_info/version_info.h"
 
 namespace py = pybind11;
 
 namespace npu::python {
 namespace {
+
+using namespace npu::build_info;
 
 std::string full_version_text() {
   return fmt::format("Velmora Runtime {} (rev: {}, built_at: {})", kVersion, kGitShortHash,
@@ -23,6 +25,7 @@ std::string full_version_text() {
 
 PYBIND11_MODULE(native_compiler, m) {
   using namespace npu::python;
+  using namespace npu::build_info;
   install_boundary();
   // Documentation strings carry the text signature; pybind11's own generated ones are off.
   py::options options;

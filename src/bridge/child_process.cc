@@ -1,0 +1,195 @@
+#include "bridge/child_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+namespace npu::bridge {
+namespace {
+
+constexpr std::string_view kColorVariable = "CLICOLOR_FORCE";
+
+std::string_view child_env_name(std::string_view entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+bool child_is_executable_file(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         ::access(path.c_str(), X_OK) == 0;
+}
+
+// Closes both ends of a pipe pair still owned by the spawner.
+struct ChildPipe {
+  OwnedFd read_end;
+  OwnedFd write_end;
+};
+
+base::Result<ChildPipe, IoError> child_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return IoError::from_errno(errno);
+  return ChildPipe{OwnedFd(fds[0]), OwnedFd(fds[1])};
+}
+
+// posix_spawn's attribute and action objects, destroyed on every path.
+struct ChildSpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  bool ok = false;
+  ChildSpawnSetup() {
+    if (::posix_spawn_file_actions_init(&actions) != 0) return;
+    if (::posix_spawnattr_init(&attributes) != 0) {
+      ::posix_spawn_file_actions_destroy(&actions);
+      return;
+    }
+    ok = true;
+  }
+  ~ChildSpawnSetup() {
+    if (!ok) return;
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+  }
+};
+
+}  // namespace
+
+std::vector<std::string> child_environment(const EnvironmentMap* overrides) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+    std::string_view text(*entry);
+    std::string name(child_env_name(text));
+    if (name == kColorVariable) continue;
+    if (overrides != nullptr && overrides->contains(name)) continue;
+    environment.emplace_back(text);
+  }
+  if (overrides != nullptr) {
+    for (const auto& [name, value] : *overrides) {
+      if (name != kColorVariable) environment.push_back(name + "=" + value);
+    }
+  }
+  environment.push_back(std::string(kColorVariable) + "=1");
+  return environment;
+}
+
+base::Result<std::string, IoError> find_on_search_path(
+    std::string_view program, const std::vector<std::string>& environment) {
+  std::string_view search_path;
+  for (const std::string& entry : environment) {
+    if (child_env_name(entry) == "PATH") search_path = std::string_view(entry).substr(5);
+  }
+  std::size_t start = 0;
+  while (start <= search_path.size()) {
+    std::size_t end = search_path.find(':', start);
+    if (end == std::string_view::npos) end = search_path.size();
+    std::string_view dir = search_path.substr(start, end - start);
+    start = end + 1;
+    if (dir.empty() || dir.front() != '/') continue;
+    std::string candidate(dir);
+    if (candidate.back() != '/') candidate += '/';
+    candidate += program;
+    if (child_is_executable_file(candidate)) return candidate;
+  }
+  return IoError::from_errno(ENOENT);
+}
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int OwnedFd::release() {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void OwnedFd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+base::Result<ChildProcess, IoError> ChildProcess::spawn(
+    const std::string& path, std::string_view name, const std::vector<std::string>& environment) {
+  auto input = child_pipe();
+  if (input.is_error()) return input.error();
+  auto output = child_pipe();
+  if (output.is_error()) return output.error();
+
+  ChildSpawnSetup setup;
+  if (!setup.ok) return IoError::from_errno(ENOMEM);
+  // dup2 onto 0 and 1 clears close-on-exec on the child's copies only.
+  int rc = ::posix_spawn_file_actions_adddup2(&setup.actions, input->read_end.get(), STDIN_FILENO);
+  if (rc == 0) {
+    rc = ::posix_spawn_file_actions_adddup2(&setup.actions, output->write_end.get(),
+                                            STDOUT_FILENO);
+  }
+  // The child starts with default signal dispositions and an empty mask, whatever this thread
+  // blocks or ignores (a host ignoring SIGPIPE, the exchange blocking it).
+  sigset_t empty;
+  sigset_t defaults;
+  sigemptyset(&empty);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  if (rc == 0) rc = ::posix_spawnattr_setsigmask(&setup.attributes, &empty);
+  if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  if (rc == 0) {
+    rc = ::posix_spawnattr_setflags(&setup.attributes,
+                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  if (rc != 0) return IoError::from_errno(rc);
+
+  std::string argv0(name);
+  char* argv[] = {argv0.data(), nullptr};
+  std::vector<std::string> env_copy = environment;
+  std::vector<char*> envp;
+  envp.reserve(env_copy.size() + 1);
+  for (std::string& entry : env_copy) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = -1;
+  rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, envp.data());
+  if (rc != 0) return IoError::from_errno(rc);
+  // The child's ends close here; the parent keeps the other two.
+  return ChildProcess(pid, std::move(input->write_end), std::move(output->read_end));
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), input_(std::move(other.input_)), output_(std::move(other.output_)) {
+  other.pid_ = -1;
+}
+
+ChildProcess::~ChildProcess() {
+  input_.reset();
+  output_.reset();
+  if (pid_ > 0) kill_and_reap();
+}
+
+void ChildProcess::kill_and_reap() {
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+}
+
+base::Result<bool, IoError> ChildProcess::wait() {
+  int status = 0;
+  while (true) {
+    if (::waitpid(pid_, &status, 0) >= 0) break;
+    if (errno != EINTR) return IoError::from_errno(errno);
+  }
+  pid_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace npu::bridge

@@ -1,0 +1,234 @@
+#include "bridge/exchange.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "bridge/codec.h"
+
+namespace npu::bridge {
+namespace {
+
+constexpr std::size_t kExchangeReadChunk = 64 * 1024;
+
+IoError exchange_eof_error() {
+  return IoError::with_message(std::errc::io_error,
+                               "the compiler's output ended before its response was complete");
+}
+
+// Parses the response frame from the child's output as it arrives: non-zero bytes before the
+// length are skipped, the first 0x00 starts the 8-byte big-endian length, then the body. The body
+// grows as bytes arrive, never past its announced length.
+class ResponseFrameReader {
+ public:
+  bool complete() const { return state_ == State::Done; }
+  bool started() const { return state_ != State::Scanning; }
+
+  // Consumes what it needs of `bytes`; the rest (after the body) is discarded.
+  base::Result<void, IoError> feed(const std::uint8_t* bytes, std::size_t count) {
+    std::size_t at = 0;
+    while (at < count && state_ != State::Done) {
+      switch (state_) {
+        case State::Scanning:
+          if (bytes[at++] == 0) {
+            state_ = State::Length;
+            length_bytes_ = 1;
+          }
+          break;
+        case State::Length:
+          length_ = (length_ << 8) | bytes[at++];
+          if (++length_bytes_ == 8) {
+            if (length_ > kMaxResponseLength) {
+              return IoError::with_message(
+                  std::errc::value_too_large,
+                  "the compiler announced a response of " + std::to_string(length_) +
+                      " bytes, more than the 4 GiB accepted");
+            }
+            state_ = length_ == 0 ? State::Done : State::Body;
+          }
+          break;
+        case State::Body: {
+          std::size_t take = static_cast<std::size_t>(
+              std::min<std::uint64_t>(count - at, length_ - body_.size()));
+          if (body_.size() + take > body_.capacity()) {
+            std::uint64_t wanted = std::max<std::uint64_t>(body_.capacity() * 2, body_.size() + take);
+            body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, length_)));
+          }
+          body_.insert(body_.end(), bytes + at, bytes + at + take);
+          at += take;
+          if (body_.size() == length_) state_ = State::Done;
+          break;
+        }
+        case State::Done:
+          break;
+      }
+    }
+    return {};
+  }
+
+  std::vector<std::uint8_t> take_body() { return std::move(body_); }
+
+ private:
+  enum class State { Scanning, Length, Body, Done };
+  State state_ = State::Scanning;
+  int length_bytes_ = 0;
+  std::uint64_t length_ = 0;
+  std::vector<std::uint8_t> body_;
+};
+
+// Blocks SIGPIPE in this thread for the exchange, so a write to a child that closed its input
+// fails with EPIPE; a SIGPIPE the exchange caused is consumed before the old mask returns.
+class SigpipeBlock {
+ public:
+  SigpipeBlock() {
+    sigemptyset(&pipe_set_);
+    sigaddset(&pipe_set_, SIGPIPE);
+    sigset_t pending;
+    sigemptyset(&pending);
+    ::sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_set_, &old_mask_);
+  }
+  ~SigpipeBlock() {
+    if (!was_pending_) {
+      sigset_t pending;
+      sigemptyset(&pending);
+      ::sigpending(&pending);
+      if (sigismember(&pending, SIGPIPE) == 1) {
+        timespec zero{0, 0};
+        while (::sigtimedwait(&pipe_set_, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+      }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+  SigpipeBlock(const SigpipeBlock&) = delete;
+  SigpipeBlock& operator=(const SigpipeBlock&) = delete;
+
+ private:
+  sigset_t pipe_set_;
+  sigset_t old_mask_;
+  bool was_pending_ = false;
+};
+
+// The request frame as two pieces written in turn: the 8-byte length, then the encoding.
+struct RequestFrame {
+  std::array<std::uint8_t, 8> length{};
+  std::vector<std::uint8_t> body;
+  std::size_t written = 0;
+
+  explicit RequestFrame(std::vector<std::uint8_t> encoded) : body(std::move(encoded)) {
+    std::uint64_t size = body.size();
+    for (std::size_t i = 0; i < 8; ++i) length[7 - i] = static_cast<std::uint8_t>(size >> (8 * i));
+  }
+  std::size_t total() const { return 8 + body.size(); }
+  bool done() const { return written == total(); }
+  std::pair<const std::uint8_t*, std::size_t> next() const {
+    if (written < 8) return {length.data() + written, 8 - written};
+    return {body.data() + (written - 8), total() - written};
+  }
+};
+
+// Writes what the pipe takes now; false on EAGAIN. A write accepting nothing is an error.
+base::Result<void, IoError> exchange_write_some(int fd, RequestFrame& frame) {
+  while (!frame.done()) {
+    auto [data, size] = frame.next();
+    ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      frame.written += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
+    if (n == 0) return IoError::with_message(std::errc::io_error, "failed to write whole buffer");
+    return IoError::from_errno(errno);
+  }
+  return {};
+}
+
+// Reads what is there now into the reader; `eof` set when the child closed its output.
+base::Result<void, IoError> exchange_read_some(int fd, ResponseFrameReader& reader,
+                                               std::vector<std::uint8_t>& chunk, bool& eof) {
+  while (true) {
+    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+    if (n > 0) {
+      auto fed = reader.feed(chunk.data(), static_cast<std::size_t>(n));
+      if (fed.is_error()) return fed.error();
+      continue;
+    }
+    if (n == 0) {
+      eof = true;
+      return {};
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {};
+    return IoError::from_errno(errno);
+  }
+}
+
+// Writes the request and reads the response together, then reads the rest of the output to its
+// end. Returns the body; the child is still to be waited for.
+base::Result<std::vector<std::uint8_t>, IoError> exchange_frames(ChildProcess& child,
+                                                                RequestFrame& frame) {
+  SigpipeBlock sigpipe_block;
+  if (::fcntl(child.input().get(), F_SETFL, O_NONBLOCK) != 0 ||
+      ::fcntl(child.output().get(), F_SETFL, O_NONBLOCK) != 0) {
+    return IoError::from_errno(errno);
+  }
+  ResponseFrameReader reader;
+  std::vector<std::uint8_t> chunk(kExchangeReadChunk);
+  bool eof = false;
+  while (!eof) {
+    // Once the response is complete nothing more is sent; the rest of the output is drained.
+    if (reader.complete() && child.input().is_open()) child.input().reset();
+    std::array<pollfd, 2> fds{};
+    nfds_t count = 0;
+    fds[count++] = pollfd{child.output().get(), POLLIN, 0};
+    if (child.input().is_open()) fds[count++] = pollfd{child.input().get(), POLLOUT, 0};
+    if (::poll(fds.data(), count, -1) < 0) {
+      if (errno == EINTR) continue;
+      return IoError::from_errno(errno);
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      auto written = exchange_write_some(child.input().get(), frame);
+      if (written.is_error()) return written.error();
+      if (frame.done()) child.input().reset();
+    }
+    if (fds[0].revents != 0) {
+      auto read = exchange_read_some(child.output().get(), reader, chunk, eof);
+      if (read.is_error()) return read.error();
+    }
+  }
+  if (!reader.complete()) return exchange_eof_error();
+  child.output().reset();
+  return reader.take_body();
+}
+
+}  // namespace
+
+base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
+    const protocol::Request& request, const EnvironmentMap* environment) {
+  std::vector<std::string> child_env = child_environment(environment);
+  auto path = find_on_search_path(kCompilerProgram, child_env);
+  if (path.is_error()) return BridgeError::from_io(path.error());
+  auto child = ChildProcess::spawn(*path, kCompilerProgram, child_env);
+  if (child.is_error()) return BridgeError::from_io(child.error());
+
+  RequestFrame frame(encode_request(request));
+  auto body = exchange_frames(*child, frame);
+  if (body.is_error()) return BridgeError::from_io(body.error());
+  auto succeeded = child->wait();
+  if (succeeded.is_error()) return BridgeError::from_io(succeeded.error());
+  if (!*succeeded) return BridgeError{BridgeError::InvalidResponse{}};
+  return std::move(*body);
+}
+
+}  // namespace npu::bridge

@@ -1,0 +1,226 @@
+// The exchange with the compiler's child process, against the stand-in compiler: what the child
+// is sent and sees, and every failure a child can cause, one stand-in mode each. After every
+// exchange no child of this test remains.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <yaml-cpp/yaml.h>
+
+#include "bridge/bridge_client.h"
+
+namespace npu::bridge {
+namespace {
+
+// A fresh directory under the temporary directory, removed with its contents.
+class ExchangeScratch {
+ public:
+  ExchangeScratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "exchange-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~ExchangeScratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The stand-in found through PATH, steered by its knobs.
+EnvironmentMap standin_env(EnvironmentMap knobs) {
+  knobs.emplace("PATH", NPU_STANDIN_BIN_DIR);
+  return knobs;
+}
+
+protocol::Request version_request() { return protocol::Request{protocol::GetVersion{}}; }
+
+std::vector<Model> exchange_models() {
+  return {Model::from_bytes({0x11, 0x22, 0x33, 0x00, 0x44}, ModelFormat::Dfg)};
+}
+
+base::Result<BridgeOutput, BridgeError> compile_with(const EnvironmentMap& env,
+                                                     CompileOptions options = {}) {
+  return bridge_compile(options, std::nullopt, std::nullopt, std::nullopt, exchange_models(), &env);
+}
+
+// Every child of this process has been waited for.
+void expect_no_child_left(const std::string& context) {
+  int status = 0;
+  errno = 0;
+  EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1) << context;
+  EXPECT_EQ(errno, ECHILD) << context;
+}
+
+template <class Variant>
+bool holds(const BridgeError& error) {
+  return std::holds_alternative<Variant>(error.value);
+}
+
+TEST(ExchangeTest, ChildSeesTheFramedRequestAndForcedColour) {
+  ExchangeScratch record;
+  EnvironmentMap env = standin_env({{"NPU_STANDIN_RECORD_DIR", record.path().string()},
+                                    {"CLICOLOR_FORCE", "0"},
+                                    {"EXCHANGE_MARK", "compile-only"}});
+  auto version = bridge_get_version(version_request(), &env);
+  ASSERT_TRUE(version.has_value()) << version.error().to_string();
+  EXPECT_EQ(version->version, "2024.2.0");
+  EXPECT_EQ(record.read("1.frame"), std::string("\x00\x00\x00\x00\x00\x00\x00\x02\x0A\x00", 10));
+  EXPECT_NE(record.read("1.env").find("\nCLICOLOR_FORCE=1\n"), std::string::npos);
+
+  env["NPU_STANDIN_MODE"] = "echo";
+  CompileOptions options;
+  options.options.target_ir.reset();
+  auto output = compile_with(env, options);
+  ASSERT_TRUE(output.has_value()) << output.error().to_string();
+  EXPECT_EQ(output->ir_kind, IrKind::Edf);
+  EXPECT_EQ(output->output, *exchange_models()[0].bytes);
+  EXPECT_EQ(output->number_of_models, 1u);
+  std::string seen = record.read("2.env");
+  EXPECT_NE(seen.find("\nCLICOLOR_FORCE=1\n"), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("CLICOLOR_FORCE=0"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("EXCHANGE_MARK=compile-only"), std::string::npos) << seen;
+  expect_no_child_left("record mode");
+}
+
+enum class Expect { Ok, Io, IoOrDecode, Decode, InvalidResponse, OutOfDram, NotFound };
+
+bool matches_expectation(Expect expect, const BridgeError* error) {
+  switch (expect) {
+    case Expect::Ok: return error == nullptr;
+    case Expect::Io: return error != nullptr && holds<BridgeError::Io>(*error);
+    case Expect::IoOrDecode:
+      return error != nullptr &&
+             (holds<BridgeError::Io>(*error) || holds<BridgeError::Decode>(*error));
+    case Expect::Decode: return error != nullptr && holds<BridgeError::Decode>(*error);
+    case Expect::InvalidResponse:
+      return error != nullptr && holds<BridgeError::InvalidResponse>(*error);
+    case Expect::OutOfDram:
+      return error != nullptr && error->to_string() == "Out of DRAM";
+    case Expect::NotFound:
+      return error != nullptr && holds<BridgeError::NotFound>(*error) &&
+             error->to_string() == "velmora-compiler not found";
+  }
+  return false;
+}
+
+// One row per stand-in mode: what the version query and the compile each give. Frame modes bend
+// both requests; compile answers of frame modes are unchecked where the stand-in's lowering of
+// our placeholder model decides them (Expect::Ok is only asked of echo).
+TEST(ExchangeTest, EveryFailureAChildCanCause) {
+  struct Row {
+    const char* mode;
+    Expect version;
+    std::optional<Expect> compile;
+  } rows[] = {
+      {"garbage-before", Expect::Ok, std::nullopt},
+      {"zero-among-leading", Expect::IoOrDecode, Expect::IoOrDecode},
+      {"close-before-zero", Expect::Io, Expect::Io},
+      {"close-in-length", Expect::Io, Expect::Io},
+      {"close-in-body", Expect::Io, Expect::Io},
+      {"empty-body", Expect::Ok, Expect::InvalidResponse},
+      {"exit:1", Expect::InvalidResponse, Expect::InvalidResponse},
+      {"signal:9", Expect::InvalidResponse, Expect::InvalidResponse},
+      {"signal:15", Expect::InvalidResponse, Expect::InvalidResponse},
+      {"error:7", Expect::Ok, Expect::OutOfDram},
+      {"no-result", Expect::Ok, Expect::InvalidResponse},
+      {"wrong-wire-type", Expect::Ok, Expect::Decode},
+      {"non-utf8-version", Expect::Decode, std::nullopt},
+      {"truncated-varint", Expect::Decode, Expect::Decode},
+      {"deep-nesting", Expect::Decode, Expect::Decode},
+      {"huge-length", Expect::Io, Expect::Io},
+      {"close-unread", Expect::Io, Expect::Io},
+      {"flood-before-read", Expect::Ok, std::nullopt},
+      {"flood-after-response", Expect::Ok, std::nullopt},
+      {"echo", Expect::Ok, Expect::Ok},
+  };
+  for (const Row& row : rows) {
+    EnvironmentMap env = standin_env({{"NPU_STANDIN_MODE", row.mode}});
+    auto version = bridge_get_version(version_request(), &env);
+    EXPECT_TRUE(matches_expectation(row.version, version.is_error() ? &version.error() : nullptr))
+        << row.mode << " version: " << (version.is_error() ? version.error().to_string() : "ok");
+    if (row.mode == std::string("empty-body") && version.has_value()) {
+      EXPECT_EQ(*version, protocol::GetVersionResponse{});
+    }
+    expect_no_child_left(std::string(row.mode) + " version");
+    if (!row.compile) continue;
+    auto output = compile_with(env);
+    EXPECT_TRUE(matches_expectation(*row.compile, output.is_error() ? &output.error() : nullptr))
+        << row.mode << " compile: " << (output.is_error() ? output.error().to_string() : "ok");
+    expect_no_child_left(std::string(row.mode) + " compile");
+  }
+}
+
+// Flooding children and a frame among 1 MiB of other output still give their answer.
+TEST(ExchangeTest, FloodingChildrenComplete) {
+  for (const char* mode : {"flood-before-read", "flood-after-response"}) {
+    EnvironmentMap env = standin_env({{"NPU_STANDIN_MODE", mode}, {"NPU_STANDIN_FAIL_ON", "compile"}});
+    env["NPU_STANDIN_MODE"] = mode;
+    auto version = bridge_get_version(version_request(), &env);
+    ASSERT_TRUE(version.has_value()) << mode << ": " << version.error().to_string();
+    EXPECT_EQ(version->version, "2024.2.0") << mode;
+    expect_no_child_left(mode);
+  }
+}
+
+TEST(ExchangeTest, ProgramOnlyOutsideTheAbsoluteSearchPathIsNotFound) {
+  ExchangeScratch empty;
+  // A relative entry naming the stand-in's directory from the current one is never searched.
+  std::string relative =
+      std::filesystem::relative(NPU_STANDIN_BIN_DIR, std::filesystem::current_path()).string();
+  for (const std::string& path : {empty.path().string(), std::string(), relative,
+                                  "::" + relative + ":" + empty.path().string()}) {
+    EnvironmentMap env{{"PATH", path}};
+    auto version = bridge_get_version(version_request(), &env);
+    EXPECT_TRUE(matches_expectation(Expect::NotFound, version.is_error() ? &version.error() : nullptr))
+        << "PATH=" << path;
+    auto output = compile_with(env);
+    EXPECT_TRUE(matches_expectation(Expect::NotFound, output.is_error() ? &output.error() : nullptr))
+        << "PATH=" << path;
+  }
+  // The program is found again once an absolute entry names its directory.
+  EnvironmentMap env{{"PATH", relative + ":" + std::string(NPU_STANDIN_BIN_DIR)}};
+  EXPECT_TRUE(bridge_get_version(version_request(), &env).has_value());
+  expect_no_child_left("search path");
+}
+
+TEST(ExchangeTest, RequestFaultsStopBeforeAnyChildStarts) {
+  ExchangeScratch record;
+  EnvironmentMap env = standin_env({{"NPU_STANDIN_RECORD_DIR", record.path().string()}});
+  std::filesystem::path non_utf8 = record.path() / std::string("dir-\xff\xfe");
+  auto by_dir = bridge_compile({}, std::nullopt, std::nullopt, non_utf8, exchange_models(), &env);
+  ASSERT_TRUE(by_dir.is_error());
+  EXPECT_EQ(by_dir.error(), BridgeError{BridgeError::NonUtf8Config{}});
+  auto by_log = bridge_compile({}, std::nullopt, non_utf8, std::nullopt, exchange_models(), &env);
+  ASSERT_TRUE(by_log.is_error());
+  EXPECT_EQ(by_log.error(), BridgeError{BridgeError::NonUtf8Config{}});
+  EXPECT_TRUE(std::filesystem::is_empty(record.path()));
+}
+
+TEST(ExchangeTest, ConfigurationReachesTheChildAsYamlText) {
+  ExchangeScratch record;
+  EnvironmentMap env = standin_env({{"NPU_STANDIN_RECORD_DIR", record.path().string()},
+                                    {"NPU_STANDIN_MODE", "echo"}});
+  YAML::Node config;
+  config["npu"]["cores"] = 2;
+  auto output = bridge_compile({}, config, std::nullopt, std::nullopt, exchange_models(), &env);
+  ASSERT_TRUE(output.has_value()) << output.error().to_string();
+  EXPECT_NE(record.read("1.frame").find("npu:\n  cores: 2"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace npu::bridge
