@@ -22,6 +22,7 @@
 #include "base/from_value.h"
 #include "base/json_writer.h"
 #include "ir/graph/graph.h"
+#include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/kernels/vector_ops.h"
 #include "ir/ops/messages.h"
 #include "ir/ops/model_compression_op.h"
