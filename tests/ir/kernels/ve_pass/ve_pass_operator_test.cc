@@ -6,6 +6,7 @@
 
 #include "base/from_value.h"
 #include "base/json_writer.h"
+#include "ir/graph/graph.h"
 #include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/ops/operator.h"
 #include "tests/ir/kernels/ve_pass/ve_pass_fixtures.h"
