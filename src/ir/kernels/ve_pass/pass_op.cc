@@ -1,5 +1,7 @@
 #include "ir/kernels/ve_pass/pass_op.h"
 
+#include <utility>
+
 #include "base/forms_impl.h"
 #include "ir_common/types/json_record_fields.h"
 
