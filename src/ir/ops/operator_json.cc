@@ -23,6 +23,7 @@
 #include "base/json_writer.h"
 #include "ir/graph/graph.h"
 #include "ir/kernels/tensor_kernel.h"
+#include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/kernels/vector_ops.h"
 #include "ir/ops/messages.h"
 #include "ir/ops/model_compression_op.h"

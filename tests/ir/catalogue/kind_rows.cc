@@ -8,6 +8,7 @@
 #include "aten/aten.h"
 #include "ir/graph/graph.h"
 #include "ir/kernels/tensor_kernel.h"
+#include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/ops/model_compression_op.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/primitive_op.h"
@@ -98,8 +99,10 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
                              "input_slice: [], output_slice: [], broadcast_axes: [] }"));
   rows.push_back(pending_row("OperatorKind::LowLevelVectorOps",
                              "issue 68 (vector-operation programs: VectorOps)"));
-  rows.push_back(pending_row("OperatorKind::LowLevelVePassOps",
-                             "issue 83 (vector-engine pass model: VeMultiPass)"));
+  rows.push_back(checked_row("OperatorKind::LowLevelVePassOps",
+                             OperatorKind(kind::LowLevelVePassOps{{}, TensorIndex{}, VeMultiPass{}}),
+                             "LowLevelVePassOps { inputs: [], output: TensorIndex(0), inner: "
+                             "VeMultiPass { num_inputs: 0, pass_contexts: [], mask_operands: [] } }"));
   rows.push_back(pending_row("OperatorKind::LowLevelBinaryOp",
                              "issue 68 (vector-operation programs: VectorOps, Instruction)"));
   rows.push_back(
