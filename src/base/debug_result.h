@@ -11,19 +11,24 @@ namespace npu::base {
 
 // An error's message as a tuple member, unquoted.
 struct ErrMessageText {
-  const ErrorReport &error;
+  const ErrorReport& error;
 };
-inline void debug_fmt(DebugFormatter &f, const ErrMessageText &text) {
+inline void debug_fmt(DebugFormatter& f, const ErrMessageText& text) {
   f.write(text.error.message());
 }
 
-template <class T> struct OkOrErr { const Result<T> &result; };
+template <class T>
+struct OkOrErr {
+  const Result<T>& result;
+};
 
-template <class T> OkOrErr<T> ok_or_err(const Result<T> &result) {
+template <class T>
+OkOrErr<T> ok_or_err(const Result<T>& result) {
   return {result};
 }
 
-template <class T> void debug_fmt(DebugFormatter &f, const OkOrErr<T> &value) {
+template <class T>
+void debug_fmt(DebugFormatter& f, const OkOrErr<T>& value) {
   if (value.result.has_value()) {
     f.debug_tuple("Ok").field(*value.result).finish();
     return;
@@ -31,4 +36,4 @@ template <class T> void debug_fmt(DebugFormatter &f, const OkOrErr<T> &value) {
   f.debug_tuple("Err").field(ErrMessageText{value.result.error()}).finish();
 }
 
-} // namespace npu::base
+}  // namespace npu::base
