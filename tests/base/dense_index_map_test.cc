@@ -70,12 +70,16 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
           it = dense.erase(it);
           mit = model.erase(mit);
           ASSERT_EQ(it == dense.end(), mit == model.end());
-          if (mit != model.end()) ASSERT_EQ(it->first, mit->first);
+          if (mit != model.end()) {
+            ASSERT_EQ(it->first, mit->first);
+          }
           break;
         }
         default:
           ASSERT_EQ(dense.contains(key), model.contains(key));
-          if (model.contains(key)) ASSERT_EQ(dense.at(key), model.at(key));
+          if (model.contains(key)) {
+            ASSERT_EQ(dense.at(key), model.at(key));
+          }
           break;
       }
       ASSERT_EQ(dense.size(), model.size());
