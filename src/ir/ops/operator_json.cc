@@ -32,6 +32,8 @@
 #include "ir/ops/primitive_op.h"
 #include "tu/dma/dma_command.h"
 #include "tu/dma/request.h"
+#include "tu/records/command_context.h"
+#include "tu/records/command_outputs.h"
 
 namespace npu::ir {
 

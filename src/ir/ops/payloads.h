@@ -13,6 +13,8 @@ struct Aten;  // aten/aten.h
 
 namespace npu::tu {
 enum class AccMajorMode;  // tu/compute/dpe_modes.h
+struct CommandContext;    // tu/records/command_context.h
+struct CommandOutputs;    // tu/records/command_outputs.h
 }  // namespace npu::tu
 
 namespace npu::ir {
@@ -34,8 +36,8 @@ struct EinsumSegmentInfo;
 using tu::AccMajorMode;
 // NPU commands and their operands.
 struct Command;
-struct CommandContext;
-struct CommandOutputs;
+using tu::CommandContext;
+using tu::CommandOutputs;
 struct TensorUnit;
 
 }  // namespace npu::ir

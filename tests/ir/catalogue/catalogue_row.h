@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "config/global_config.h"
 
 namespace npu::ir::catalogue_testing {
 
@@ -27,6 +28,21 @@ CatalogueRow checked_row(std::string type, T value, std::string expected) {
   return {std::move(type),
           std::move(expected),
           [held](bool alternate) { return base::debug_string(*held, alternate); },
+          {}};
+}
+
+// A row whose printed form reads the process-wide configuration (an aligned number's alignment):
+// printed under `config`.
+template <class T>
+CatalogueRow configured_row(std::string type, T value, std::string expected,
+                            config::Config config) {
+  auto held = std::make_shared<const T>(std::move(value));
+  return {std::move(type),
+          std::move(expected),
+          [held, config](bool alternate) {
+            config::ScopedConfigOverride scope(config);
+            return base::debug_string(*held, alternate);
+          },
           {}};
 }
 

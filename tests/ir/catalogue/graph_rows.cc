@@ -7,6 +7,7 @@
 #include "preprocess/transform/empty_tensor_remover.h"
 #include "preprocess/transform/noop_remover.h"
 #include "tests/ir/catalogue/catalogue_row.h"
+#include "tu/records/shared_output.h"
 
 namespace npu::ir::catalogue_testing {
 
@@ -123,7 +124,15 @@ std::vector<CatalogueRow> graph_catalogue_rows() {
       "input: TensorIndex(1), output: TensorIndex(2) } }, OperatorIndex(2): Operator { name: "
       "\"early\", option: Noop { input: TensorIndex(0), output: TensorIndex(1) } }}, "
       "next_operator_index: 6 }"));
-  rows.push_back(pending_row("SharedOutput", "issue 82"));
+  config::Config one_cluster;
+  one_cluster.num_slices = 8;
+  one_cluster.num_clusters = 1;
+  rows.push_back(configured_row(
+      "SharedOutput",
+      tu::SharedOutput{ir_common::TensorIndex{4}, tu::SharedOffset{3}, ir_common::MemoryKind::Sram},
+      "SharedOutput { inner: TensorIndex(4), offset: AlignedNum(alignment: 64, inner: 3), "
+      "buffer_type: Sram }",
+      one_cluster));
   rows.push_back(checked_row("TensorLikeMap", ir_common::TensorLikeMap{},
                              "TensorLikeMap { inner: IndexedMap({}) }"));
   return rows;

@@ -7,6 +7,7 @@
 #include "ir_common/shapes/dynamic_strided_shape.h"
 #include "ir_common/tensor/shape.h"
 #include "tests/ir/catalogue/catalogue_row.h"
+#include "tu/records/shared_output.h"
 
 namespace npu::ir::catalogue_testing {
 
@@ -39,7 +40,12 @@ std::vector<CatalogueRow> shape_catalogue_rows() {
       SymExprBinOp::Add, SymExpr::var("n"),
       SymExpr::raw_binop(SymExprBinOp::Mul, SymExpr::constant(-2), SymExpr::var("m")));
   std::vector<CatalogueRow> rows;
-  rows.push_back(pending_row("AlignedNum", "issue 82"));
+  // A shared output's offset, under four slices in each of two clusters.
+  config::Config two_clusters;
+  two_clusters.num_slices = 4;
+  two_clusters.num_clusters = 2;
+  rows.push_back(configured_row("AlignedNum", tu::SharedOffset{-2},
+                                "AlignedNum(alignment: 64, inner: -2)", two_clusters));
   rows.push_back(
       checked_row("Axis",
                   std::vector<Axis>{Axis::Width, Axis::Height, Axis::Channel, Axis::Batch,
