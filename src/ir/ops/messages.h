@@ -21,9 +21,9 @@ inline constexpr std::string_view kSlideOverflow = "lowered slide arithmetic ove
 inline constexpr std::string_view kInvalidInputIndex = "invalid input index#{}";
 inline constexpr std::string_view kInvalidOutputIndex = "invalid output index#{}";
 inline constexpr std::string_view kSpecInnerNotCommand = "inner must be CorvaneCommand";
-// No CorvaneCommand can be built before its command payload is: its context cannot be boxed.
+// No CorvaneCommand can be built before its command payload is: the kind cannot be made.
 inline constexpr std::string_view kCommandOperandsUnknown =
-    "the operands of a CorvaneCommand are read from its command context, which is not built";
+    "the operands of a CorvaneCommand are read with its command, which is not built";
 
 // Convolution output shapes; {} stand for the values shown.
 inline constexpr std::string_view kNotConvolution = "Not a convolution operator:\n{}";

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <optional>
+#include <string_view>
 
 #include "base/checked.h"
 #include "base/forms_impl.h"
@@ -37,7 +38,8 @@ base::Result<std::int64_t> SharedOutput::offset_per_slice() const {
   const std::int64_t bytes =
       NPU_TRY(shared_offset_bytes(offset, records_message::kOffsetPerSliceOverflow));
   const config::Config& config = config::global_config();
-  // Fits: the alignment, eight times this, fits.
+  // Fits, since the alignment (eight times it) did. A configuration without slices or clusters
+  // stops the division: its checks rule that out.
   const auto slices = static_cast<std::int64_t>(std::uint64_t{config.num_slices} *
                                                 std::uint64_t{config.num_clusters});
   return base::div(bytes, slices);
