@@ -16,8 +16,6 @@ namespace npu::tu {
 
 template <class Number, class AlignmentRule>
 struct AlignedNum {
-  using number_type = Number;
-
   Number inner{};
 
   // The alignment of this type under the current configuration.
