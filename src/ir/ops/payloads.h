@@ -13,6 +13,7 @@ struct Aten;  // aten/aten.h
 
 namespace npu::tu {
 enum class AccMajorMode;  // tu/compute/dpe_modes.h
+struct EinsumSegmentInfo;  // tu/records/segments.h
 }  // namespace npu::tu
 
 namespace npu::ir {
@@ -30,7 +31,7 @@ struct VeMultiPass;
 // Tensor-unit contractions.
 enum class ReduceMode;
 struct TuContraction;
-struct EinsumSegmentInfo;
+using tu::EinsumSegmentInfo;
 using tu::AccMajorMode;
 // NPU commands and their operands.
 struct Command;
