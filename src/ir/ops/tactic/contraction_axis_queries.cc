@@ -10,7 +10,7 @@
 
 namespace npu::ir {
 
-namespace {
+namespace contraction_queries {
 
 template <class Factor>
 base::Result<std::uint64_t> contraction_size_product(AxisLists lists, Factor factor) {
@@ -25,14 +25,15 @@ base::Result<std::uint64_t> contraction_size_product(AxisLists lists, Factor fac
   return product;
 }
 
-}  // namespace
+}  // namespace contraction_queries
 
 base::Result<std::uint64_t> axis_size_product(AxisLists lists) {
-  return contraction_size_product(lists, [](const TuContractionAxis& axis) { return axis.size; });
+  return contraction_queries::contraction_size_product(
+      lists, [](const TuContractionAxis& axis) { return axis.size; });
 }
 
 base::Result<std::uint64_t> non_contraction_size_product(AxisLists lists) {
-  return contraction_size_product(lists, [](const TuContractionAxis& axis) {
+  return contraction_queries::contraction_size_product(lists, [](const TuContractionAxis& axis) {
     return axis.is_contraction ? std::uint64_t{1} : axis.size;
   });
 }

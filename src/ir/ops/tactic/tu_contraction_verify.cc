@@ -27,7 +27,8 @@
 
 namespace npu::ir {
 
-namespace {
+// Named rather than anonymous: unity builds batch this file with others.
+namespace contraction_check {
 
 namespace msg = contraction_message;
 
@@ -234,12 +235,13 @@ base::Status check_contraction(const TuContraction& c, AccMajorMode acc_major_mo
   return check_tail_labels(c);
 }
 
-}  // namespace
+}  // namespace contraction_check
 
 base::Status TuContraction::verify(AccMajorMode acc_major_mode, ReduceMode reduce_mode) const {
-  base::Status status = check_contraction(*this, acc_major_mode, reduce_mode);
+  base::Status status = contraction_check::check_contraction(*this, acc_major_mode, reduce_mode);
   if (status.is_error()) {
-    NPU_TRACE(base::TraceLevel::Debug, msg::kTraceTarget, ir_common::to_string(*this), {});
+    NPU_TRACE(base::TraceLevel::Debug, contraction_message::kTraceTarget,
+              ir_common::to_string(*this), {});
   }
   return status;
 }
