@@ -15,6 +15,7 @@
 #include "ir/ops/kind_in.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
+#include "ir/ops/tactic/tu_contraction.h"
 #include "ir_common/tensor/map.h"
 
 namespace npu::ir {
@@ -189,8 +190,14 @@ base::Result<bool> OperatorKind::is_noop(const TensorLookup& tensors) const {
 }
 
 // The kinds that show tables (tensor kernels, contractions, vector-engine programs) add them with
-// their payloads; of those built so far, a LowLevelVectorOps shows its program.
+// their payloads; of those built so far, a LowLevelTuContraction shows its contraction table
+// and then its vector-ops program, a LowLevelVectorOps its program.
 std::vector<base::TextTable> OperatorKind::detail_tables() const {
+  if (const auto* contraction = std::get_if<kind::LowLevelTuContraction>(&value)) {
+    std::vector<base::TextTable> tables{contraction->inner->to_table()};
+    if (contraction->vector_ops) tables.push_back((*contraction->vector_ops)->to_table());
+    return tables;
+  }
   if (const auto* vector_ops = std::get_if<kind::LowLevelVectorOps>(&value)) {
     return {vector_ops->inner->to_table()};
   }

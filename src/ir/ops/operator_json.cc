@@ -30,10 +30,13 @@
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
+#include "ir/ops/tactic/tu_contraction.h"
 #include "tu/dma/dma_command.h"
 #include "tu/dma/request.h"
 #include "tu/records/command_context.h"
 #include "tu/records/command_outputs.h"
+#include "tu/compute/dpe_modes.h"
+#include "tu/records/segments.h"
 
 namespace npu::ir {
 

@@ -12,9 +12,10 @@ struct Aten;  // aten/aten.h
 }  // namespace npu::aten
 
 namespace npu::tu {
-enum class AccMajorMode;  // tu/compute/dpe_modes.h
-struct CommandContext;    // tu/records/command_context.h
-struct CommandOutputs;    // tu/records/command_outputs.h
+enum class AccMajorMode;   // tu/compute/dpe_modes.h
+struct CommandContext;     // tu/records/command_context.h
+struct CommandOutputs;     // tu/records/command_outputs.h
+struct EinsumSegmentInfo;  // tu/records/segments.h
 }  // namespace npu::tu
 
 namespace npu::ir {
@@ -32,8 +33,8 @@ struct VeMultiPass;
 // Tensor-unit contractions.
 enum class ReduceMode;
 struct TuContraction;
-struct EinsumSegmentInfo;
 using tu::AccMajorMode;
+using tu::EinsumSegmentInfo;
 // NPU commands and their operands.
 struct Command;
 using tu::CommandContext;

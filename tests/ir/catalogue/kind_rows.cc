@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "aten/aten.h"
+#include "base/json_writer.h"
 #include "ir/graph/graph.h"
 #include "ir/kernels/tensor_kernel.h"
 #include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/ops/model_compression_op.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/primitive_op.h"
+#include "ir/ops/tactic/tu_contraction.h"
+#include "tu/compute/dpe_modes.h"
+#include "tu/records/segments.h"
 #include "tests/ir/catalogue/catalogue_row.h"
 
 namespace npu::ir::catalogue_testing {
@@ -26,6 +30,64 @@ const std::string kEmptyGraphText =
     "logger: GraphLogger { inner: Mutex { data: GraphLoggerInner { filepath: \"\", text: [], "
     "graph_index: 0, enabled: false }, poisoned: false, .. } }, producer_map: {}, consumer_map: "
     "{}, checkpoints: [] }";
+
+// The printed form of a contraction without axes: the element types, then one empty column per
+// group.
+const std::string kEmptyContractionText =
+    "f32\n"
+    "f32\n"
+    "┌─────────┬───────┬─────────────┬────┬───────┬──────┬"
+    "───────────┬──────┬──────────────────┬────────────┬"
+    "─────────────────┬──────────┬──────────────┬─────────────────┬"
+    "──────┐\n"
+    "│ cluster │ split │ slice_dummy │ pe │ slice │ gat↓ │"
+    " outer_acc │ acc↓ │ shift_reuse_acc↓ │ feed_reuse │"
+    " feed_reuse_acc↓ │ mac_rows │ dpe_reg_tile │ dpe_elementwise │"
+    " lat↓ │\n"
+    "├─────────┼───────┼─────────────┼────┼───────┼──────┼"
+    "───────────┼──────┼──────────────────┼────────────┼"
+    "─────────────────┼──────────┼──────────────┼─────────────────┼"
+    "──────┤\n"
+    "│         │       │             │    │       │      │"
+    "           │      │                  │            │"
+    "                 │          │              │                 │"
+    "      │\n"
+    "├─────────┼───────┼─────────────┼────┼───────┼──────┼"
+    "───────────┼──────┼──────────────────┼────────────┼"
+    "─────────────────┼──────────┼──────────────┼─────────────────┼"
+    "──────┤\n"
+    "│         │       │             │    │       │      │"
+    "           │      │                  │            │"
+    "                 │          │              │                 │"
+    "      │\n"
+    "├─────────┼───────┼─────────────┼────┼───────┼──────┼"
+    "───────────┼──────┼──────────────────┼────────────┼"
+    "─────────────────┼──────────┼──────────────┼─────────────────┼"
+    "──────┤\n"
+    "│         │       │             │    │       │      │"
+    "           │      │                  │            │"
+    "                 │          │              │                 │"
+    "      │\n"
+    "├─────────┼───────┼─────────────┼────┼───────┼──────┼"
+    "───────────┼──────┼──────────────────┼────────────┼"
+    "─────────────────┼──────────┼──────────────┼─────────────────┼"
+    "──────┤\n"
+    "│         │       │             │    │       │      │"
+    "           │      │                  │            │"
+    "                 │          │              │                 │"
+    "      │\n"
+    "├─────────┼───────┼─────────────┼────┼───────┼──────┼"
+    "───────────┼──────┼──────────────────┼────────────┼"
+    "─────────────────┼──────────┼──────────────┼─────────────────┼"
+    "──────┤\n"
+    "│         │       │             │    │       │      │"
+    "           │      │                  │            │"
+    "                 │          │              │                 │"
+    "      │\n"
+    "└─────────┴───────┴─────────────┴────┴───────┴──────┴"
+    "───────────┴──────┴──────────────────┴────────────┴"
+    "─────────────────┴──────────┴──────────────┴─────────────────┴"
+    "──────┘";
 
 }  // namespace
 
@@ -87,9 +149,17 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
       "OperatorKind::LowLevelConcatenation", OperatorKind(kind::LowLevelConcatenation{}),
       "LowLevelConcatenation { inputs: [], output: TensorIndex(0), axis: AxisIndex(0) }"));
   rows.push_back(pending_row("OperatorKind::CorvaneCommand", "issue 87"));
-  rows.push_back(pending_row(
+  rows.push_back(checked_row(
       "OperatorKind::LowLevelTuContraction",
-      "issue 90 (tensor-unit contraction axes: TuContraction, EinsumSegmentInfo, AccMajorMode)"));
+      OperatorKind(kind::LowLevelTuContraction{
+          TensorIndex{}, TensorIndex{}, {}, TensorIndex{}, TuContraction{}, {}, ReduceMode::Add,
+          {}, std::nullopt, AccMajorMode::RowMajor, {}, {}, tu::EinsumSegmentInfo{}}),
+      "LowLevelTuContraction { input: TensorIndex(0), filter: TensorIndex(0), vrfs: [], output: "
+      "TensorIndex(0), inner: " +
+          kEmptyContractionText +
+          ", tail_padding: (0, 0), reduce_mode: Add, slidings: [], vector_ops: None, "
+          "acc_major_mode: RowMajor, input_zero_point: None, filter_zero_point: None, "
+          "segment_info: EinsumSegmentInfo { separate_vector_ops: false, segments: [] } }"));
   rows.push_back(
       checked_row("OperatorKind::AlignedRepartition", OperatorKind(kind::AlignedRepartition{}),
                   "AlignedRepartition { input: TensorIndex(0), output: TensorIndex(0) }"));
