@@ -310,7 +310,9 @@ def test_check_velmora_ir(standin):
         native_compiler.check_velmora_ir(edf, "EDF")
     with pytest.raises(ValueError) as raised:
         native_compiler.check_velmora_ir(b"no container", "dfg")
-    assert str(raised.value)
+    with pytest.raises(RuntimeError) as reader:
+        native_compiler.CompiledGraph.deserialize(b"no container", "t")
+    assert str(reader.value).startswith(f"fail to deserialize: {raised.value}\n")
     with pytest.raises(TypeError, match="model"):
         native_compiler.check_velmora_ir("text", "dfg")
 
