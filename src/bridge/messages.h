@@ -30,4 +30,16 @@ inline constexpr std::string_view kUnreachable = "internal error: entered unreac
 inline constexpr std::string_view kLevelHandledBefore =
     "internal error: entered unreachable code: {} must be handled before here";
 
+// The compile request driver: its trace output and its stops.
+inline constexpr std::string_view kApiTraceTarget = "velmora_compiler::api";
+inline constexpr std::string_view kDeserializeFailed = "failed to deserialize VelmoraIR: {}";
+inline constexpr std::string_view kNotARuntimeLevel =
+    "the compiler returned a {} container, which is not a runtime IR";
+inline constexpr std::string_view kTelemetryTarget = "telemetry";
+inline constexpr std::string_view kCompilerSpan = "Compiler";
+inline constexpr std::string_view kCompilerSpanCategory = "velmora-compiler";
+inline constexpr std::string_view kMultipleModels =
+    "{} doesn't support multiple models in a single request";
+inline constexpr std::string_view kPathNotUtf8 = "path is not encoded in UTF-8";
+
 }  // namespace npu::bridge::messages

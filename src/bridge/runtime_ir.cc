@@ -34,6 +34,16 @@ IrKind runtime_kind_of_level(std::size_t level) {
   return *row.kind;
 }
 
+bool is_runtime_level(std::size_t level) {
+  NPU_ASSERT(level < kRuntimeLevels.size());
+  return kRuntimeLevels[level].kind.has_value();
+}
+
+std::string_view ir_level_name(std::size_t level) {
+  NPU_ASSERT(level < kRuntimeLevels.size());
+  return kRuntimeLevels[level].name;
+}
+
 RuntimeIr RuntimeIr::from_ir(container::VelmoraIR ir) {
   const IrKind kind = runtime_kind_of_level(ir.value.index());
   return RuntimeIr(kind, std::move(ir));

@@ -4,6 +4,7 @@
 // container's level; the other levels must have been handled by the caller before.
 
 #include <cstddef>
+#include <string_view>
 #include <variant>
 
 #include "bridge/ir_kind.h"
@@ -15,6 +16,10 @@ namespace npu::bridge {
 // LoweredDfg, ClusteredDfg, Lir, ResourceLir, Edf): Dfg, Lir or Edf. The others stop with
 // "internal error: entered unreachable code: <ldfg|cdfg|rlir> must be handled before here".
 IrKind runtime_kind_of_level(std::size_t level);
+// Whether a runtime loads the level at `level` (dfg, lir, edf).
+bool is_runtime_level(std::size_t level);
+// The level's kind name: "dfg", "ldfg", "cdfg", "lir", "rlir" or "edf".
+std::string_view ir_level_name(std::size_t level);
 
 class RuntimeIr {
  public:

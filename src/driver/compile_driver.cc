@@ -2,11 +2,14 @@
 
 #include <fmt/format.h>
 
+#include <yaml-cpp/yaml.h>
+
 #include <stdexcept>
 #include <utility>
 
 #include "driver/config_conversion.h"
 #include "driver/dump_files.h"
+#include "driver/external_compile.h"
 #include "driver/import_dfg.h"
 #include "driver/lazy_imports.h"
 #include "driver/messages.h"
@@ -35,6 +38,15 @@ py::object obtain_graph_module(const CompileRequest& request, const py::dict& in
   return request.model;
 }
 
+// The DFG as the compiler's model, written in place (its data is not copied).
+bridge::Model dfg_to_model(const ir::Graph& dfg) {
+  auto bytes = container::VelmoraIR{dfg}.to_bytes();
+  if (bytes.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kSerializeDfg, bytes.error().message()));
+  }
+  return bridge::Model::from_bytes(std::move(bytes).value(), bridge::ModelFormat::Dfg);
+}
+
 }  // namespace
 
 CompileResult compile_impl(CompileRequest request) {
@@ -42,25 +54,47 @@ CompileResult compile_impl(CompileRequest request) {
   const py::dict kwargs = request.kwargs.value_or(py::dict());
   const TargetIr target = parse_target_ir(request.target_ir);
   const std::optional<DumpOptions> dump = check_dump_options(request.dump_tag, request.dump_path);
-  if (target == TargetIr::Lir || target == TargetIr::Edf || target == TargetIr::DfgEdf) {
-    throw std::runtime_error(fmt::format(messages::kExternalRoad, target_ir_name(target)));
-  }
   if (dump) create_dump_directory(*dump);
+  std::optional<YAML::Node> config;
   if (request.config) {
-    const ConfigValue config = convert_config(*request.config);
-    if (dump) write_config_dump(*dump, config.yaml_text);
+    ConfigValue converted = convert_config(*request.config);
+    if (dump) write_config_dump(*dump, converted.yaml_text);
+    config = std::move(converted.value);
   }
 
+  // Models that are compiled IR already (capsules, LIR bytes) are taken before any tracing.
   py::object graph_module = obtain_graph_module(request, input_kwargs, kwargs);
   if (request.print_fx_graph) graph_module.attr("print_readable")();
   if (target == TargetIr::Fx) return graph_module;
 
   ir::Graph dfg = python::unwrap(import_dfg(graph_module, request.ignore_compile_error));
+  std::optional<std::vector<std::uint8_t>> dfg_bytes;
   if (dump) {
-    write_dfg_dump(*dump, dfg);
-    write_dfg_dot_dump(*dump, dfg);
+    dfg_bytes = write_dfg_dump(*dump, dfg);
+    if (target == TargetIr::Dfg || target == TargetIr::DfgEdf) write_dfg_dot_dump(*dump, dfg);
   }
-  return CompiledGraph::from_dfg(std::move(dfg), request.dump_tag);
+  if (target == TargetIr::Dfg) return CompiledGraph::from_dfg(std::move(dfg), request.dump_tag);
+
+  bridge::Model model =
+      dfg_bytes ? bridge::Model::from_bytes(std::move(*dfg_bytes), bridge::ModelFormat::Dfg)
+                : dfg_to_model(dfg);
+  ExternalCompileSettings settings;
+  settings.target_npu = request.target_npu;
+  settings.target_ir = target == TargetIr::Lir ? bridge::IrKind::Lir : bridge::IrKind::Edf;
+  settings.verbose = request.verbose;
+  settings.enable_cache = request.enable_cache;
+  settings.config = std::move(config);
+  settings.only_cpu_tasks = request.only_cpu_tasks;
+  settings.experimental_lower_only_einsum_by_dpe = request.experimental_lower_only_einsum_by_dpe;
+  settings.dump = dump;
+  settings.dump_lir = request.dump_lir;
+  CompiledGraph compiled = compile_externally(settings, std::move(model), request.dump_tag);
+  if (target == TargetIr::DfgEdf) {
+    // The DFG's lent parameter memory is copied only now, as the graph leaves the call.
+    return CompiledPair(CompiledGraph::from_dfg(std::move(dfg), request.dump_tag),
+                        std::move(compiled));
+  }
+  return compiled;
 }
 
 }  // namespace npu::driver

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "driver/compiled_graph.h"
@@ -36,8 +37,9 @@ struct CompileRequest {
   std::optional<pybind11::dict> kwargs;  // for trace_module / preprocess
 };
 
-// The graph module (target "fx") or the compiled graph.
-using CompileResult = std::variant<pybind11::object, CompiledGraph>;
+// The graph module (target "fx"), the compiled graph, or the DFG and EDF pair ("dfg+edf").
+using CompiledPair = std::pair<CompiledGraph, CompiledGraph>;
+using CompileResult = std::variant<pybind11::object, CompiledGraph, CompiledPair>;
 
 CompileResult compile_impl(CompileRequest request);
 

@@ -20,6 +20,10 @@ class CompiledGraph {
   // A DFG result: every lent block of the graph's tensors copied once into owned memory
   // (tensors that shared a block share the copy).
   static CompiledGraph from_dfg(ir::Graph dfg, std::optional<std::string> tag);
+  // An IR that owns its memory already (what the external compiler returned).
+  static CompiledGraph from_ir(container::VelmoraIR ir, std::optional<std::string> tag) {
+    return CompiledGraph(std::move(ir), std::move(tag));
+  }
   // The value read from container bytes; unreadable bytes are the error "fail to deserialize: "
   // with the reader's message.
   static base::Result<CompiledGraph> deserialize(std::span<const std::uint8_t> bytes,

@@ -24,7 +24,7 @@ ConfigValue convert_config(const pybind11::handle& config) {
   }
   YAML::Emitter out;
   out << value;
-  return ConfigValue{std::string(out.c_str())};
+  return ConfigValue{value, std::string(out.c_str())};
 }
 
 }  // namespace npu::driver

@@ -4,13 +4,15 @@
 // the external compile request. It never changes the process-wide configuration.
 
 #include <pybind11/pybind11.h>
+#include <yaml-cpp/node/node.h>
 
 #include <string>
 
 namespace npu::driver {
 
 struct ConfigValue {
-  std::string yaml_text;  // the YAML writer's rendering of the value read back
+  YAML::Node value;       // what the compile request carries
+  std::string yaml_text;  // the YAML writer's rendering of the value, for the dump
 };
 
 // Raises the Python error of the import or of dump_all unchanged, and ValueError "fail to

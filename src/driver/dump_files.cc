@@ -42,18 +42,37 @@ void write_config_dump(const DumpOptions& dump, const std::string& yaml_text) {
   }
 }
 
-void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
+namespace {
+
+// Writes `bytes` to `file`, replacing it; false with errno set on failure.
+bool write_dump_bytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  if (out) {
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+  }
+  if (out) out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
   auto bytes = container::VelmoraIR{dfg}.to_bytes();
   if (bytes.is_error()) {
     throw std::runtime_error(fmt::format(messages::kSerialize, bytes.error().message()));
   }
   const std::filesystem::path file = std::filesystem::path(dump.path) / (dump.tag + ".dfg");
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(bytes->data()),
-                     static_cast<std::streamsize>(bytes->size()));
-  if (out) out.close();
-  if (!out) {
+  if (!write_dump_bytes(file, *bytes)) {
     throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
+  }
+  return std::move(bytes).value();
+}
+
+void write_lir_dump(const DumpOptions& dump, const std::vector<std::uint8_t>& bytes) {
+  const std::string file = dump.path + "/" + dump.tag + ".lir";
+  if (!write_dump_bytes(file, bytes)) {
+    throw std::runtime_error(fmt::format(messages::kDumpLir, file, std::strerror(errno)));
   }
 }
 

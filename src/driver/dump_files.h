@@ -2,11 +2,12 @@
 // The dump directory of a compile call and the files the driver writes into it. Dumping is on
 // exactly when a dump path is given; file names start with the dump tag.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ir/graph/graph.h"
-
 
 namespace npu::driver {
 
@@ -28,10 +29,15 @@ void create_dump_directory(const DumpOptions& dump);
 // "fail to write a config file: " with the system's text.
 void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
 
-// Writes "<tag>.dfg", the graph as an IR container, replacing an existing file. A graph the
-// writer refuses raises RuntimeError "fail to serialize: ", a failed write "fail to dump out a
-// dfg into <path>: " with the system's text.
-void write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
+// Writes "<tag>.dfg", the graph as an IR container, replacing an existing file, and returns the
+// bytes written. A graph the writer refuses raises RuntimeError "fail to serialize: ", a failed
+// write "fail to dump out a dfg into <path>: " with the system's text.
+std::vector<std::uint8_t> write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
+
+// Writes "<dump path>/<tag>.lir", the intermediate LIR's container bytes, replacing an existing
+// file; a failed write raises RuntimeError "fail to dump out a lir into <path>: " with the
+// system's text.
+void write_lir_dump(const DumpOptions& dump, const std::vector<std::uint8_t>& bytes);
 
 // Writes "<tag>.dfg.dot", the graph as graphviz text: one cluster titled "dfg" logged into a
 // graph logger of its own, which is flushed. A failed write raises RuntimeError "fail to write a

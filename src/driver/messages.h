@@ -13,12 +13,25 @@ inline constexpr std::string_view kWriteConfig = "fail to write a config file: {
 inline constexpr std::string_view kSkipPreprocess = "skip_preprocess requires skip_trace";
 inline constexpr std::string_view kNotGraphModule =
     "model must be a torch.fx.GraphModule when skip_trace and skip_preprocess are set";
-// The targets whose road runs through the external compiler, which this build does not have.
-inline constexpr std::string_view kExternalRoad =
-    "target_ir {} needs the external compiler, which is not available in this build";
 inline constexpr std::string_view kSerialize = "fail to serialize: {}";
 inline constexpr std::string_view kDeserialize = "fail to deserialize: {}";
 inline constexpr std::string_view kDumpDfg = "fail to dump out a dfg into {}: {}";
 inline constexpr std::string_view kWriteDot = "fail to write a dot graph file: {}";
+
+// The external compile and its dumps.
+inline constexpr std::string_view kCompile = "fail to compile: {}";
+inline constexpr std::string_view kUnexpectedIr = "unexpected IR";
+inline constexpr std::string_view kSerializeDfg = "fail to serialize dfg: {}";
+inline constexpr std::string_view kDumpLir = "fail to dump out a lir into {}: {}";
+inline constexpr std::string_view kCreateDirectory = "fail to create a directory: {}";
+inline constexpr std::string_view kListWorkingDir = "fail to list the ir graphs: {}";
+inline constexpr std::string_view kInvalidUtf8 = "invalid UTF-8 encoding";
+inline constexpr std::string_view kCompilerTraceTarget = "velmora_compiler_python::compiler";
+inline constexpr std::string_view kEdfStats = "Edf stats: cpu tasks: {}, npu_tasks: {}";
+
+// compile_from_path and check_velmora_ir.
+inline constexpr std::string_view kSourceFormat =
+    "Only DFG and LIR are supported as the source format {}";
+inline constexpr std::string_view kCannotCompile = "cannot compile {} -> {}";
 
 }  // namespace npu::driver::messages

@@ -5,8 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/compile_driver.h"
+#include "python/arguments.h"
 
 namespace npu::python {
 
@@ -21,55 +23,6 @@ const char* const kCompileDoc =
 
 namespace {
 
-[[noreturn]] void wrong_type(std::string_view name, std::string_view expected,
-                             const py::handle& value) {
-  throw py::type_error("argument '" + std::string(name) + "' must be " + std::string(expected) +
-                       ", not " + py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
-}
-
-std::string text_argument(std::string_view name, const py::handle& value) {
-  if (!py::isinstance<py::str>(value)) wrong_type(name, "str", value);
-  return value.cast<std::string>();
-}
-std::optional<std::string> optional_text(std::string_view name, const py::handle& value) {
-  if (value.is_none()) return std::nullopt;
-  return text_argument(name, value);
-}
-bool flag_argument(std::string_view name, const py::handle& value) {
-  if (!py::isinstance<py::bool_>(value)) wrong_type(name, "bool", value);
-  return value.cast<bool>();
-}
-std::optional<py::dict> optional_dict(std::string_view name, const py::handle& value) {
-  if (value.is_none()) return std::nullopt;
-  if (!py::isinstance<py::dict>(value)) wrong_type(name, "dict or None", value);
-  return py::reinterpret_borrow<py::dict>(value);
-}
-std::optional<std::uint64_t> optional_index(std::string_view name, const py::handle& value) {
-  if (value.is_none()) return std::nullopt;
-  PyObject* index = PyNumber_Index(value.ptr());
-  if (index == nullptr) {
-    PyErr_Clear();
-    wrong_type(name, "int or None", value);
-  }
-  const unsigned long long number = PyLong_AsUnsignedLongLong(index);
-  Py_DECREF(index);
-  if (PyErr_Occurred() != nullptr) {
-    PyErr_Clear();
-    throw py::type_error("argument '" + std::string(name) +
-                         "' must be an integer in the unsigned 64-bit range");
-  }
-  return static_cast<std::uint64_t>(number);
-}
-py::object sequence_argument(std::string_view name, const py::handle& value) {
-  static const py::object sequence_type =
-      py::module_::import("collections.abc").attr("Sequence");
-  if (!py::isinstance<py::list>(value) && !py::isinstance<py::tuple>(value) &&
-      !py::isinstance(value, sequence_type)) {
-    wrong_type(name, "a sequence", value);
-  }
-  return py::reinterpret_borrow<py::object>(value);
-}
-
 // Keyword-only arguments, in signature order.
 constexpr std::array<std::string_view, 14> kKeywordOnly = {
     "input_kwargs",    "target_ir",      "config",         "verbose",
@@ -81,42 +34,15 @@ constexpr std::array<std::string_view, 14> kKeywordOnly = {
 
 py::object compile_entry(py::args args, py::kwargs kwargs) {
   constexpr std::array<const char*, 3> kPositional = {"model", "input_args", "target_npu"};
-  if (args.size() > kPositional.size()) {
-    throw py::type_error("compile() takes at most 3 positional arguments (" +
-                         std::to_string(args.size()) + " given)");
-  }
-  std::array<py::object, 3> positional;
-  for (std::size_t i = 0; i < args.size(); ++i) positional[i] = args[i];
-  py::dict rest;
-  py::dict named;
-  for (auto [key, value] : kwargs) {
-    const std::string name = py::str(key).cast<std::string>();
-    bool is_positional = false;
-    for (std::size_t i = 0; i < kPositional.size(); ++i) {
-      if (name != kPositional[i]) continue;
-      if (positional[i]) throw py::type_error("compile() got multiple values for argument '" + name + "'");
-      positional[i] = py::reinterpret_borrow<py::object>(value);
-      is_positional = true;
-    }
-    if (is_positional) continue;
-    bool known = false;
-    for (std::string_view keyword : kKeywordOnly) known = known || name == keyword;
-    (known ? named : rest)[key] = value;
-  }
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (!positional[i]) {
-      throw py::type_error(std::string("compile() missing required argument '") + kPositional[i] + "'");
-    }
-  }
+  const BoundArguments bound =
+      bind_arguments("compile", kPositional, 2, kKeywordOnly, args, kwargs);
+  const std::vector<py::object>& positional = bound.positional;
+  auto get = [&](const char* name) { return bound.get(name); };
 
   driver::CompileRequest request;
   request.model = positional[0];
   request.input_args = sequence_argument("input_args", positional[1]);
   if (positional[2]) request.target_npu = text_argument("target_npu", positional[2]);
-  auto get = [&](const char* name) -> std::optional<py::object> {
-    if (!named.contains(name)) return std::nullopt;
-    return py::reinterpret_borrow<py::object>(named[name]);
-  };
   if (auto v = get("input_kwargs")) request.input_kwargs = optional_dict("input_kwargs", *v);
   if (auto v = get("target_ir")) request.target_ir = text_argument("target_ir", *v);
   if (auto v = get("config")) request.config = optional_dict("config", *v);
@@ -136,9 +62,12 @@ py::object compile_entry(py::args args, py::kwargs kwargs) {
   if (auto v = get("dump_tag")) request.dump_tag = optional_text("dump_tag", *v);
   if (auto v = get("dump_path")) request.dump_path = optional_text("dump_path", *v);
   if (auto v = get("dump_lir")) request.dump_lir = flag_argument("dump_lir", *v);
-  request.kwargs = std::move(rest);
+  request.kwargs = bound.rest;
   driver::CompileResult result = driver::compile_impl(std::move(request));
   if (auto* module = std::get_if<py::object>(&result)) return std::move(*module);
+  if (auto* pair = std::get_if<driver::CompiledPair>(&result)) {
+    return py::make_tuple(py::cast(std::move(pair->first)), py::cast(std::move(pair->second)));
+  }
   return py::cast(std::move(std::get<driver::CompiledGraph>(result)));
 }
 

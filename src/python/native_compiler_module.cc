@@ -6,6 +6,7 @@
 #include "python/boundary.h"
 #include "python/compile_binding.h"
 #include "python/compiled_graph_binding.h"
+#include "python/from_path_binding.h"
 #include "build_info/version_info.h"
 
 namespace py = pybind11;
@@ -41,6 +42,10 @@ PYBIND11_MODULE(native_compiler, m) {
   m.attr("__ir_build_timestamp__") = kIrBuildTimestamp;
 
   m.def("full_version", &full_version_text, "full_version()\n--\n\n");
+  m.def("compiler_version", &compiler_version_entry, kCompilerVersionDoc);
+  m.def("compiler_git_short_hash", &compiler_git_short_hash_entry, kCompilerGitShortHashDoc);
   m.def("compile", &compile_entry, kCompileDoc);
+  m.def("compile_from_path", &compile_from_path_entry, kCompileFromPathDoc);
+  m.def("check_velmora_ir", &check_velmora_ir_entry, kCheckVelmoraIrDoc);
   bind_compiled_graph(m);
 }

@@ -102,14 +102,6 @@ def test_both_skip_flags_take_the_module_itself():
                                 skip_preprocess=True)
 
 
-@pytest.mark.parametrize("target", ["lir", "edf", "dfg+edf"])
-def test_external_targets_are_refused_after_the_argument_checks(target, tmp_path):
-    with pytest.raises(RuntimeError, match="needs the external compiler"):
-        native_compiler.compile(AddRelu(), [x()], target_ir=target, dump_tag="t",
-                                dump_path=str(tmp_path / "d"))
-    assert not (tmp_path / "d").exists()
-
-
 class UnsupportedBetween(torch.nn.Module):
     def forward(self, x):
         return torch.relu(torch.erfinv(torch.sigmoid(x)) * 2)

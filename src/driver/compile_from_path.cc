@@ -1,0 +1,97 @@
+#include "driver/compile_from_path.h"
+
+#include <fmt/format.h>
+#include <yaml-cpp/yaml.h>
+
+#include <system_error>
+#include <utility>
+
+#include "base/debug.h"
+#include "bridge/ir_kind.h"
+#include "bridge/model.h"
+#include "container/velmora_ir.h"
+#include "driver/config_conversion.h"
+#include "driver/external_compile.h"
+#include "driver/messages.h"
+#include "driver/target_ir.h"
+#include "python/boundary.h"
+
+namespace npu::driver {
+namespace {
+
+// "dfg", "lir" or "edf" after lowercasing; anything else is the target error of compile.
+bridge::IrKind from_path_target(const std::string& text) {
+  const TargetIr target = parse_target_ir(text);
+  switch (target) {
+    case TargetIr::Dfg:
+      return bridge::IrKind::Dfg;
+    case TargetIr::Lir:
+      return bridge::IrKind::Lir;
+    case TargetIr::Edf:
+      return bridge::IrKind::Edf;
+    case TargetIr::Fx:
+    case TargetIr::DfgEdf:
+      break;
+  }
+  throw python::ArgumentError(fmt::format(messages::kInvalidTargetIr, target_ir_name(target)));
+}
+
+}  // namespace
+
+CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
+  auto read =
+      bridge::Model::read_file(bridge::ModelInput{bridge::ModelInput::Path{request.model_path}});
+  if (read.is_error()) throw std::system_error(read.error().code);
+  bridge::Model model = std::move(read).value();
+  const std::optional<bridge::ModelFormat> source = model.format;
+  if (source != bridge::ModelFormat::Dfg && source != bridge::ModelFormat::Lir) {
+    throw python::ArgumentError(fmt::format(messages::kSourceFormat, base::debug_string(source)));
+  }
+  const bridge::IrKind target = from_path_target(request.target_ir);
+  const bridge::ModelFormat target_format =
+      bridge::model_format_from_name(bridge::ir_kind_name(target));
+  if (target_format < *source) {
+    throw python::ArgumentError(fmt::format(messages::kCannotCompile, base::debug_string(source),
+                                            base::debug_string(target_format)));
+  }
+  const std::optional<DumpOptions> dump = check_dump_options(request.dump_tag, request.dump_path);
+  if (dump) create_dump_directory(*dump);
+
+  ExternalCompileSettings settings;
+  settings.target_npu = request.target_npu;
+  settings.target_ir = target;
+  settings.verbose = request.verbose;
+  settings.enable_cache = request.enable_cache;
+  if (request.config) {
+    ConfigValue converted = convert_config(*request.config);
+    if (dump) write_config_dump(*dump, converted.yaml_text);
+    settings.config = std::move(converted.value);
+  }
+  settings.only_cpu_tasks = request.only_cpu_tasks;
+  settings.experimental_lower_only_einsum_by_dpe = request.experimental_lower_only_einsum_by_dpe;
+  settings.dump = dump;
+  settings.dump_lir = request.dump_lir;
+  return compile_externally(settings, std::move(model), request.dump_tag);
+}
+
+bool check_velmora_ir_impl(std::span<const std::uint8_t> bytes, const std::string& ir_kind) {
+  auto kind = bridge::ir_kind_from_str(ir_kind);
+  if (kind.is_error()) throw python::ArgumentError(kind.error().message());
+  auto ir = container::VelmoraIR::from_bytes(bytes);
+  if (ir.is_error()) throw python::ArgumentError(ir.error().message());
+  switch (*kind) {
+    case bridge::IrKind::Dfg:
+      return std::holds_alternative<ir::Graph>(ir->value);
+    case bridge::IrKind::Lir:
+      return std::holds_alternative<container::Lir>(ir->value);
+    case bridge::IrKind::Edf:
+      return std::holds_alternative<container::EdfGraph>(ir->value);
+    case bridge::IrKind::Ldfg:
+    case bridge::IrKind::Cdfg:
+    case bridge::IrKind::Gir:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace npu::driver

@@ -1,0 +1,94 @@
+#include "driver/external_compile.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "base/trace.h"
+#include "bridge/compiler.h"
+#include "driver/messages.h"
+#include "driver/working_dir.h"
+
+namespace npu::driver {
+namespace {
+
+bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
+                             const CompilerWorkingDir* working_dir) {
+  bridge::Compiler compiler;
+  compiler.set_target_npu(settings.target_npu).set_target_ir(settings.target_ir);
+  compiler.compile_options.verbose = settings.verbose;
+  compiler.compile_options.options.enable_cache = settings.enable_cache;
+  if (settings.config) compiler.set_config(*settings.config);
+  if (settings.dump) {
+    const DumpOptions& dump = *settings.dump;
+    const std::filesystem::path dir(dump.path);
+    compiler.set_working_dir(working_dir->path());
+    compiler.set_graph_path(
+        dir / fmt::format("{}.{}.dot", dump.tag, bridge::ir_kind_name(settings.target_ir)));
+    compiler.compile_options.verbose = true;
+    compiler.set_log_path(dir / (dump.tag + ".log"));
+    compiler.set_dump_pe_program(true);
+  }
+  compiler.set_skip_aten_kernelization(settings.only_cpu_tasks);
+  if (settings.experimental_lower_only_einsum_by_dpe) {
+    compiler.set_experimental_lower_only_einsum_by_dpe(
+        *settings.experimental_lower_only_einsum_by_dpe);
+  }
+  return compiler;
+}
+
+container::VelmoraIR compile_one_stage(const bridge::Compiler& compiler, bridge::Model model) {
+  std::vector<bridge::Model> models;
+  models.push_back(std::move(model));
+  auto artifact = compiler.compile(models);
+  if (artifact.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kCompile, artifact.error().to_string()));
+  }
+  return std::move(artifact->ir).into_ir();
+}
+
+// The first of two stages: the DFG to LIR, dumped; its bytes are the second stage's model.
+bridge::Model lir_stage(bridge::Compiler& compiler, bridge::Model dfg, const DumpOptions& dump) {
+  compiler.set_target_ir(bridge::IrKind::Lir);
+  const container::VelmoraIR lir = compile_one_stage(compiler, std::move(dfg));
+  if (!std::holds_alternative<container::Lir>(lir.value)) {
+    throw std::runtime_error(std::string(messages::kUnexpectedIr));
+  }
+  auto bytes = lir.to_bytes();
+  if (bytes.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kSerialize, bytes.error().message()));
+  }
+  write_lir_dump(dump, *bytes);
+  compiler.set_target_ir(bridge::IrKind::Edf);
+  return bridge::Model::from_bytes(std::move(*bytes), bridge::ModelFormat::Lir);
+}
+
+}  // namespace
+
+void report_edf_stats(const CompiledGraph& graph) {
+  if (!graph.is_edf()) return;
+  NPU_TRACE(base::TraceLevel::Info, std::string(messages::kCompilerTraceTarget),
+            fmt::format(messages::kEdfStats, *graph.cpu_task_num(), *graph.npu_task_num()), {});
+}
+
+CompiledGraph compile_externally(const ExternalCompileSettings& settings, bridge::Model model,
+                                 std::optional<std::string> tag) {
+  std::optional<CompilerWorkingDir> working_dir;
+  if (settings.dump) working_dir.emplace(CompilerWorkingDir::create());
+  bridge::Compiler compiler = compiler_of(settings, working_dir ? &*working_dir : nullptr);
+
+  const bool two_stages = settings.dump && settings.dump_lir &&
+                          settings.target_ir == bridge::IrKind::Edf &&
+                          model.format == bridge::ModelFormat::Dfg;
+  if (two_stages) model = lir_stage(compiler, std::move(model), *settings.dump);
+  CompiledGraph result =
+      CompiledGraph::from_ir(compile_one_stage(compiler, std::move(model)), std::move(tag));
+  report_edf_stats(result);
+  if (working_dir) copy_working_dir(working_dir->path(), *settings.dump);
+  return result;
+}
+
+}  // namespace npu::driver

@@ -1,0 +1,41 @@
+#pragma once
+// The external road of compile and compile_from_path: the compiler builder filled from the call's
+// arguments and dump directory, one compile or two (a DFG compiled to LIR, the LIR dumped, then
+// compiled to EDF), the EDF statistics event, and the copy of the compiler's working files. Plain
+// C++: the callers have converted every Python argument before.
+
+#include <yaml-cpp/node/node.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "bridge/ir_kind.h"
+#include "bridge/model.h"
+#include "driver/compiled_graph.h"
+#include "driver/dump_files.h"
+
+namespace npu::driver {
+
+struct ExternalCompileSettings {
+  std::string target_npu;
+  bridge::IrKind target_ir = bridge::IrKind::Edf;
+  bool verbose = false;
+  bool enable_cache = false;
+  std::optional<YAML::Node> config;
+  bool only_cpu_tasks = false;
+  std::optional<std::uint64_t> experimental_lower_only_einsum_by_dpe;
+  std::optional<DumpOptions> dump;
+  bool dump_lir = true;
+};
+
+// Compiles `model`; with dumping, target edf and dump_lir a DFG model goes through LIR first
+// and leaves "<tag>.lir". A refused compile raises RuntimeError "fail to compile: " with the
+// bridge's text; dump failures raise as dump_files.h says. The result carries `tag`.
+CompiledGraph compile_externally(const ExternalCompileSettings& settings, bridge::Model model,
+                                 std::optional<std::string> tag);
+
+// The INFO event "Edf stats: ..." of an EDF result; nothing for another level.
+void report_edf_stats(const CompiledGraph& graph);
+
+}  // namespace npu::driver

@@ -1,0 +1,99 @@
+#include "driver/working_dir.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "base/utf8.h"
+#include "bridge/child_process.h"
+#include "driver/messages.h"
+
+namespace npu::driver {
+namespace {
+
+[[noreturn]] void throw_working_dir_errno(int error_number) {
+  throw std::system_error(error_number, std::generic_category());
+}
+
+// Opens the entry without following a link and without blocking on a FIFO; anything but a
+// regular file is refused (EISDIR for a directory, ELOOP for a link, EINVAL otherwise).
+bridge::OwnedFd open_regular_entry(const std::filesystem::path& entry) {
+  bridge::OwnedFd fd(::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.is_open()) throw_working_dir_errno(errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) throw_working_dir_errno(errno);
+  if (S_ISDIR(info.st_mode)) throw_working_dir_errno(EISDIR);
+  if (!S_ISREG(info.st_mode)) throw_working_dir_errno(EINVAL);
+  return fd;
+}
+
+void write_all_to(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      throw_working_dir_errno(errno);
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+void copy_regular_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const bridge::OwnedFd source = open_regular_entry(from);
+  const bridge::OwnedFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!target.is_open()) throw_working_dir_errno(errno);
+  std::vector<char> chunk(1 << 16);
+  while (true) {
+    const ssize_t got = ::read(source.get(), chunk.data(), chunk.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw_working_dir_errno(errno);
+    }
+    if (got == 0) break;
+    write_all_to(target.get(), chunk.data(), static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+CompilerWorkingDir CompilerWorkingDir::create() {
+  std::error_code error;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+  if (error) throw std::runtime_error(fmt::format(messages::kCreateDirectory, error.message()));
+  std::string pattern = (temp / "velmora-compiler-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error(fmt::format(messages::kCreateDirectory, std::strerror(errno)));
+  }
+  return CompilerWorkingDir(std::move(pattern));
+}
+
+CompilerWorkingDir::~CompilerWorkingDir() {
+  if (path_.empty()) return;
+  // remove_all removes links themselves, never what they point to.
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void copy_working_dir(const std::filesystem::path& working_dir, const DumpOptions& dump) {
+  std::error_code error;
+  std::filesystem::directory_iterator entries(working_dir, error);
+  if (error) throw std::runtime_error(fmt::format(messages::kListWorkingDir, error.message()));
+  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+    const std::filesystem::path& entry = entries->path();
+    const std::string name = entry.filename().native();
+    if (!base::is_valid_utf8(name)) throw std::runtime_error(std::string(messages::kInvalidUtf8));
+    copy_regular_entry(entry, std::filesystem::path(dump.path) / (dump.tag + "." + name));
+  }
+  if (error) throw std::system_error(error);
+}
+
+}  // namespace npu::driver

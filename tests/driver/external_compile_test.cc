@@ -1,0 +1,44 @@
+// The external road's EDF statistics event, against the stand-in compiler found through this
+// process's PATH.
+
+#include "driver/external_compile.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/trace.h"
+#include "container/velmora_ir.h"
+
+namespace npu::driver {
+namespace {
+
+TEST(ExternalCompileTest, AnEdfResultReportsItsTaskCounts) {
+  ::setenv("PATH", NPU_STANDIN_BIN_DIR, 1);
+  ::setenv("NPU_STANDIN_EDF_NODES", "2,1", 1);
+  auto lir = container::VelmoraIR{container::Lir{}}.to_bytes();
+  ASSERT_TRUE(lir.has_value()) << lir.error().message();
+
+  auto receiver = std::make_shared<base::CapturingTraceReceiver>();
+  auto previous = base::set_trace_receiver(receiver);
+  const CompiledGraph edf = compile_externally(
+      ExternalCompileSettings{}, bridge::Model::from_bytes(*lir, bridge::ModelFormat::Lir), "t");
+  base::set_trace_receiver(previous);
+
+  EXPECT_EQ(edf.npu_task_num(), 2u);
+  EXPECT_EQ(edf.cpu_task_num(), 1u);
+  EXPECT_EQ(edf.tag(), "t");
+  std::vector<base::TraceEvent> stats;
+  for (const base::TraceEvent& event : receiver->events) {
+    if (event.target == "velmora_compiler_python::compiler") stats.push_back(event);
+  }
+  ASSERT_EQ(stats.size(), 1u);
+  EXPECT_EQ(stats[0].level, base::TraceLevel::Info);
+  EXPECT_EQ(stats[0].message, "Edf stats: cpu tasks: 1, npu_tasks: 2");
+}
+
+}  // namespace
+}  // namespace npu::driver
