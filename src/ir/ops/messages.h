@@ -95,6 +95,16 @@ inline constexpr std::string_view kNoOperator = "no operator exists for {}";
 inline constexpr std::string_view kNoGraph = "O#{} does not have a graph";
 inline constexpr std::string_view kTopLevelBuffers = "buffers.is_empty()";
 
+// Custom-broadcast topology; {} stand for the input and output buffer shapes.
+inline constexpr std::string_view kPartitioningNotPowerOfTwo =
+    "all the axes should have power-of-two size";
+inline constexpr std::string_view kCustomBroadcastTails =
+    "CustomBroadcast: input/output tail shape and alignment should be the same";
+inline constexpr std::string_view kCustomBroadcastVolumeOverflow =
+    "CustomBroadcast: the input in-slice volume overflows 64 bits";
+inline constexpr std::string_view kCustomBroadcastNoTopology =
+    "CustomBroadcast topology for matching input_shape({}), output_shape({}) does not exist";
+
 // JSON form; {} is the kind's name.
 inline constexpr std::string_view kKindNotReadable =
     "the operator kind {} cannot be read yet: its attribute types are not built";

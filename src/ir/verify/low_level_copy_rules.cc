@@ -13,6 +13,7 @@
 
 #include "base/checked.h"
 #include "base/debug.h"
+#include "ir/ops/custom_broadcast.h"
 #include "ir/verify/messages.h"
 #include "ir/verify/shape_answers.h"
 #include "ir/verify/shared_checks.h"
@@ -292,6 +293,14 @@ base::Status verify_low_level_tail_crop(const ir_common::TensorLookup& tensors,
   return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kInputOutputShapes),
                                      ir_common::to_string(input_shape),
                                      ir_common::to_string(output_shape)));
+}
+
+base::Status verify_low_level_custom_broadcast(const ir_common::TensorLookup& tensors,
+                                               const kind::LowLevelCustomBroadcast& op) {
+  NPU_TRY(verify_same_element_type(tensors, op.input, op.output));
+  const BufferShape input_shape = NPU_TRY(copy_buffer_shape_of(tensors, op.input));
+  const BufferShape output_shape = NPU_TRY(copy_buffer_shape_of(tensors, op.output));
+  return CustomBroadcast::check_topology(input_shape, output_shape);
 }
 
 }  // namespace npu::ir

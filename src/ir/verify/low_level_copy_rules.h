@@ -1,9 +1,10 @@
 #pragma once
 // The rules of the low-level kinds that copy, re-stride and synchronise lowered tensors:
-// LowLevelTypecast, the two restrides, the synchronisation kinds, the scratch-pad copy and the
-// tail crop. Each stops at its first broken rule, whose report is the result; tensors are read
-// through the lookup, again at each step that needs them. Sizes come from stored records, so a
-// size that would overflow, divide by zero or has no byte count is refused with a report.
+// LowLevelTypecast, the two restrides, the synchronisation kinds, the scratch-pad copy, the
+// tail crop and the custom broadcast. Each stops at its first broken rule, whose report is the
+// result; tensors are read through the lookup, again at each step that needs them. Sizes come from
+// stored records, so a size that would overflow, divide by zero or has no byte count is refused
+// with a report.
 
 #include "base/result.h"
 #include "ir/ops/operator.h"
@@ -30,5 +31,9 @@ base::Status verify_scratch_pad_copy(const ir_common::TensorLookup& tensors,
 // The output is the input with its single tail axis cropped to the output's, once per offset.
 base::Status verify_low_level_tail_crop(const ir_common::TensorLookup& tensors,
                                         const kind::LowLevelTailCrop& op);
+// Equal element types, both shapes with buffer forms, and a fetch-network broadcast that lays
+// the input out as the output.
+base::Status verify_low_level_custom_broadcast(const ir_common::TensorLookup& tensors,
+                                               const kind::LowLevelCustomBroadcast& op);
 
 }  // namespace npu::ir

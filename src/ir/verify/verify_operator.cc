@@ -40,8 +40,7 @@ using ir_common::TensorShape;
 template <class K>
 inline constexpr bool kRulesPending =
     kind_in<K, kind::TacticKernel, kind::CorvaneCommand, kind::LowLevelTuContraction,
-            kind::LowLevelBinaryOp, kind::LowLevelCustomBroadcast,
-            kind::LowLevelTuOps, kind::CorvaneCommandSpec>;
+            kind::LowLevelBinaryOp, kind::LowLevelTuOps, kind::CorvaneCommandSpec>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -118,6 +117,9 @@ struct KindRules {
   }
   base::Status operator()(const kind::LowLevelTailCrop& k) const {
     return verify_low_level_tail_crop(tensors, k);
+  }
+  base::Status operator()(const kind::LowLevelCustomBroadcast& k) const {
+    return verify_low_level_custom_broadcast(tensors, k);
   }
   // Low-level cut, mask, pad, join and transpose kinds.
   base::Status operator()(const kind::LowLevelSlice& k) const {

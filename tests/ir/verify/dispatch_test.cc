@@ -130,8 +130,7 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     const std::string text = verify_text(tensors, sample);
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
-  const std::set<std::string> expected_pending = {"CorvaneCommandSpec", "LowLevelCustomBroadcast",
-                                                  "LowLevelTuOps"};
+  const std::set<std::string> expected_pending = {"CorvaneCommandSpec", "LowLevelTuOps"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the
   // memory-kind map of the lowered-tensor check), the aten sample names Cat's
@@ -140,9 +139,9 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
   // convolution tails need unlabeled / labeled operands, the restrides need
   // shapes with an original form, the tail-crop sample carries two offsets for
   // four tails, the low-level mask sample has two ranges for one cluster, the
-  // concatenation's axis lies past the major axis, the join's output is one input, a trim needs
-  // projections, and the lowering kinds other than LowLevelLower (whose equal shapes pass) refuse
-  // buffer shapes.
+  // concatenation's axis lies past the major axis, the join's output is one input, the custom
+  // broadcast's unpartitioned output covers one slice of several, a trim needs projections, and
+  // the lowering kinds other than LowLevelLower (whose equal shapes pass) refuse buffer shapes.
   const std::vector<std::string> expected_failures = {
       "SubGraph: SubGraph: nested input 0 is read by none of the nested "
       "operators",
@@ -171,6 +170,9 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
       "operators",
       "RepeatOverSplit: RepeatOverSplit: nested output 1 has no tensor",
       "LowLevelJoin: output shape([4, 16]) of Concatenation should be [8, 16]",
+      "LowLevelCustomBroadcast: Condition failed: "
+      "`target_partitioning_shape.iter_axes().map(|axis|\n"
+      "axis.size()).product::<usize>() == global_config().num_slices()`",
       "TacticRestride: cannot convert into OriginalShape from BufferShape {\n"
       "    inner: [] | [] | [H=4] | [W=16](1),\n}",
       "LowLevelRestride: cannot convert into OriginalShape from BufferShape {\n"

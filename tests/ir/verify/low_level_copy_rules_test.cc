@@ -1,6 +1,7 @@
-// The low-level copy, restride, synchronisation and tail-crop rules as tables over small tensor
-// maps: one row per message, the first broken rule reported, and the sizes a stored record may
-// carry (no byte size, overflowing volumes, a zero tail) refused with a report, never a stop.
+// The low-level copy, restride, synchronisation, tail-crop and custom-broadcast rules as tables
+// over small tensor maps: one row per message, the first broken rule reported, and the sizes a
+// stored record may carry (no byte size, overflowing volumes, a zero tail) refused with a report,
+// never a stop.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "config/global_config.h"
 #include "ir/ops/sync.h"
 #include "ir/verify/low_level_copy_rules.h"
+#include "ir_common/types/display.h"
+#include "tests/ir/ops/custom_broadcast_fixtures.h"
 #include "tests/ir/verify/verify_fixtures.h"
 
 namespace npu::ir::verify_testing {
@@ -269,6 +273,46 @@ TEST(LowLevelCopyRules, TailCropNeedsBufferForms) {
   EXPECT_EQ(outcome(verify_low_level_tail_crop(tensors, kind::LowLevelTailCrop{vt(1), vt(2), {0, 6}})),
             "TensorShape should be convertible to BufferShape");
   EXPECT_EQ(outcome(verify_low_level_tail_crop(tensors, kind::LowLevelTailCrop{vt(2), vt(1), {0, 6}})),
+            "TensorShape should be convertible to BufferShape");
+}
+
+// Through the whole verification: the topology's refusal is the cause beneath the operator's
+// context, element types are compared first, and shapes without buffer forms are refused.
+TEST(LowLevelCopyRules, CustomBroadcast) {
+  namespace cb = custom_broadcast_testing;
+  using Broadcast = kind::LowLevelCustomBroadcast;
+  config::ScopedConfigOverride scope{cb::eight_slice_config()};
+  const BufferShape narrower = cb::cb_buffer({cb::cb_axis("P", 1, 8)}, {cb::cb_axis("C", 1, 2)},
+                                             {cb::cb_axis("X", 1, 8)}, 8);
+  const TensorLikeMap tensors = tensors_at({
+      {1, shaped(cb::cb_input())},
+      {2, shaped(cb::cb_broadcast_output())},
+      {3, shaped(narrower)},
+      {4, shaped(narrower, ElementKind::RawInt8)},
+      {5, plain({8, 4, 8})},
+  });
+  const std::string no_topology = "CustomBroadcast topology for matching input_shape(" +
+                                  ir_common::to_string(cb::cb_input()) + "), output_shape(" +
+                                  ir_common::to_string(narrower) + ") does not exist";
+  expect_copy_rule_cases({
+      {"a layout the fetch network produces", tensors, Broadcast{vt(1), vt(2)}, ""},
+      {"a layout it cannot produce", tensors, Broadcast{vt(1), vt(3)}, no_topology},
+      {"element types before the topology", tensors, Broadcast{vt(1), vt(4)},
+       "tensor1(Float32) should have the same type with that of tensor4(RawInt8)"},
+  });
+
+  const Operator op{"broadcast", Broadcast{vt(1), vt(3)}};
+  const base::Status refused =
+      wrap_verification_error(verify_operator_kind(tensors, op), tensors, op);
+  ASSERT_TRUE(refused.is_error());
+  const std::vector<std::string> chain = refused.error().chain();
+  ASSERT_EQ(chain.size(), 2u);
+  EXPECT_EQ(chain[0].rfind("verification of operator failed:\n", 0), 0u) << chain[0];
+  EXPECT_EQ(chain[1], no_topology);
+
+  EXPECT_EQ(outcome(verify_low_level_custom_broadcast(tensors, Broadcast{vt(5), vt(2)})),
+            "TensorShape should be convertible to BufferShape");
+  EXPECT_EQ(outcome(verify_low_level_custom_broadcast(tensors, Broadcast{vt(1), vt(5)})),
             "TensorShape should be convertible to BufferShape");
 }
 
