@@ -30,6 +30,7 @@
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
+#include "ir/ops/tactic/tactic_kernel.h"
 #include "tu/dma/dma_command.h"
 #include "tu/dma/request.h"
 
