@@ -1,6 +1,8 @@
 // What an operator is, asked without looking into its program: whether it works on lowered
 // tensors, whether it leaves its data as it is (the no-op remover bypasses such operators), and
 // which detail tables its graph node shows.
+#include <fmt/format.h>
+
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -13,9 +15,11 @@
 #include "ir/kernels/tensor_kernel.h"
 #include "ir/kernels/vector_ops.h"
 #include "ir/ops/kind_in.h"
+#include "ir/ops/messages.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
 #include "ir/ops/tactic/tu_contraction.h"
+#include "ir/ops/tactic/tactic_kernel.h"
 #include "ir_common/tensor/map.h"
 
 namespace npu::ir {
@@ -134,8 +138,33 @@ base::Result<bool> primitive_is_noop(const kind::Primitive& k, const TensorLooku
   return by_element_type ? pair.same_element_type() : pair.same_shape();
 }
 
-// The TacticKernel rule reads its tensor kernel and comes with it; until then no value of the
-// kind exists.
+// The bits of an element type, for comparing widths; the 5- and 9-bit kinds have no byte size
+// and so no such width (a report: operators come from stored graphs too).
+base::Result<std::size_t> noop_bit_width(const ir_common::ElementType& type) {
+  const ir_common::ElementKind kind = type.kind();
+  if (kind == ir_common::ElementKind::RawInt5 || kind == ir_common::ElementKind::RawInt9) {
+    return base::ErrorReport(fmt::format(fmt::runtime(messages::kNoBitWidth), type.to_string()));
+  }
+  return type.size_in_bits();
+}
+
+// A plain copy of the first read into a narrower type than the write computes in: the write only
+// narrows what the read delivers, and the read tensor already is the output. A kernel without
+// reads is no no-op (the no-op remover asks every operator).
+base::Result<bool> tactic_kernel_is_noop(const kind::TacticKernel& k) {
+  const TacticKernel& tactic = *k.inner;
+  if (tactic.kind != TacticKind::TensorOperation || tactic.inner.reads.empty()) return false;
+  const Read& read = tactic.inner.reads.front();
+  const Write& write = tactic.inner.write;
+  if (!read.subtraction.is<subtraction::None>() || !read.paddings.empty() ||
+      !read.slides.empty() || !read.strides.empty() || !read.tiles.empty()) {
+    return false;
+  }
+  if (read.input != write.output) return false;
+  return NPU_TRY(noop_bit_width(write.output.element_type)) <
+         NPU_TRY(noop_bit_width(write.input.element_type));
+}
+
 template <class K>
 base::Result<bool> kind_is_noop(const K& k, const TensorLookup& tensors) {
   if constexpr (std::is_same_v<K, kind::Noop>) {
@@ -144,6 +173,8 @@ base::Result<bool> kind_is_noop(const K& k, const TensorLookup& tensors) {
     return aten_is_noop(k, tensors);
   } else if constexpr (std::is_same_v<K, kind::Primitive>) {
     return primitive_is_noop(k, tensors);
+  } else if constexpr (std::is_same_v<K, kind::TacticKernel>) {
+    return tactic_kernel_is_noop(k);
   } else if constexpr (kNoopOnOneInput<K>) {
     return k.inputs.size() == 1;
   } else if constexpr (kNoopOnEqualShapes<K>) {
@@ -189,14 +220,17 @@ base::Result<bool> OperatorKind::is_noop(const TensorLookup& tensors) const {
   return std::visit([&](const auto& k) { return kind_is_noop(k, tensors); }, value);
 }
 
-// The kinds that show tables (tensor kernels, contractions, vector-engine programs) add them with
-// their payloads; of those built so far, a LowLevelTuContraction shows its contraction table
-// and then its vector-ops program, a LowLevelVectorOps its program.
+// The kinds that show tables: a LowLevelTuContraction its contraction table and then its
+// vector-ops program, a TacticKernel and a TensorKernel their kernel's table, a LowLevelVectorOps
+// its program.
 std::vector<base::TextTable> OperatorKind::detail_tables() const {
   if (const auto* contraction = std::get_if<kind::LowLevelTuContraction>(&value)) {
     std::vector<base::TextTable> tables{contraction->inner->to_table()};
     if (contraction->vector_ops) tables.push_back((*contraction->vector_ops)->to_table());
     return tables;
+  }
+  if (const auto* tactic = std::get_if<kind::TacticKernel>(&value)) {
+    return {tactic->inner->inner.to_table()};
   }
   if (const auto* vector_ops = std::get_if<kind::LowLevelVectorOps>(&value)) {
     return {vector_ops->inner->to_table()};

@@ -109,4 +109,7 @@ inline constexpr std::string_view kCustomBroadcastNoTopology =
 inline constexpr std::string_view kKindNotReadable =
     "the operator kind {} cannot be read yet: its attribute types are not built";
 
+// No-op classification of tactic kernels; {} is the element type.
+inline constexpr std::string_view kNoBitWidth = "{} has no bit width to compare element widths by";
+
 }  // namespace npu::ir::messages

@@ -31,6 +31,7 @@
 #include "ir/ops/operator.h"
 #include "ir/ops/primitive_op.h"
 #include "ir/ops/tactic/tu_contraction.h"
+#include "ir/ops/tactic/tactic_kernel.h"
 #include "tu/dma/dma_command.h"
 #include "tu/dma/request.h"
 #include "tu/records/command_context.h"

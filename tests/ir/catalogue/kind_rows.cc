@@ -16,6 +16,7 @@
 #include "ir/ops/tactic/tu_contraction.h"
 #include "tu/compute/dpe_modes.h"
 #include "tu/records/segments.h"
+#include "ir/ops/tactic/tactic_kernel.h"
 #include "tests/ir/catalogue/catalogue_row.h"
 
 namespace npu::ir::catalogue_testing {
@@ -104,7 +105,14 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
   rows.push_back(checked_row("OperatorKind::Primitive",
                              OperatorKind(kind::Primitive{{}, TensorIndex{}, PrimitiveOp()}),
                              "Primitive { inputs: [], output: TensorIndex(0), inner: Noop }"));
-  rows.push_back(pending_row("OperatorKind::TacticKernel", "issue 91 (tactic kernel)"));
+  rows.push_back(checked_row(
+      "OperatorKind::TacticKernel",
+      OperatorKind(kind::TacticKernel{{}, TensorIndex{}, TacticKernel{}}),
+      "TacticKernel { inputs: [], output: TensorIndex(0), inner: TacticKernel { inner: "
+      "TensorKernel { reads: [], ein_ops: None, vector_ops: None, write: Write { input: "
+      "TensorDescriptor { shape: [], element_type: Float32 }, output: TensorDescriptor { shape: "
+      "[], element_type: Float32 } } }, kind: EinsumByDpe, sparse_axes: SparseAxisMap { inner: [] "
+      "} } }"));
   rows.push_back(checked_row("OperatorKind::Lower", OperatorKind(kind::Lower{}),
                              "Lower { input: TensorIndex(0), output: TensorIndex(0) }"));
   rows.push_back(checked_row("OperatorKind::Unlower", OperatorKind(kind::Unlower{}),
