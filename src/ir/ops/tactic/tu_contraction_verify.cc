@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/checked.h"
 #include "base/debug.h"
 #include "base/trace.h"
 #include "config/global_config.h"
