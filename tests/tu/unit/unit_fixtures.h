@@ -11,6 +11,8 @@
 #include "tests/tu/fetch/fetch_fixtures.h"
 #include "tests/tu/fetch_network/fetch_network_fixtures.h"
 #include "tests/tu/fetch_unit/fetch_unit_fixtures.h"
+#include "tests/tu/compute/compute_fixtures.h"
+#include "tests/tu/trf/trf_fixtures.h"
 #include "tu/unit/tensor_unit.h"
 
 namespace npu::tu::unit_fixtures {
@@ -94,6 +96,64 @@ inline LocalVectorReduceTree unit_reduce_tree(ir_common::BufferShape input) {
   tree.element_type = unit_type(ir_common::ElementKind::Float32);
   tree.fxp_shift_rounding_mode = FxpShiftRoundingMode::AwayFromZero;
   return tree;
+}
+
+// A read indexer of the vector register file over the stream.
+inline VectorRegisterFileIndexer unit_indexer() {
+  VectorRegisterFileIndexer indexer;
+  indexer.sequencer = unit_fetch().sequencer;
+  indexer.indexer_module = CorvaneAlu::FpFma;
+  indexer.read_mode = ReadMode::BroadcastRead;
+  indexer.tile_axis_size = {{1, 2}};
+  return indexer;
+}
+
+// Every block present (but the reduce tree, which cannot join a vector engine), every optional
+// group of the blocks set.
+inline TensorUnit full_unit() {
+  TensorUnit unit = minimal_unit(8);
+  unit.load_tensor_register_file = trf_fixtures::trf_load({{ir_common::AxisTag::labelled("R"), 2}});
+  OperationUnit op;
+  op.feed_buffer = compute_fixtures::worked_feed_buffer();
+  op.tensor_register_file_sequencer = trf_fixtures::trf_seq(
+      ir_common::ElementKind::Int8, {fetch_fixtures::fx_axis("B", 32, 1)});
+  op.dot_product_engine = compute_fixtures::worked_engine();
+  unit.operation_unit = op;
+  GlobalAdderTree tree = unit_adder_tree(unit_stream());
+  tree.num_contraction_axes = 1;
+  tree.promoted_axes = {0};
+  tree.promotion_info = {promotion_info::PartialBroadcast{{0}}};
+  tree.valid_count = {gat_valid_count::OriginalShape{{{{ir_common::AxisTag::labelled("V"), 3}}}}};
+  unit.global_adder_tree = tree;
+  VectorRegisterFileUnit rf;
+  rf.load_vector_register_file.load_register_file = fu_fixtures::fu_load();
+  rf.vector_register_file_sequencer = {{unit_indexer(), std::nullopt}, unit_indexer()};
+  unit.vector_register_file_unit = rf;
+  VectorEngine engine = unit_vector_engine(unit_stream(), VeOperation::TuRequantize);
+  engine.clip = {ve_clip::Some{-3, 5}};
+  engine.quantization_parameters = {ve_quantization::Some{
+      unit_type(ir_common::ElementKind::RawInt8),
+      {ve_filter_element_types::Some{{unit_type(ir_common::ElementKind::Int8)}}},
+      unit_type(ir_common::ElementKind::RawInt32)}};
+  engine.corvane_alu = {ve_alu_selection::Some{CorvaneAlu::FxpMul}};
+  unit.vector_engine = engine;
+  unit.cast_compaction = CastCompaction{fn_fixtures::fn_input_shape(),
+                                        unit_type(ir_common::ElementKind::Bfloat16), 1, {}};
+  TransposeEngine transpose;
+  transpose.input_shape = fn_fixtures::fn_input_shape();
+  transpose.sliced_shape = transpose.input_shape;
+  transpose.output_shape = transpose.input_shape;
+  transpose.element_type = unit_type(ir_common::ElementKind::Float32);
+  transpose.fetch_in_cols = 8;
+  transpose.fetch_in_rows = 2;
+  transpose.fetch_out_rows = 2;
+  transpose.te_valid_length_multiple = 1;
+  unit.transpose_engine = transpose;
+  unit.gat_after_ve = true;
+  unit.context = ExecutionContext::sub();
+  unit.context_id = ContextId::id(7);
+  unit.write_to_tensor_register_file = {optional_trf_write::Some{fu_fixtures::fu_write(), 4}};
+  return unit;
 }
 
 }  // namespace npu::tu::unit_fixtures
