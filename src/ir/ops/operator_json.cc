@@ -7,7 +7,7 @@
 //
 // A kind is read once every payload it holds has a reader: a payload type declares one with
 // NPU_DECLARE_FORMS, and its header is included here. Until then the kind is refused with an
-// error naming it (kernels, commands and the tensor unit are built later).
+// error naming it (the commands are built later).
 
 #include <fmt/format.h>
 
@@ -32,6 +32,7 @@
 #include "ir/ops/primitive_op.h"
 #include "tu/dma/dma_command.h"
 #include "tu/dma/request.h"
+#include "tu/unit/tensor_unit.h"
 
 namespace npu::ir {
 

@@ -13,6 +13,7 @@ struct Aten;  // aten/aten.h
 
 namespace npu::tu {
 enum class AccMajorMode;  // tu/compute/dpe_modes.h
+struct TensorUnit;        // tu/unit/tensor_unit.h
 }  // namespace npu::tu
 
 namespace npu::ir {
@@ -36,7 +37,7 @@ using tu::AccMajorMode;
 struct Command;
 struct CommandContext;
 struct CommandOutputs;
-struct TensorUnit;
+using tu::TensorUnit;
 
 }  // namespace npu::ir
 

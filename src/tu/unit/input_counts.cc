@@ -10,19 +10,19 @@ namespace npu::tu {
 
 namespace {
 
-std::uint64_t fetch_mode_side_inputs(const FetchMode &mode) {
+std::uint64_t fetch_mode_side_inputs(const FetchMode& mode) {
   if (std::holds_alternative<fetch_mode::IndirectLoop>(mode.value)) return 1;
   if (std::holds_alternative<fetch_mode::TableLookUp>(mode.value)) return 2;
   if (std::holds_alternative<fetch_mode::MultipleTableLookUp>(mode.value)) return 2;
   return 0;
 }
 
-bool paddings_differ_per_slice(const FetchPadding &padding) {
-  const auto *per_slice = std::get_if<fetch_padding::PerSlice>(&padding.value);
+bool paddings_differ_per_slice(const FetchPadding& padding) {
+  const auto* per_slice = std::get_if<fetch_padding::PerSlice>(&padding.value);
   if (per_slice == nullptr || per_slice->inner.empty()) return false;
-  const SlicePadding &first = per_slice->inner.front();
+  const SlicePadding& first = per_slice->inner.front();
   return std::any_of(per_slice->inner.begin(), per_slice->inner.end(),
-                     [&](const SlicePadding &p) { return !(p == first); });
+                     [&](const SlicePadding& p) { return !(p == first); });
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 namespace npu::tu::unit_message {
 
-inline constexpr std::string_view kIncompatibleShape = "incompatible shape\n{}: {}, type {}\n{}: {}, type {}\n {} vs. {}";
+inline constexpr std::string_view kIncompatibleShape =
+    "incompatible shape\n{}: {}, type {}\n{}: {}, type {}\n {} vs. {}";
 inline constexpr std::string_view kNoByteSize = "element type {} has no byte size";
 inline constexpr std::string_view kInvalidVeConfiguration = "invalid VE configuration";
 inline constexpr std::string_view kReduceTreeWithVectorEngine =

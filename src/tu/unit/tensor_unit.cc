@@ -15,15 +15,15 @@ base::Result<ir_common::BufferShape> OperationUnit::output_shape() const {
   return dot_product_engine.output_shape();
 }
 
-void debug_fmt(base::DebugFormatter &f, const TensorUnit &value) {
+void debug_fmt(base::DebugFormatter& f, const TensorUnit& value) {
   base::debug_detail::write_described(f, value);
 }
 
-void write_json(base::JsonWriter &w, const TensorUnit &value) {
+void write_json(base::JsonWriter& w, const TensorUnit& value) {
   base::json_write_detail::write_described(w, value);
 }
 
-base::Result<TensorUnit, base::FromValueError> read_json(const base::JsonValue &value,
+base::Result<TensorUnit, base::FromValueError> read_json(const base::JsonValue& value,
                                                          base::Tag<TensorUnit>) {
   if (!value.is_object()) return base::FromValueError::invalid_value("object");
   TensorUnit record;

@@ -40,7 +40,7 @@ struct OperationUnit {
   // The dot-product engine's output shape.
   base::Result<ir_common::BufferShape> output_shape() const;
 
-  bool operator==(const OperationUnit &) const = default;
+  bool operator==(const OperationUnit&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     using O = OperationUnit;
@@ -55,7 +55,7 @@ struct VectorRegisterFileUnit {
   LoadVectorRegisterFile load_vector_register_file;
   VectorRegisterFileSequencer vector_register_file_sequencer;
 
-  bool operator==(const VectorRegisterFileUnit &) const = default;
+  bool operator==(const VectorRegisterFileUnit&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     using V = VectorRegisterFileUnit;
@@ -68,13 +68,13 @@ NPU_DECLARE_FORMS(VectorRegisterFileUnit)
 
 namespace optional_trf_write {
 struct None {
-  bool operator==(const None &) const = default;
+  bool operator==(const None&) const = default;
   static constexpr auto describe() { return base::fields::unit_record<None>("None"); }
 };
 struct Some {
   WriteToRegisterFile write_to_register_file;
   std::uint64_t mac_rows = 0;
-  bool operator==(const Some &) const = default;
+  bool operator==(const Some&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<Some>("Some", field("write_to_register_file", &Some::write_to_register_file),
@@ -88,7 +88,7 @@ struct Some {
 struct OptionalWriteToTensorRegisterFile {
   std::variant<optional_trf_write::None, optional_trf_write::Some> value;
 
-  bool operator==(const OptionalWriteToTensorRegisterFile &) const = default;
+  bool operator==(const OptionalWriteToTensorRegisterFile&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     return transparent<OptionalWriteToTensorRegisterFile>(
@@ -130,38 +130,38 @@ struct TensorUnit {
   // The main input, one per register-file load, and the side inputs.
   base::Result<std::uint64_t> input_count() const;
 
-  bool operator==(const TensorUnit &) const = default;
+  bool operator==(const TensorUnit&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
     using T = TensorUnit;
-    return record<T>(
-        "TensorUnit", field("fetch_sequencer", &T::fetch_sequencer),
-        field("fetch_network", &T::fetch_network),
-        field("load_tensor_register_file", &T::load_tensor_register_file),
-        field("operation_unit", &T::operation_unit),
-        field("global_adder_tree", &T::global_adder_tree),
-        field("vector_register_file_unit", &T::vector_register_file_unit),
-        field("vector_engine", &T::vector_engine),
-        field("local_vector_reduce_tree", &T::local_vector_reduce_tree),
-        field("cast_compaction", &T::cast_compaction),
-        field("transpose_engine", &T::transpose_engine), field("commit_unit", &T::commit_unit),
-        field("output_shape", &T::output_shape), field("gat_after_ve", &T::gat_after_ve),
-        field("context", &T::context), field("context_id", &T::context_id),
-        field("write_to_tensor_register_file", &T::write_to_tensor_register_file));
+    return record<T>("TensorUnit", field("fetch_sequencer", &T::fetch_sequencer),
+                     field("fetch_network", &T::fetch_network),
+                     field("load_tensor_register_file", &T::load_tensor_register_file),
+                     field("operation_unit", &T::operation_unit),
+                     field("global_adder_tree", &T::global_adder_tree),
+                     field("vector_register_file_unit", &T::vector_register_file_unit),
+                     field("vector_engine", &T::vector_engine),
+                     field("local_vector_reduce_tree", &T::local_vector_reduce_tree),
+                     field("cast_compaction", &T::cast_compaction),
+                     field("transpose_engine", &T::transpose_engine),
+                     field("commit_unit", &T::commit_unit), field("output_shape", &T::output_shape),
+                     field("gat_after_ve", &T::gat_after_ve), field("context", &T::context),
+                     field("context_id", &T::context_id),
+                     field("write_to_tensor_register_file", &T::write_to_tensor_register_file));
   }
 };
 
-void debug_fmt(base::DebugFormatter &f, const TensorUnit &value);
-void write_json(base::JsonWriter &w, const TensorUnit &value);
+void debug_fmt(base::DebugFormatter& f, const TensorUnit& value);
+void write_json(base::JsonWriter& w, const TensorUnit& value);
 // Every key is required, null for an absent block, but "context_id" (Random when missing).
-base::Result<TensorUnit, base::FromValueError> read_json(const base::JsonValue &value,
+base::Result<TensorUnit, base::FromValueError> read_json(const base::JsonValue& value,
                                                          base::Tag<TensorUnit>);
 
 // Whether the unit can hang: a fetch-network broadcast that blocks the next slice, with a global
 // adder tree, for as many continuous flits as the operation unit's feed buffer cannot absorb
 // (17 without an operation unit). The error carries HangByBlockingFlits' text.
-base::Status tensor_unit_hang_check(const FetchNetwork &fetch_network,
-                                    const std::optional<GlobalAdderTree> &global_adder_tree,
-                                    const std::optional<OperationUnit> &operation_unit);
+base::Status tensor_unit_hang_check(const FetchNetwork& fetch_network,
+                                    const std::optional<GlobalAdderTree>& global_adder_tree,
+                                    const std::optional<OperationUnit>& operation_unit);
 
 }  // namespace npu::tu

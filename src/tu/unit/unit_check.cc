@@ -25,7 +25,7 @@ namespace {
 namespace msg = unit_message;
 using ir_common::ElementKind;
 
-base::Result<std::uint64_t> unit_bytes(const ShapeCheckEntry &entry) {
+base::Result<std::uint64_t> unit_bytes(const ShapeCheckEntry& entry) {
   const ElementKind kind = entry.element_type.kind();
   if (kind == ElementKind::RawInt5 || kind == ElementKind::RawInt9) {
     NPU_BAIL(fmt::runtime(msg::kNoByteSize), entry.element_type.to_string());
@@ -34,10 +34,10 @@ base::Result<std::uint64_t> unit_bytes(const ShapeCheckEntry &entry) {
 }
 
 // Whether the fetch network's broadcast can hold back the next slice.
-bool unit_blocks_next_slice(const BroadcastKind &kind) {
+bool unit_blocks_next_slice(const BroadcastKind& kind) {
   namespace bk = broadcast_kind;
   return std::visit(
-      [](const auto &k) {
+      [](const auto& k) {
         using K = std::remove_cvref_t<decltype(k)>;
         if constexpr (std::is_same_v<K, bk::Transpose> || std::is_same_v<K, bk::InterTranspose> ||
                       std::is_same_v<K, bk::Dim1Broadcast>) {
@@ -71,7 +71,7 @@ class UnitChain {
   std::vector<ShapeCheckEntry> entries_;
 };
 
-base::Status unit_push_adder_tree(UnitChain &chain, const GlobalAdderTree &tree) {
+base::Status unit_push_adder_tree(UnitChain& chain, const GlobalAdderTree& tree) {
   ir_common::BufferShape output = NPU_TRY(tree.output_shape());
   chain.push("global_adder_tree.input_shape().clone()", tree.input_shape, tree.element_type);
   chain.push("global_adder_tree.output_shape()?", std::move(output), tree.element_type);
@@ -80,25 +80,25 @@ base::Status unit_push_adder_tree(UnitChain &chain, const GlobalAdderTree &tree)
 
 // Contractions too append their input and output, so that every pair stays a producer's output
 // against its consumer's input.
-base::Status unit_push_vector_engine(UnitChain &chain, const VectorEngine &engine) {
+base::Status unit_push_vector_engine(UnitChain& chain, const VectorEngine& engine) {
   ir_common::BufferShape output = NPU_TRY(engine.output_shape());
   chain.push("vector_engine.input_shape().clone()", engine.input_shape, engine.element_type);
   chain.push("vector_engine.output_shape()", std::move(output), engine.element_type);
   return {};
 }
 
-base::Status unit_register_file_comparisons(const VectorRegisterFileUnit &rf,
-                                            const VectorEngine &engine) {
-  const VectorRegisterFileSequencer &seq = rf.vector_register_file_sequencer;
+base::Status unit_register_file_comparisons(const VectorRegisterFileUnit& rf,
+                                            const VectorEngine& engine) {
+  const VectorRegisterFileSequencer& seq = rf.vector_register_file_sequencer;
   const ir_common::ElementType element_type = NPU_TRY(seq.element_type());
   if (seq.present_read_indexers() == 1) {
-    const LoadVectorRegisterFile &load = rf.load_vector_register_file;
+    const LoadVectorRegisterFile& load = rf.load_vector_register_file;
     ir_common::BufferShape loaded = NPU_TRY(load.output_shape());
     ir_common::BufferShape read = NPU_TRY(seq.input_shape());
-    NPU_TRY(check_shape_pair({"load_vector_register_file.output_shape()", std::move(loaded),
-                              load.load_register_file.fetch_network.element_type},
-                             {"vector_register_file_sequencer.input_shape()", std::move(read),
-                              element_type}));
+    NPU_TRY(check_shape_pair(
+        {"load_vector_register_file.output_shape()", std::move(loaded),
+         load.load_register_file.fetch_network.element_type},
+        {"vector_register_file_sequencer.input_shape()", std::move(read), element_type}));
   }
   if (engine.quantization_parameters.is_none()) {
     ir_common::BufferShape streamed = NPU_TRY(seq.output_shape());
@@ -109,10 +109,10 @@ base::Status unit_register_file_comparisons(const VectorRegisterFileUnit &rf,
   return {};
 }
 
-base::Status unit_vector_stage(UnitChain &chain, const TensorUnit &unit) {
-  const auto &rf = unit.vector_register_file_unit;
-  const auto &engine = unit.vector_engine;
-  const auto &reduce = unit.local_vector_reduce_tree;
+base::Status unit_vector_stage(UnitChain& chain, const TensorUnit& unit) {
+  const auto& rf = unit.vector_register_file_unit;
+  const auto& engine = unit.vector_engine;
+  const auto& reduce = unit.local_vector_reduce_tree;
   if (!engine) {
     if (rf) NPU_BAIL(fmt::runtime(msg::kInvalidVeConfiguration));
     if (reduce) {
@@ -132,7 +132,7 @@ base::Status unit_vector_stage(UnitChain &chain, const TensorUnit &unit) {
 
 }  // namespace
 
-base::Status check_shape_pair(const ShapeCheckEntry &producer, const ShapeCheckEntry &consumer) {
+base::Status check_shape_pair(const ShapeCheckEntry& producer, const ShapeCheckEntry& consumer) {
   const std::uint64_t produced = NPU_TRY(unit_bytes(producer));
   const std::uint64_t consumed = NPU_TRY(unit_bytes(consumer));
   if (produced == consumed) return {};
@@ -143,7 +143,7 @@ base::Status check_shape_pair(const ShapeCheckEntry &producer, const ShapeCheckE
 }
 
 base::Status TensorUnit::check() const {
-  const ir_common::ElementType &fn_type = fetch_network.element_type;
+  const ir_common::ElementType& fn_type = fetch_network.element_type;
   ir_common::BufferShape fetched = NPU_TRY(fetch_sequencer.output_shape());
   ir_common::BufferShape fn_input = NPU_TRY(fetch_network.input_shape_as_buffer_shape());
   NPU_TRY(check_shape_pair(
@@ -156,9 +156,9 @@ base::Status TensorUnit::check() const {
   if (!operation_unit) {
     chain.push("self.fetch_network.output_shape_as_buffer_shape()", std::move(fn_output), fn_type);
   } else {
-    const FeedBuffer &feed = operation_unit->feed_buffer;
-    const DotProductEngine &dpe = operation_unit->dot_product_engine;
-    const TensorRegisterFileSequencer &trf = operation_unit->tensor_register_file_sequencer;
+    const FeedBuffer& feed = operation_unit->feed_buffer;
+    const DotProductEngine& dpe = operation_unit->dot_product_engine;
+    const TensorRegisterFileSequencer& trf = operation_unit->tensor_register_file_sequencer;
     NPU_TRY(check_shape_pair(
         {"self.fetch_network.output_shape_as_buffer_shape()", std::move(fn_output), fn_type},
         {"feed_buffer.input_shape()", feed.input_shape, feed.element_type}));
@@ -184,8 +184,8 @@ base::Status TensorUnit::check() const {
   if (global_adder_tree && gat_after_ve) NPU_TRY(unit_push_adder_tree(chain, *global_adder_tree));
 
   if (cast_compaction) {
-    ir_common::BufferShape input = NPU_TRY(ir_common::buffer_shape_from_multi_shape(
-        cast_compaction->input_shape));
+    ir_common::BufferShape input =
+        NPU_TRY(ir_common::buffer_shape_from_multi_shape(cast_compaction->input_shape));
     ir_common::ElementType input_type = NPU_TRY(cast_compaction->input_element_type());
     ir_common::BufferShape output = NPU_TRY(cast_compaction->output_shape_as_buffer_shape());
     chain.push("cast_compaction.input_shape().clone().try_into()?", std::move(input),
@@ -213,12 +213,12 @@ base::Status TensorUnit::check() const {
   return chain.compare_pairs();
 }
 
-base::Status tensor_unit_hang_check(const FetchNetwork &fetch_network,
-                                    const std::optional<GlobalAdderTree> &global_adder_tree,
-                                    const std::optional<OperationUnit> &operation_unit) {
+base::Status tensor_unit_hang_check(const FetchNetwork& fetch_network,
+                                    const std::optional<GlobalAdderTree>& global_adder_tree,
+                                    const std::optional<OperationUnit>& operation_unit) {
   if (!unit_blocks_next_slice(fetch_network.broadcast_kind) || !global_adder_tree) return {};
   std::uint64_t packets = 1;
-  if (const auto *k = std::get_if<broadcast_kind::TransposedDim1Broadcast>(
+  if (const auto* k = std::get_if<broadcast_kind::TransposedDim1Broadcast>(
           &fetch_network.broadcast_kind.value)) {
     packets = k->dim0_volume;
   }

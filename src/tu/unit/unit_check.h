@@ -21,6 +21,6 @@ struct ShapeCheckEntry {
 // "incompatible shape", the producer's and the consumer's "<expression>: <shape>, type <type>",
 // and " <producer bytes> vs. <consumer bytes>". Fails as well for an element type without a
 // byte size or a byte count beyond 64 bits.
-base::Status check_shape_pair(const ShapeCheckEntry &producer, const ShapeCheckEntry &consumer);
+base::Status check_shape_pair(const ShapeCheckEntry& producer, const ShapeCheckEntry& consumer);
 
 }  // namespace npu::tu

@@ -19,20 +19,20 @@ SlicePadding counts_padding(std::uint32_t pad_value) {
 TEST(UnitInputCounts, ByOptionalParts) {
   config::ScopedConfigOverride config(unit_config());
   struct Case {
-    const char *name;
-    void (*edit)(TensorUnit &);
+    const char* name;
+    void (*edit)(TensorUnit&);
     std::uint64_t side, inputs;
   };
   const Case cases[] = {
-      {"nothing optional", [](TensorUnit &) {}, 0, 1},
+      {"nothing optional", [](TensorUnit&) {}, 0, 1},
       {"a table look-up with fetch custom bases",
-       [](TensorUnit &u) {
+       [](TensorUnit& u) {
          u.fetch_sequencer.fetch_mode = {fetch_mode::TableLookUp{}};
          u.fetch_sequencer.custom_bases = std::vector<std::int64_t>{0};
        },
        3, 4},
       {"and per-slice paddings that differ",
-       [](TensorUnit &u) {
+       [](TensorUnit& u) {
          u.fetch_sequencer.fetch_mode = {fetch_mode::TableLookUp{}};
          u.fetch_sequencer.custom_bases = std::vector<std::int64_t>{0};
          u.fetch_sequencer.padding = {
@@ -40,26 +40,26 @@ TEST(UnitInputCounts, ByOptionalParts) {
        },
        4, 5},
       {"per-slice paddings that agree add nothing",
-       [](TensorUnit &u) {
+       [](TensorUnit& u) {
          u.fetch_sequencer.padding = {
              fetch_padding::PerSlice{{counts_padding(1), counts_padding(1)}}};
        },
        0, 1},
       {"an indirect loop and commit custom bases",
-       [](TensorUnit &u) {
+       [](TensorUnit& u) {
          u.fetch_sequencer.fetch_mode = {fetch_mode::IndirectLoop{}};
          u.commit_unit.custom_bases = std::vector<std::uint64_t>{};
        },
        2, 3},
       {"table look-ups and both register-file loads",
-       [](TensorUnit &u) {
+       [](TensorUnit& u) {
          u.fetch_sequencer.fetch_mode = {fetch_mode::MultipleTableLookUp{}};
          u.load_tensor_register_file = full_unit().load_tensor_register_file;
          u.vector_register_file_unit = full_unit().vector_register_file_unit;
        },
        2, 5},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     TensorUnit unit = minimal_unit();
     c.edit(unit);
     EXPECT_EQ(unit.side_input_count().value(), c.side) << c.name;

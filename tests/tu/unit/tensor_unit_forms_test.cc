@@ -16,34 +16,34 @@ namespace {
 using namespace unit_fixtures;
 using ::npu::testing::JsonTree;
 
-base::Result<TensorUnit, base::FromValueError> unit_read(const JsonTree &tree) {
+base::Result<TensorUnit, base::FromValueError> unit_read(const JsonTree& tree) {
   return base::from_value<TensorUnit>(::npu::testing::document_of(tree));
 }
 
-constexpr const char *kOptionalBlocks[] = {
-    "load_tensor_register_file", "operation_unit",           "global_adder_tree",
-    "vector_register_file_unit", "vector_engine",            "local_vector_reduce_tree",
+constexpr const char* kOptionalBlocks[] = {
+    "load_tensor_register_file", "operation_unit",  "global_adder_tree",
+    "vector_register_file_unit", "vector_engine",   "local_vector_reduce_tree",
     "cast_compaction",           "transpose_engine"};
 
 TEST(UnitForms, MinimalUnitWritesEveryMemberInOrder) {
   config::ScopedConfigOverride config(unit_config());
   const JsonTree tree = JsonTree::parse(base::to_json_string(minimal_unit()));
   std::vector<std::string> keys;
-  for (const auto &[key, value] : tree.items()) keys.push_back(key);
+  for (const auto& [key, value] : tree.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{
                       "fetch_sequencer", "fetch_network", "load_tensor_register_file",
                       "operation_unit", "global_adder_tree", "vector_register_file_unit",
                       "vector_engine", "local_vector_reduce_tree", "cast_compaction",
-                      "transpose_engine", "commit_unit", "output_shape", "gat_after_ve",
-                      "context", "context_id", "write_to_tensor_register_file"}));
-  for (const char *block : kOptionalBlocks) EXPECT_TRUE(tree[block].is_null()) << block;
+                      "transpose_engine", "commit_unit", "output_shape", "gat_after_ve", "context",
+                      "context_id", "write_to_tensor_register_file"}));
+  for (const char* block : kOptionalBlocks) EXPECT_TRUE(tree[block].is_null()) << block;
   EXPECT_EQ(tree["write_to_tensor_register_file"], "None");
 }
 
 TEST(UnitForms, ReaderRules) {
   config::ScopedConfigOverride config(unit_config());
   const JsonTree stored = JsonTree::parse(base::to_json_string(minimal_unit()));
-  for (const char *block : kOptionalBlocks) {
+  for (const char* block : kOptionalBlocks) {
     JsonTree missing = stored;
     missing.erase(block);
     auto read = unit_read(missing);
@@ -87,11 +87,10 @@ TEST(UnitForms, WriteBackUnion) {
        "NamedFieldErrors(ErrorList { inner: [NamedFieldError { field: \"mac_rows\", error: "
        "MissingField }] })"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     EXPECT_EQ(read_error<OptionalWriteToTensorRegisterFile>(c.text), c.error) << c.text;
   }
-  const std::string printed =
-      base::debug_string(full_unit().write_to_tensor_register_file);
+  const std::string printed = base::debug_string(full_unit().write_to_tensor_register_file);
   EXPECT_TRUE(printed.starts_with("Some { write_to_register_file: WriteToRegisterFile {"))
       << printed;
   EXPECT_TRUE(printed.ends_with(", mac_rows: 4 }")) << printed;
@@ -101,7 +100,7 @@ TEST(UnitForms, EveryRecordRoundTripsAndPrints) {
   config::ScopedConfigOverride config(unit_config());
   TensorUnit reduce = minimal_unit();
   reduce.local_vector_reduce_tree = unit_reduce_tree(unit_stream());
-  for (const TensorUnit &unit : {minimal_unit(), full_unit(), reduce}) {
+  for (const TensorUnit& unit : {minimal_unit(), full_unit(), reduce}) {
     const std::string text = base::to_json_string(unit);
     auto back = unit_read(JsonTree::parse(text));
     ASSERT_TRUE(back.has_value()) << base::debug_string(back.error());
@@ -110,7 +109,7 @@ TEST(UnitForms, EveryRecordRoundTripsAndPrints) {
   const TensorUnit full = full_unit();
   const std::string printed = base::debug_string(full);
   EXPECT_TRUE(printed.starts_with("TensorUnit { fetch_sequencer: FetchSequencer {")) << printed;
-  for (const char *piece :
+  for (const char* piece :
        {", load_tensor_register_file: Some(LoadTensorRegisterFile {",
         ", operation_unit: Some(OperationUnit { feed_buffer: FeedBuffer {",
         ", global_adder_tree: Some(GlobalAdderTree {",

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "config/global_config.h"
+#include "tests/tu/compute/compute_fixtures.h"
 #include "tests/tu/fetch/fetch_fixtures.h"
 #include "tests/tu/fetch_network/fetch_network_fixtures.h"
 #include "tests/tu/fetch_unit/fetch_unit_fixtures.h"
-#include "tests/tu/compute/compute_fixtures.h"
 #include "tests/tu/trf/trf_fixtures.h"
 #include "tu/unit/tensor_unit.h"
 
@@ -70,9 +70,7 @@ inline TensorUnit minimal_unit(std::uint64_t commit_alignment = 0) {
 
 // The buffer shape of the fetch network's output, the stream every optional stage below takes.
 inline ir_common::BufferShape unit_stream() {
-  return fn_fixtures::fn_network({broadcast_kind::Direct{}})
-      .output_shape_as_buffer_shape()
-      .value();
+  return fn_fixtures::fn_network({broadcast_kind::Direct{}}).output_shape_as_buffer_shape().value();
 }
 
 inline GlobalAdderTree unit_adder_tree(ir_common::BufferShape input) {
@@ -115,8 +113,8 @@ inline TensorUnit full_unit() {
   unit.load_tensor_register_file = trf_fixtures::trf_load({{ir_common::AxisTag::labelled("R"), 2}});
   OperationUnit op;
   op.feed_buffer = compute_fixtures::worked_feed_buffer();
-  op.tensor_register_file_sequencer = trf_fixtures::trf_seq(
-      ir_common::ElementKind::Int8, {fetch_fixtures::fx_axis("B", 32, 1)});
+  op.tensor_register_file_sequencer =
+      trf_fixtures::trf_seq(ir_common::ElementKind::Int8, {fetch_fixtures::fx_axis("B", 32, 1)});
   op.dot_product_engine = compute_fixtures::worked_engine();
   unit.operation_unit = op;
   GlobalAdderTree tree = unit_adder_tree(unit_stream());
@@ -137,8 +135,8 @@ inline TensorUnit full_unit() {
       unit_type(ir_common::ElementKind::RawInt32)}};
   engine.corvane_alu = {ve_alu_selection::Some{CorvaneAlu::FxpMul}};
   unit.vector_engine = engine;
-  unit.cast_compaction = CastCompaction{fn_fixtures::fn_input_shape(),
-                                        unit_type(ir_common::ElementKind::Bfloat16), 1, {}};
+  unit.cast_compaction = CastCompaction{
+      fn_fixtures::fn_input_shape(), unit_type(ir_common::ElementKind::Bfloat16), 1, {}};
   TransposeEngine transpose;
   transpose.input_shape = fn_fixtures::fn_input_shape();
   transpose.sliced_shape = transpose.input_shape;
