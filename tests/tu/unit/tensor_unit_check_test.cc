@@ -140,15 +140,7 @@ TEST(UnitCheck, ChainsPairEachOutputWithTheNextInput) {
 
 TEST(UnitCheck, CompactionAndCommitCloseTheChain) {
   config::ScopedConfigOverride config(unit_config());
-  TensorUnit unit = minimal_unit(8);
-  unit.global_adder_tree = unit_adder_tree(unit_stream());
-  unit.vector_engine = unit_vector_engine(unit_stream(), VeOperation::Identity);
-  unit.cast_compaction =
-      CastCompaction{fn_fixtures::fn_input_shape(), unit_type(ElementKind::Bfloat16), 1, {}};
-  unit.commit_unit.input_shape = unit.cast_compaction->output_shape().value();
-  unit.commit_unit.input_element_type = unit_type(ElementKind::Bfloat16);
-  unit.commit_unit.output_shape = unit.commit_unit.input_shape;
-  unit.output_shape = unit.commit_unit.output_shape_as_buffer_shape().value();
+  const TensorUnit unit = chained_unit();
   EXPECT_EQ(unit_outcome(unit), "OK");
 
   TensorUnit late_engine = unit;

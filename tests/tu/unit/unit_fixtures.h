@@ -154,4 +154,19 @@ inline TensorUnit full_unit() {
   return unit;
 }
 
+// A unit that passes the whole-unit check with a chain of four pairs: adder tree, vector engine,
+// cast compaction to Bfloat16 and a committing unit.
+inline TensorUnit chained_unit() {
+  TensorUnit unit = minimal_unit(8);
+  unit.global_adder_tree = unit_adder_tree(unit_stream());
+  unit.vector_engine = unit_vector_engine(unit_stream(), VeOperation::Identity);
+  unit.cast_compaction = CastCompaction{
+      fn_fixtures::fn_input_shape(), unit_type(ir_common::ElementKind::Bfloat16), 1, {}};
+  unit.commit_unit.input_shape = unit.cast_compaction->output_shape().value();
+  unit.commit_unit.input_element_type = unit_type(ir_common::ElementKind::Bfloat16);
+  unit.commit_unit.output_shape = unit.commit_unit.input_shape;
+  unit.output_shape = unit.commit_unit.output_shape_as_buffer_shape().value();
+  return unit;
+}
+
 }  // namespace npu::tu::unit_fixtures
