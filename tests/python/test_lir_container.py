@@ -1,5 +1,6 @@
-"""An LIR container as the external compiler returns it: CompiledGraph reads the committed
-fixture, reports it as no EDF, and writes the same bytes back."""
+"""LIR containers as the external compiler returns them: CompiledGraph reads the committed
+fixtures (one of them running a tensor-unit operator), reports them as no EDF, and writes the same
+bytes back."""
 
 import os
 
