@@ -173,10 +173,10 @@ TEST(OperatorJson, MaskValueNumbersAndNonFiniteValues) {
 }
 
 TEST(OperatorJson, EveryReadableKindRoundTrips) {
-  // The kinds whose samples cannot be read back, with the field named: attribute types that are
-  // not built yet (their lists are empty), and an infinite read_ratio (written as null).
+  // The kinds whose samples cannot be read back, with the field named: an infinite read_ratio
+  // (written as null).
   const std::map<std::string_view, std::string_view> refused = {
-      {"DmaCommandGather", "read_ratio"}, {"LowLevelTuOps", "LowLevelTuOps"}};
+      {"DmaCommandGather", "read_ratio"}};
   std::size_t read_back = 0;
   for (OperatorKind kind : buildable_kind_samples()) {
     if (Graph* nested = nested_graph_of(kind)) *nested = nested_graph_with_tensors();

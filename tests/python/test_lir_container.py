@@ -1,5 +1,6 @@
-"""An LIR container as the external compiler returns it: CompiledGraph reads the committed
-fixture, reports it as no EDF, and writes the same bytes back."""
+"""LIR containers as the external compiler returns them: CompiledGraph reads the committed
+fixtures (one of them running a tensor-unit operator), reports them as no EDF, and writes the same
+bytes back."""
 
 import os
 
@@ -28,3 +29,13 @@ def test_a_cut_lir_container_is_refused(fixture_bytes, cut):
     with pytest.raises(RuntimeError) as raised:
         native_compiler.CompiledGraph.deserialize(fixture_bytes[:cut], "lir")
     assert str(raised.value).startswith("fail to deserialize: ")
+
+
+TU_OPS_FIXTURE = os.path.join(os.path.dirname(__file__), "..", "data", "lir_tu_ops_container.bin")
+
+
+def test_a_tensor_unit_operator_reads_and_writes_back_byte_for_byte():
+    with open(TU_OPS_FIXTURE, "rb") as f:
+        data = f.read()
+    graph = native_compiler.CompiledGraph.deserialize(data, "tu ops")
+    assert graph.serialize() == data

@@ -21,6 +21,9 @@ inline constexpr std::string_view kSlideOverflow = "lowered slide arithmetic ove
 inline constexpr std::string_view kInvalidInputIndex = "invalid input index#{}";
 inline constexpr std::string_view kInvalidOutputIndex = "invalid output index#{}";
 inline constexpr std::string_view kSpecInnerNotCommand = "inner must be CorvaneCommand";
+// A tensor unit whose operand group reaches past the operator's inputs.
+inline constexpr std::string_view kUnitGroupPastInputs =
+    "tensor unit {} takes inputs up to {} of the {} inputs";
 // No CorvaneCommand can be built before its command payload is: the kind cannot be made.
 inline constexpr std::string_view kCommandOperandsUnknown =
     "the operands of a CorvaneCommand are read with its command, which is not built";

@@ -7,7 +7,7 @@
 //
 // A kind is read once every payload it holds has a reader: a payload type declares one with
 // NPU_DECLARE_FORMS, and its header is included here. Until then the kind is refused with an
-// error naming it (kernels, commands and the tensor unit are built later).
+// error naming it (the commands are built later).
 
 #include <fmt/format.h>
 
@@ -38,6 +38,7 @@
 #include "tu/records/command_outputs.h"
 #include "tu/compute/dpe_modes.h"
 #include "tu/records/segments.h"
+#include "tu/unit/tensor_unit.h"
 
 namespace npu::ir {
 

@@ -16,6 +16,7 @@ enum class AccMajorMode;   // tu/compute/dpe_modes.h
 struct CommandContext;     // tu/records/command_context.h
 struct CommandOutputs;     // tu/records/command_outputs.h
 struct EinsumSegmentInfo;  // tu/records/segments.h
+struct TensorUnit;         // tu/unit/tensor_unit.h
 }  // namespace npu::tu
 
 namespace npu::ir {
@@ -39,7 +40,7 @@ using tu::EinsumSegmentInfo;
 struct Command;
 using tu::CommandContext;
 using tu::CommandOutputs;
-struct TensorUnit;
+using tu::TensorUnit;
 
 }  // namespace npu::ir
 

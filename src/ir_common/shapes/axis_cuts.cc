@@ -106,4 +106,11 @@ base::Result<std::optional<std::pair<TagSizeStride, TagSizeStride>>> split_axis(
   return std::optional{std::move(parts)};
 }
 
+void insert_axis(AxesBase& walk, const AxisSelector& selector, std::uint64_t size,
+                 AxisTagLabel label) {
+  TagSizeStride axis{AxisTag::labelled(std::move(label)), size, 0};
+  const std::size_t position = selector.resolve(walk.axes).value_or(walk.axes.size());
+  walk.axes.insert(walk.axes.begin() + static_cast<std::ptrdiff_t>(position), std::move(axis));
+}
+
 }  // namespace npu::ir_common

@@ -1,7 +1,8 @@
 #pragma once
 // Cutting one axis of a strided walk, named by a selector: slicing a range out of it, unfolding
 // it into window positions and window elements, and splitting it into an outer and an inner
-// axis. The feed buffer of the tensor unit builds its output walk with them.
+// axis, and inserting a new axis before a named one. The feed buffer and the vector register-file
+// indexer of the tensor unit build their walks with them.
 //
 // Refusals are error reports and leave the walk unchanged.
 
@@ -33,5 +34,10 @@ base::Status unfold_window(AxesBase& walk, const AxisSelector& selector, std::ui
 // axis of size 0 and a factor of 0.
 base::Result<std::optional<std::pair<TagSizeStride, TagSizeStride>>> split_axis(
     AxesBase& walk, const AxisSelector& selector, std::uint64_t factor);
+
+// Inserts the axis {Label `label`, size, stride 0} before the axis the selector names, or appends
+// it when the selector names none (End, or an index past the axes). Never fails.
+void insert_axis(AxesBase& walk, const AxisSelector& selector, std::uint64_t size,
+                 AxisTagLabel label);
 
 }  // namespace npu::ir_common

@@ -1,5 +1,6 @@
 #pragma once
-// The texts of the error reports of the feed buffer and the dot-product engine.
+// The texts of the error reports of the operation unit's blocks, the adder and reduce trees, the
+// vector engine and the vector register files.
 
 #include <string_view>
 
@@ -39,5 +40,35 @@ inline constexpr std::string_view kOutputTailOverflow =
     "output tail {} aligned to gat_data_width {} leaves 64 bits";
 inline constexpr std::string_view kNoOutputElementType =
     "the dot-product engine has no output element type for input {}";
+
+// Global adder tree.
+inline constexpr std::string_view kPromotedAxisPastSlice =
+    "promoted axis {} is past the in-slice axes {}";
+inline constexpr std::string_view kNoPaddingTarget =
+    "cannot find padding target axis {} in output partitioning ({})";
+inline constexpr std::string_view kPaddingOverflow = "padding {} by {} and {} leaves 64 bits";
+
+// Local vector reduce tree.
+inline constexpr std::string_view kZeroGroupSize = "local vector reduce tree group_size is 0";
+inline constexpr std::string_view kZeroHalfAccessWidth =
+    "half of ve_max_access_width {} is 0: no default group size";
+
+// Vector engine.
+inline constexpr std::string_view kContractionWithoutSliceAxis =
+    "{} needs an in-slice axis to contract in {}";
+
+// Vector register files.
+inline constexpr std::string_view kZeroVeMaxAccessWidth = "ve_max_access_width is 0";
+inline constexpr std::string_view kInvalidVrfTail = "invalid output tail shape";
+inline constexpr std::string_view kNoInputShapes = "assertion failed: !input_shapes.is_empty()";
+inline constexpr std::string_view kInputShapesDiffer =
+    "assertion failed: input_shapes.into_iter().all(|x| x == &input_shape)";
+inline constexpr std::string_view kNoOutputShapes = "assertion failed: !output_shapes.is_empty()";
+inline constexpr std::string_view kOutputShapesDiffer =
+    "assertion failed: output_shapes.into_iter().all(|x| x == output_shape)";
+inline constexpr std::string_view kNoElementTypes =
+    "assertion failed: !element_types.is_empty()";
+inline constexpr std::string_view kElementTypesDiffer =
+    "assertion failed: element_types.into_iter().all(|x| x == &element_type)";
 
 }  // namespace npu::tu::compute_message

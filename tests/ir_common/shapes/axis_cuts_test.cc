@@ -118,5 +118,25 @@ TEST(SplitAxis, RefusesTheEndAnEmptyAxisAndAZeroFactor) {
   EXPECT_EQ(walk, cuts_walk());
 }
 
+TEST(InsertAxis, InsertsBeforeTheNamedAxisOrAppends) {
+  const TagSizeStride tile{AxisTag::labelled("tile"), 2, 0};
+  struct Case {
+    AxisSelector selector;
+    AxesBase expected;
+  };
+  const Case cases[] = {
+      {AxisSelector::index(0), {{tile, tss("H", 3, 8), tss("W", 8, 1)}, 5}},
+      {AxisSelector::tag(L("W")), {{tss("H", 3, 8), tile, tss("W", 8, 1)}, 5}},
+      {AxisSelector::index(2), {{tss("H", 3, 8), tss("W", 8, 1), tile}, 5}},
+      {AxisSelector::index(7), {{tss("H", 3, 8), tss("W", 8, 1), tile}, 5}},
+      {AxisSelector::end(), {{tss("H", 3, 8), tss("W", 8, 1), tile}, 5}},
+  };
+  for (const Case& c : cases) {
+    AxesBase walk = cuts_walk();
+    insert_axis(walk, c.selector, 2, "tile");
+    EXPECT_EQ(walk, c.expected) << base::debug_string(walk);
+  }
+}
+
 }  // namespace
 }  // namespace npu::ir_common
