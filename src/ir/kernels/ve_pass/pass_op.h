@@ -16,6 +16,7 @@
 #include "ir/kernels/ve_modes.h"
 #include "ir/kernels/ve_ops.h"
 #include "ir_common/axes/axis_tag.h"
+#include "ir_common/multi_shape/multi_shape.h"
 
 namespace npu::ir {
 
@@ -142,6 +143,11 @@ struct PassOp {
                pass_op::FxpToFp, pass_op::FpToFxp, pass_op::Filter, pass_op::WriteVrf,
                pass_op::Split, pass_op::Concat, pass_op::LocalReduce, pass_op::GlobalReduce>
       value;
+
+  // The stream shape after this operation: a new shape, the given one is left as it is.
+  // `has_original_shape`: the pass carries the tensor's original shape.
+  base::Result<ir_common::MultiShape> layout(const ir_common::MultiShape& shape,
+                                             bool has_original_shape) const;
 
   bool operator==(const PassOp&) const = default;
   static constexpr auto describe() {
