@@ -11,6 +11,7 @@
 #include "base/checked.h"
 #include "ir/graph/graph.h"
 #include "ir/kernels/tensor_kernel.h"
+#include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/kernels/vector_ops.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/operator.h"
@@ -189,12 +190,16 @@ base::Result<bool> OperatorKind::is_noop(const TensorLookup& tensors) const {
 }
 
 // The kinds that show tables (tensor kernels, contractions, vector-engine programs) add them with
-// their payloads; of those built so far, a LowLevelVectorOps shows its program.
+// their payloads; of those built so far, a LowLevelVectorOps and a LowLevelVePassOps show their
+// programs.
 std::vector<base::TextTable> OperatorKind::detail_tables() const {
   if (const auto* vector_ops = std::get_if<kind::LowLevelVectorOps>(&value)) {
     return {vector_ops->inner->to_table()};
   }
   if (const auto* kernel = std::get_if<kind::TensorKernel>(&value)) return {kernel->inner->to_table()};
+  if (const auto* passes = std::get_if<kind::LowLevelVePassOps>(&value)) {
+    return {passes->inner->to_table()};
+  }
   return {};
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "base/forms.h"
 #include "base/from_value_error.h"
 #include "base/result.h"
+#include "ir_common/types/display.h"
 #include "ir/kernels/ve_alu.h"
 #include "ir/kernels/ve_pass/pass_op.h"
 #include "ir/kernels/ve_pass/ve_register.h"
@@ -329,4 +331,26 @@ NPU_DECLARE_FORMS(GenBranch)
 NPU_DECLARE_FORMS(AugBranch)
 NPU_DECLARE_FORMS(VePass)
 
+// The printed forms of a pass and its parts (pass_print.cc). They never fail: a node whose ALU
+// id names no ALU, or whose layout step fails, prints the error placeholder in that place.
+void display(std::string& out, const VeOperand& operand);
+void display(std::string& out, const ValidBranch& valid);
+// "[" validity "] ", then "%r=" operand and "," immediate for those present: [G0] %r=Cached,1.5f
+void display(std::string& out, const VePassBranch& branch);
+// ALU ": " operation " ", then every branch followed by ", ".
+void display(std::string& out, const VePassNode& node);
+void display(std::string& out, const GenBranch& gen_branch);
+void display(std::string& out, const AugBranch& aug_branch);
+// One item a line: the branch options, the branch-log, register and cache shapes, the input
+// shape, then each node, followed by the stream shape when the node changes it.
+void display(std::string& out, const VePass& pass);
+
 }  // namespace npu::ir
+
+NPU_DISPLAY_FORMATTER(npu::ir::VeOperand);
+NPU_DISPLAY_FORMATTER(npu::ir::ValidBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::VePassBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::VePassNode);
+NPU_DISPLAY_FORMATTER(npu::ir::GenBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::AugBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::VePass);
