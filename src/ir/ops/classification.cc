@@ -13,6 +13,7 @@
 #include "base/checked.h"
 #include "ir/graph/graph.h"
 #include "ir/kernels/tensor_kernel.h"
+#include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/kernels/vector_ops.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/messages.h"
@@ -222,7 +223,7 @@ base::Result<bool> OperatorKind::is_noop(const TensorLookup& tensors) const {
 
 // The kinds that show tables: a LowLevelTuContraction its contraction table and then its
 // vector-ops program, a TacticKernel and a TensorKernel their kernel's table, a LowLevelVectorOps
-// its program.
+// and a LowLevelVePassOps their programs.
 std::vector<base::TextTable> OperatorKind::detail_tables() const {
   if (const auto* contraction = std::get_if<kind::LowLevelTuContraction>(&value)) {
     std::vector<base::TextTable> tables{contraction->inner->to_table()};
@@ -236,6 +237,9 @@ std::vector<base::TextTable> OperatorKind::detail_tables() const {
     return {vector_ops->inner->to_table()};
   }
   if (const auto* kernel = std::get_if<kind::TensorKernel>(&value)) return {kernel->inner->to_table()};
+  if (const auto* passes = std::get_if<kind::LowLevelVePassOps>(&value)) {
+    return {passes->inner->to_table()};
+  }
   return {};
 }
 

@@ -153,6 +153,11 @@ base::Status replace_axis_with_copy(MultiShape& shape, AxisClass axis_class,
   return replace_axis(shape, axis_class, axis, axis, false);
 }
 
+base::Status insert_dummy(MultiShape& shape, AxisClass axis_class, const MultiShapeAxis& axis) {
+  return replace_axis(shape, axis_class, axis, from_tag(tag(axis), axis.valid_size()),
+                      /*merge_aliases=*/true);
+}
+
 base::Status split_axis(MultiShape& shape, AxisClass axis_class, const MultiShapeAxis& target,
                         std::uint64_t inner_size, const std::vector<AxisTagLabel>& forget,
                         const std::optional<AxisTagLabel>& outer_label,

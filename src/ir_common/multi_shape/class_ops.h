@@ -158,6 +158,9 @@ base::Status replace_axis(MultiShape& shape, AxisClass axis_class, const MultiSh
                           MultiShapeAxis replacement, bool merge_aliases);
 base::Status replace_axis_with_copy(MultiShape& shape, AxisClass axis_class,
                                     const MultiShapeAxis& axis);
+// Puts a Dummy axis of the axis's tag and valid size in the place of the first axis equal to
+// it, keeping its named aliases: the positions stay, only the first one still holds data.
+base::Status insert_dummy(MultiShape& shape, AxisClass axis_class, const MultiShapeAxis& axis);
 // Splits the first axis equal to `target` (searched through Packs; an UnSlide on the way
 // fails) into an outer part inserted before it and an inner part of `inner_size` positions,
 // then normalises around it.

@@ -50,6 +50,18 @@ TEST(MultiShapeClassEdit, PushAndReplace) {
   EXPECT_TRUE(replace_axis_with_copy(shape, C::InSlice, plain("H", 3)).has_value());
 }
 
+TEST(MultiShapeClassEdit, InsertDummy) {
+  const MultiShapeAxis pack = packed(0, {plain("A", 2), plain("B", 3)}, 0, {outer("g")});
+  MultiShape shape = shape_of({{C::Partitioning, {plain("P", 2), pack}}});
+  ASSERT_TRUE(insert_dummy(shape, C::Partitioning, pack).has_value());
+  // The dummy takes the pack's place, combined tag, positions and name.
+  EXPECT_EQ(text(axes(shape, C::Partitioning)), "[P_1=2, <g>[][A_1,B_1]_1=6]");
+  EXPECT_EQ(error_text(insert_dummy(shape, C::Partitioning, pack)),
+            "cannot find " + to_string(pack));
+  EXPECT_EQ(error_text(insert_dummy(shape, C::InSlice, pack)),
+            "axis_class InSlice is not member of shape " + to_string(shape));
+}
+
 TEST(MultiShapeClassEdit, SplitAxis) {
   MultiShape shape = in_slice({plain("A", 4), plain("B", 6)});
   ASSERT_TRUE(

@@ -7,8 +7,11 @@
 // [operand, tagged shape] pairs. The reader compares no number with another (External with
 // num_inputs, Internal with the number of passes).
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -17,6 +20,8 @@
 #include "base/forms.h"
 #include "base/from_value_error.h"
 #include "base/result.h"
+#include "ir_common/types/display.h"
+#include "base/text_table.h"
 #include "ir/kernels/ve_pass/ve_pass.h"
 #include "ir_common/multi_shape/multi_shape.h"
 #include "ir_common/shapes/kinds.h"
@@ -94,12 +99,22 @@ struct VePassWithContext {
   }
 };
 
+// Input0 or Internal2.
+void display(std::string& out, const MultiPassOperand& operand);
+
 struct VeMultiPass {
   std::uint64_t num_inputs = 0;
   std::vector<VePassWithContext> pass_contexts;
   std::vector<std::pair<MultiPassOperand, ir_common::TaggedShape>> mask_operands;
 
   static base::Result<VeMultiPass, base::FromValueError> from_value(const base::JsonValue& value);
+
+  // The program as a three-column table (multi_pass_table.cc): the layout conversions of the
+  // first read from SRAM, each pass context with its inputs, branch source, nodes (numbered
+  // across passes) and output, and the conversion of the last write back. Never fails.
+  std::vector<std::array<std::string, 3>> table_rows() const;
+  base::TextTable to_table() const;
+  std::string table() const;
 
   bool operator==(const VeMultiPass&) const = default;
   static constexpr auto describe() {
@@ -110,9 +125,17 @@ struct VeMultiPass {
   }
 };
 
+// Register k of the register file takes `vrfs[k]`, scalar SRAM entry k `scalar_reg_srams[k]`:
+// the register-file bindings first, in order.
+std::vector<std::pair<VeRegister, std::reference_wrapper<const MultiPassOperand>>>
+multi_pass_input_entries(const std::vector<MultiPassOperand>& vrfs,
+                         const std::vector<MultiPassOperand>& scalar_reg_srams);
+
 NPU_DECLARE_FORMS(MultiPassOperand)
 NPU_DECLARE_FORMS(RhsMap)
 NPU_DECLARE_FORMS(VePassWithContext)
 NPU_DECLARE_FORMS(VeMultiPass)
 
 }  // namespace npu::ir
+
+NPU_DISPLAY_FORMATTER(npu::ir::MultiPassOperand);

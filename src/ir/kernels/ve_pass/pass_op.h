@@ -6,6 +6,7 @@
 // `is_reduce` (false) and WriteCache's `cache_alloc_type` (Auto).
 
 #include <cstdint>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "base/forms.h"
 #include "base/from_value_error.h"
 #include "base/result.h"
+#include "ir_common/types/display.h"
 #include "ir/kernels/ve_modes.h"
 #include "ir/kernels/ve_ops.h"
 #include "ir_common/axes/axis_tag.h"
+#include "ir_common/multi_shape/multi_shape.h"
 
 namespace npu::ir {
 
@@ -143,6 +146,11 @@ struct PassOp {
                pass_op::Split, pass_op::Concat, pass_op::LocalReduce, pass_op::GlobalReduce>
       value;
 
+  // The stream shape after this operation: a new shape, the given one is left as it is.
+  // `has_original_shape`: the pass carries the tensor's original shape.
+  base::Result<ir_common::MultiShape> layout(const ir_common::MultiShape& shape,
+                                             bool has_original_shape) const;
+
   bool operator==(const PassOp&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
@@ -150,5 +158,10 @@ struct PassOp {
   }
 };
 NPU_DECLARE_FORMS(PassOp)
+// The operation as a pass listing shows it: mnemonics with positions, modes, axes or ratios
+// (fma, pos:[0, 1]; %l *_fxp %r; SplitByPass; LReduce(+,max_i) [axes=C W]; GReduceAddF [ratio=4]).
+void display(std::string& out, const PassOp& pass_op);
 
 }  // namespace npu::ir
+
+NPU_DISPLAY_FORMATTER(npu::ir::PassOp);

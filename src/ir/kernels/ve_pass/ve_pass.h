@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -19,12 +20,14 @@
 #include "base/forms.h"
 #include "base/from_value_error.h"
 #include "base/result.h"
+#include "ir_common/types/display.h"
 #include "ir/kernels/ve_alu.h"
 #include "ir/kernels/ve_pass/pass_op.h"
 #include "ir/kernels/ve_pass/ve_register.h"
 #include "ir/kernels/ve_scalar.h"
 #include "ir_common/multi_shape/multi_shape.h"
 #include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/tensor.h"
 #include "ir_common/types/element_type.h"
 
 namespace npu::ir {
@@ -217,6 +220,49 @@ constexpr auto enum_names(CacheWriteBackOption) {
                     "WithoutWriteBackSpecTest"};
 }
 
+// ---- How a pass ends ----
+
+namespace pass_end {
+struct None {
+  bool operator==(const None&) const = default;
+  static constexpr auto describe() { return base::fields::unit_record<None>("None"); }
+};
+// The last node writes the register file.
+struct Vrf {
+  bool operator==(const Vrf&) const = default;
+  static constexpr auto describe() { return base::fields::unit_record<Vrf>("Vrf"); }
+};
+// The last node is a blocking, storing local reduction of `num_ops` operations.
+struct LocalReduceStore {
+  std::uint64_t num_ops = 0;
+  bool operator==(const LocalReduceStore&) const = default;
+  static constexpr auto describe() {
+    using namespace base::fields;
+    return record<LocalReduceStore>("LocalReduceStore",
+                                    field("num_ops", &LocalReduceStore::num_ops));
+  }
+};
+// The last node is a filter whose first branch lets no branch through (bitmap 0).
+struct ZeroBitmapFilter {
+  bool operator==(const ZeroBitmapFilter&) const = default;
+  static constexpr auto describe() {
+    return base::fields::unit_record<ZeroBitmapFilter>("ZeroBitmapFilter");
+  }
+};
+}  // namespace pass_end
+
+struct PassEnd {
+  std::variant<pass_end::None, pass_end::Vrf, pass_end::LocalReduceStore,
+               pass_end::ZeroBitmapFilter>
+      value;
+
+  bool operator==(const PassEnd&) const = default;
+  static constexpr auto describe() {
+    using namespace base::fields;
+    return transparent(field("value", &PassEnd::value));
+  }
+};
+
 // ---- The pass ----
 
 struct VePass {
@@ -240,6 +286,18 @@ struct VePass {
   CacheWriteBackOption cache_write_back_option = CacheWriteBackOption::WriteBack;
 
   static base::Result<VePass, base::FromValueError> from_value(const base::JsonValue& value);
+
+  // What the nodes make of the stream, computed afresh (pass_layout.cc). The stream shape after
+  // every node's layout step, without aliases.
+  base::Result<ir_common::MultiShape> derived_output_shape() const;
+  // The stored `output_shape` when present, else the derived one.
+  base::Result<ir_common::MultiShape> effective_output_shape() const;
+  base::Result<ir_common::BufferShape> output_buffer_shape() const;
+  // The stored `output_element_type` when present, else the type the nodes turn the input into.
+  base::Result<ir_common::ElementType> effective_output_element_type() const;
+  // The register-file tensor a pass ending in WriteVrf leaves; none for any other pass.
+  base::Result<std::optional<ir_common::TensorLike>> vrf_output() const;
+  PassEnd pass_end() const;
 
   bool operator==(const VePass&) const = default;
   static constexpr auto describe() {
@@ -273,4 +331,26 @@ NPU_DECLARE_FORMS(GenBranch)
 NPU_DECLARE_FORMS(AugBranch)
 NPU_DECLARE_FORMS(VePass)
 
+// The printed forms of a pass and its parts (pass_print.cc). They never fail: a node whose ALU
+// id names no ALU, or whose layout step fails, prints the error placeholder in that place.
+void display(std::string& out, const VeOperand& operand);
+void display(std::string& out, const ValidBranch& valid);
+// "[" validity "] ", then "%r=" operand and "," immediate for those present: [G0] %r=Cached,1.5f
+void display(std::string& out, const VePassBranch& branch);
+// ALU ": " operation " ", then every branch followed by ", ".
+void display(std::string& out, const VePassNode& node);
+void display(std::string& out, const GenBranch& gen_branch);
+void display(std::string& out, const AugBranch& aug_branch);
+// One item a line: the branch options, the branch-log, register and cache shapes, the input
+// shape, then each node, followed by the stream shape when the node changes it.
+void display(std::string& out, const VePass& pass);
+
 }  // namespace npu::ir
+
+NPU_DISPLAY_FORMATTER(npu::ir::VeOperand);
+NPU_DISPLAY_FORMATTER(npu::ir::ValidBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::VePassBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::VePassNode);
+NPU_DISPLAY_FORMATTER(npu::ir::GenBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::AugBranch);
+NPU_DISPLAY_FORMATTER(npu::ir::VePass);

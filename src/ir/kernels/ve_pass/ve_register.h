@@ -4,12 +4,14 @@
 // numbers in JSON; a register is {"Vrf":{"id":0}}, {"Vacc":{"id":1,"row_id":4}} and so on.
 
 #include <cstdint>
+#include <string>
 #include <variant>
 
 #include "base/describe.h"
 #include "base/forms.h"
 #include "base/from_value_error.h"
 #include "base/result.h"
+#include "ir_common/types/display.h"
 
 namespace npu::ir {
 
@@ -86,5 +88,9 @@ struct VeRegister {
   }
 };
 NPU_DECLARE_FORMS(VeRegister)
+// VrfId(7), VaccId(1, 4), BrLogId7, ScalarSramId(7).
+void display(std::string& out, const VeRegister& reg);
 
 }  // namespace npu::ir
+
+NPU_DISPLAY_FORMATTER(npu::ir::VeRegister);
