@@ -96,8 +96,26 @@ class DenseIndexMap {
   DenseIndexMap(std::initializer_list<value_type> entries) {
     for (const value_type& entry : entries) insert_or_assign(entry.first, entry.second);
   }
-  DenseIndexMap(DenseIndexMap&&) noexcept = default;
-  DenseIndexMap& operator=(DenseIndexMap&&) noexcept = default;
+  // A moved-from map is empty.
+  DenseIndexMap(DenseIndexMap&& other) noexcept
+      : slots_(std::move(other.slots_)),
+        side_(std::move(other.side_)),
+        size_(std::exchange(other.size_, 0)),
+        top_(std::exchange(other.top_, 0)) {
+    other.slots_.clear();
+    other.side_.clear();
+  }
+  DenseIndexMap& operator=(DenseIndexMap&& other) noexcept {
+    if (this != &other) {
+      slots_ = std::move(other.slots_);
+      side_ = std::move(other.side_);
+      size_ = std::exchange(other.size_, 0);
+      top_ = std::exchange(other.top_, 0);
+      other.slots_.clear();
+      other.side_.clear();
+    }
+    return *this;
+  }
   DenseIndexMap(const DenseIndexMap& other) { copy_from(other); }
   DenseIndexMap& operator=(const DenseIndexMap& other) {
     if (this != &other) {
@@ -118,6 +136,7 @@ class DenseIndexMap {
     slots_.clear();
     side_.clear();
     size_ = 0;
+    top_ = 0;
   }
 
   const V* find_value(const K& key) const {
@@ -170,6 +189,7 @@ class DenseIndexMap {
     if (key.value < slots_.size() && slots_[key.value]) {
       slots_[key.value].reset();
       --size_;
+      while (top_ > 0 && !slots_[top_ - 1]) --top_;
       return 1;
     }
     if (side_.erase(key) == 0) return 0;
@@ -193,9 +213,7 @@ class DenseIndexMap {
 
   // The entry with the largest index, or null.
   const value_type* last() const {
-    std::size_t i = slots_.size();
-    while (i > 0 && !slots_[i - 1]) --i;
-    const value_type* dense = i > 0 ? slots_[i - 1].get() : nullptr;
+    const value_type* dense = top_ > 0 ? slots_[top_ - 1].get() : nullptr;
     if (side_.empty()) return dense;
     const value_type* sparse = side_.rbegin()->second.get();
     return dense == nullptr || dense->first < sparse->first ? sparse : dense;
@@ -238,6 +256,7 @@ class DenseIndexMap {
     if (index < slots_.size() || index == slots_.size() || index < 2 * size_ + kSlack) {
       if (index >= slots_.size()) slots_.resize(static_cast<std::size_t>(index) + 1);
       slots_[index] = std::move(entry);
+      top_ = std::max(top_, static_cast<std::size_t>(index) + 1);
     } else {
       side_.emplace(key, std::move(entry));
     }
@@ -252,11 +271,15 @@ class DenseIndexMap {
       side_.emplace(key, std::make_unique<value_type>(*entry));
     }
     size_ = other.size_;
+    top_ = other.top_;
   }
 
   std::vector<Slot> slots_;
   Side side_;
   std::size_t size_ = 0;
+  // One past the highest filled slot, so the last entry is found without walking the holes
+  // that pruning leaves at the end of the slots.
+  std::size_t top_ = 0;
 };
 
 // A set of index records with the same layout: a bit per index near the members, an ordered

@@ -60,7 +60,8 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
   if (dir_text.is_error()) return dir_text.error();
   compile.working_dir = std::move(*dir_text);
   for (const Model& model : models) {
-    compile.models.emplace_back(model.bytes ? *model.bytes : std::vector<std::uint8_t>());
+    compile.models.push_back(model.bytes ? protocol::ModelBytes(model.bytes)
+                                         : protocol::ModelBytes());
   }
   compile.verbose = options.verbose;
 
@@ -68,7 +69,7 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
   request.request = std::move(compile);
   auto body = run_exchange(request, environment);
   if (body.is_error()) return body.error();
-  auto response = decode_compile_response(*body);
+  auto response = decode_compile_response(std::move(*body));
   if (response.is_error()) return BridgeError{BridgeError::Decode{response.error()}};
   if (!response->result) return BridgeError{BridgeError::InvalidResponse{}};
   if (auto* error = std::get_if<protocol::CompileErrorValue>(&*response->result)) {

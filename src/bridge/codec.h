@@ -28,9 +28,36 @@ struct DecodeError {
 // The encoding of `request`; the vector's capacity is its length.
 std::vector<std::uint8_t> encode_request(const protocol::Request& request);
 
+// The same encoding as runs to write in turn: the fields encoded into an owned buffer, and each
+// large byte field (a model) referenced where the request holds it, so no model byte is copied
+// on its way to the pipe. The runs refer to `request`, which must outlive them.
+class EncodedRequest {
+ public:
+  EncodedRequest() = default;
+  // Moving keeps the owned buffer where it is; a copy would leave its runs pointing at the
+  // original's buffer.
+  EncodedRequest(EncodedRequest&&) = default;
+  EncodedRequest& operator=(EncodedRequest&&) = default;
+  EncodedRequest(const EncodedRequest&) = delete;
+  EncodedRequest& operator=(const EncodedRequest&) = delete;
+
+  std::size_t size() const { return size_; }
+  const std::vector<std::span<const std::uint8_t>>& runs() const { return runs_; }
+
+ private:
+  friend EncodedRequest encode_request_runs(const protocol::Request& request);
+  std::vector<std::uint8_t> owned_;
+  std::vector<std::span<const std::uint8_t>> runs_;
+  std::size_t size_ = 0;
+};
+EncodedRequest encode_request_runs(const protocol::Request& request);
+
 base::Result<protocol::GetVersionResponse, DecodeError> decode_get_version_response(
     std::span<const std::uint8_t> body);
 base::Result<protocol::CompileResponse, DecodeError> decode_compile_response(
     std::span<const std::uint8_t> body);
+// The same, with the output made of the body's own buffer rather than a copy.
+base::Result<protocol::CompileResponse, DecodeError> decode_compile_response(
+    std::vector<std::uint8_t>&& body);
 
 }  // namespace npu::bridge

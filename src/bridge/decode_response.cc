@@ -3,6 +3,8 @@
 // not, and the `result` oneof follows the protocol's merge rule (an `error` replaces the result, a
 // `compiler_output` merges into a present output and starts afresh after an error).
 
+#include <cstring>
+
 #include "bridge/wire_reader.h"
 
 namespace npu::bridge {
@@ -42,9 +44,11 @@ Decoded<std::span<const std::uint8_t>> read_bytes_field(WireReader& reader, Key 
   return reader.read_length_delimited();
 }
 
-// Merges one occurrence of a CompilerOutput body into `output`.
+// Merges one occurrence of a CompilerOutput body into `output`, except the output bytes: their
+// last occurrence is left in `output_bytes`, to be copied or moved once decoding succeeded.
 Decoded<bool> merge_compiler_output(std::span<const std::uint8_t> body, int depth,
-                                    protocol::CompilerOutput& output) {
+                                    protocol::CompilerOutput& output,
+                                    std::span<const std::uint8_t>& output_bytes) {
   WireReader reader(body);
   while (!reader.at_end()) {
     auto key = reader.read_key();
@@ -53,7 +57,7 @@ Decoded<bool> merge_compiler_output(std::span<const std::uint8_t> body, int dept
       case 1: {
         auto bytes = read_bytes_field(reader, *key);
         if (!bytes) return bytes.error();
-        output.output.assign(bytes->begin(), bytes->end());
+        output_bytes = *bytes;
         break;
       }
       case 2: {
@@ -112,8 +116,11 @@ base::Result<protocol::GetVersionResponse, DecodeError> decode_get_version_respo
   return response;
 }
 
-base::Result<protocol::CompileResponse, DecodeError> decode_compile_response(
-    std::span<const std::uint8_t> body) {
+namespace {
+
+// The compile response with its output bytes still in `body`: they are the returned span.
+base::Result<protocol::CompileResponse, DecodeError> decode_compile_response_in_place(
+    std::span<const std::uint8_t> body, std::span<const std::uint8_t>& output_bytes) {
   protocol::CompileResponse response;
   WireReader reader(body);
   while (!reader.at_end()) {
@@ -128,18 +135,51 @@ base::Result<protocol::CompileResponse, DecodeError> decode_compile_response(
     } else if (key->field == 3) {
       auto body_bytes = read_bytes_field(reader, *key);
       if (!body_bytes) return body_bytes.error();
-      auto* present = response.result
-                          ? std::get_if<protocol::CompilerOutput>(&*response.result)
-                          : nullptr;
+      auto* present =
+          response.result ? std::get_if<protocol::CompilerOutput>(&*response.result) : nullptr;
       protocol::CompilerOutput output = present ? std::move(*present) : protocol::CompilerOutput{};
+      if (present == nullptr) output_bytes = {};
       // The output is one level below the response: its groups nest one level less deep.
-      auto merged = merge_compiler_output(*body_bytes, 1, output);
+      auto merged = merge_compiler_output(*body_bytes, 1, output, output_bytes);
       if (!merged) return merged.error();
       response.result = std::move(output);
     } else {
       auto skipped = reader.skip_field(*key, 0);
       if (!skipped) return skipped.error();
     }
+  }
+  return response;
+}
+
+protocol::CompilerOutput* decoded_compiler_output(protocol::CompileResponse& response) {
+  return response.result ? std::get_if<protocol::CompilerOutput>(&*response.result) : nullptr;
+}
+
+}  // namespace
+
+base::Result<protocol::CompileResponse, DecodeError> decode_compile_response(
+    std::span<const std::uint8_t> body) {
+  std::span<const std::uint8_t> output_bytes;
+  auto response = decode_compile_response_in_place(body, output_bytes);
+  if (response.is_error()) return response;
+  if (auto* output = decoded_compiler_output(*response)) {
+    output->output.assign(output_bytes.begin(), output_bytes.end());
+  }
+  return response;
+}
+
+base::Result<protocol::CompileResponse, DecodeError> decode_compile_response(
+    std::vector<std::uint8_t>&& body) {
+  std::span<const std::uint8_t> output_bytes;
+  auto response = decode_compile_response_in_place(body, output_bytes);
+  if (response.is_error()) return response;
+  if (auto* output = decoded_compiler_output(*response)) {
+    // The output is most of the body: it moves to the front of the body's own buffer, which
+    // then becomes the output, instead of being copied into fresh memory.
+    const std::size_t size = output_bytes.size();
+    if (size != 0) std::memmove(body.data(), output_bytes.data(), size);
+    body.resize(size);
+    output->output = std::move(body);
   }
   return response;
 }

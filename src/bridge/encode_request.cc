@@ -1,6 +1,7 @@
 // Writing requests. Each message is written by one template over a sink: a counting sink gives
 // the length of a nested message before it is written, and the final buffer is allocated once
-// at its exact size, so model bytes are copied once.
+// at its exact size, so model bytes are copied once. The exchange writes through a sink that
+// references model bytes instead, so they are not copied at all.
 
 #include <string_view>
 
@@ -34,6 +35,56 @@ class BufferSink {
 
  private:
   std::vector<std::uint8_t>& out_;
+};
+
+// Copies small runs into one buffer and references large ones where they are. Runs are noted as
+// offsets while the buffer may still move, and turned into spans at the end.
+class ReferencingSink {
+ public:
+  static constexpr std::size_t kReferencedRun = 4096;
+
+  explicit ReferencingSink(std::size_t owned_size) { owned_.reserve(owned_size); }
+  void put_byte(std::uint8_t byte) { owned_.push_back(byte); }
+  void put_bytes(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kReferencedRun) {
+      owned_.insert(owned_.end(), bytes.begin(), bytes.end());
+      return;
+    }
+    close_owned_run();
+    runs_.push_back(Run{bytes.data(), 0, bytes.size()});
+    owned_start_ = owned_.size();
+  }
+
+  // The owned buffer and the runs in order, as spans over it and the referenced bytes.
+  std::vector<std::span<const std::uint8_t>> finish(std::vector<std::uint8_t>& owned) {
+    close_owned_run();
+    owned = std::move(owned_);
+    std::vector<std::span<const std::uint8_t>> spans;
+    spans.reserve(runs_.size());
+    for (const Run& run : runs_) {
+      spans.emplace_back(run.referenced != nullptr ? run.referenced : owned.data() + run.offset,
+                         run.size);
+    }
+    return spans;
+  }
+
+ private:
+  struct Run {
+    const std::uint8_t* referenced;  // null: `size` owned bytes from `offset`
+    std::size_t offset;
+    std::size_t size;
+  };
+
+  void close_owned_run() {
+    if (owned_.size() > owned_start_) {
+      runs_.push_back(Run{nullptr, owned_start_, owned_.size() - owned_start_});
+    }
+    owned_start_ = owned_.size();
+  }
+
+  std::vector<std::uint8_t> owned_;
+  std::size_t owned_start_ = 0;
+  std::vector<Run> runs_;
 };
 
 template <class Sink>
@@ -136,7 +187,7 @@ void put_message(Sink& sink, const protocol::Compile& compile) {
   put_message_field(sink, 1, compile.options);
   put_optional(sink, 2, compile.config);
   put_optional(sink, 3, compile.log_path);
-  for (const auto& model : compile.models) put_bytes_field(sink, 4, model);
+  for (const auto& model : compile.models) put_bytes_field(sink, 4, model.view());
   put_optional(sink, 5, compile.verbose);
   put_optional(sink, 6, compile.working_dir);
 }
@@ -161,6 +212,23 @@ std::vector<std::uint8_t> encode_request(const protocol::Request& request) {
   put_message(sink, request);
   NPU_ASSERT(out.size() == counter.size());
   return out;
+}
+
+EncodedRequest encode_request_runs(const protocol::Request& request) {
+  CountingSink counter;
+  put_message(counter, request);
+  std::size_t referenced = 0;
+  if (const auto* compile = std::get_if<protocol::Compile>(&request.request)) {
+    for (const auto& model : compile->models) {
+      if (model.size() >= ReferencingSink::kReferencedRun) referenced += model.size();
+    }
+  }
+  ReferencingSink sink(counter.size() - referenced);
+  put_message(sink, request);
+  EncodedRequest encoded;
+  encoded.runs_ = sink.finish(encoded.owned_);
+  encoded.size_ = counter.size();
+  return encoded;
 }
 
 }  // namespace npu::bridge

@@ -26,11 +26,12 @@ IoError exchange_eof_error() {
 
 // Parses the response frame from the child's output as it arrives: non-zero bytes before the
 // length are skipped, the first 0x00 starts the 8-byte big-endian length, then the body. The body
-// grows as bytes arrive, never past its announced length.
+// grows as bytes arrive, never past its announced length; once the length is known the caller
+// reads straight into the body's free space.
 class ResponseFrameReader {
  public:
   bool complete() const { return state_ == State::Done; }
-  bool started() const { return state_ != State::Scanning; }
+  bool in_body() const { return state_ == State::Body; }
 
   // Consumes what it needs of `bytes`; the rest (after the body) is discarded.
   base::Result<void, IoError> feed(const std::uint8_t* bytes, std::size_t count) {
@@ -47,22 +48,19 @@ class ResponseFrameReader {
           length_ = (length_ << 8) | bytes[at++];
           if (++length_bytes_ == 8) {
             if (length_ > kMaxResponseLength) {
-              return IoError::with_message(
-                  std::errc::value_too_large,
-                  "the compiler announced a response of " + std::to_string(length_) +
-                      " bytes, more than the 4 GiB accepted");
+              return IoError::with_message(std::errc::value_too_large,
+                                           "the compiler announced a response of " +
+                                               std::to_string(length_) +
+                                               " bytes, more than the 4 GiB accepted");
             }
             state_ = length_ == 0 ? State::Done : State::Body;
           }
           break;
         case State::Body: {
-          std::size_t take = static_cast<std::size_t>(
-              std::min<std::uint64_t>(count - at, length_ - body_.size()));
-          if (body_.size() + take > body_.capacity()) {
-            std::uint64_t wanted = std::max<std::uint64_t>(body_.capacity() * 2, body_.size() + take);
-            body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(wanted, length_)));
-          }
-          body_.insert(body_.end(), bytes + at, bytes + at + take);
+          std::size_t take =
+              static_cast<std::size_t>(std::min<std::uint64_t>(count - at, length_ - body_.size()));
+          std::span<std::uint8_t> space = body_space(take);
+          std::copy_n(bytes + at, take, space.data());
           at += take;
           if (body_.size() == length_) state_ = State::Done;
           break;
@@ -72,6 +70,27 @@ class ResponseFrameReader {
       }
     }
     return {};
+  }
+
+  // In the body: room for the next read, at most `wanted` bytes and never past the announced
+  // length. The body's size already counts it; `commit` trims what the read did not fill.
+  std::span<std::uint8_t> body_space(std::size_t wanted) {
+    const std::size_t filled = body_.size();
+    const std::size_t room =
+        static_cast<std::size_t>(std::min<std::uint64_t>(wanted, length_ - filled));
+    if (filled + room > body_.capacity()) {
+      // Growing fourfold keeps the copies of earlier bytes to a third of the body; untouched
+      // capacity costs no memory until bytes arrive.
+      std::uint64_t grown = std::max<std::uint64_t>(std::uint64_t{body_.capacity()} * 4,
+                                                    filled + std::max(room, kExchangeReadChunk));
+      body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, length_)));
+    }
+    body_.resize(filled + room);
+    return {body_.data() + filled, room};
+  }
+  void commit(std::size_t offered, std::size_t used) {
+    body_.resize(body_.size() - (offered - used));
+    if (body_.size() == length_) state_ = State::Done;
   }
 
   std::vector<std::uint8_t> take_body() { return std::move(body_); }
@@ -119,31 +138,41 @@ class SigpipeBlock {
   bool was_pending_ = false;
 };
 
-// The request frame as two pieces written in turn: the 8-byte length, then the encoding.
-struct RequestFrame {
-  std::array<std::uint8_t, 8> length{};
-  std::vector<std::uint8_t> body;
-  std::size_t written = 0;
+// The request frame as runs written in turn: the 8-byte length, then the encoding's runs.
+class RequestFrame {
+ public:
+  explicit RequestFrame(EncodedRequest encoded) : body_(std::move(encoded)) {
+    std::uint64_t size = body_.size();
+    for (std::size_t i = 0; i < 8; ++i) length_[7 - i] = static_cast<std::uint8_t>(size >> (8 * i));
+    runs_.push_back(std::span<const std::uint8_t>(length_));
+    runs_.insert(runs_.end(), body_.runs().begin(), body_.runs().end());
+  }
+  bool done() const { return run_ == runs_.size(); }
+  // The rest of the current run.
+  std::span<const std::uint8_t> next() const { return runs_[run_].subspan(written_in_run_); }
+  void advance(std::size_t written) {
+    written_in_run_ += written;
+    while (run_ < runs_.size() && written_in_run_ == runs_[run_].size()) {
+      ++run_;
+      written_in_run_ = 0;
+    }
+  }
 
-  explicit RequestFrame(std::vector<std::uint8_t> encoded) : body(std::move(encoded)) {
-    std::uint64_t size = body.size();
-    for (std::size_t i = 0; i < 8; ++i) length[7 - i] = static_cast<std::uint8_t>(size >> (8 * i));
-  }
-  std::size_t total() const { return 8 + body.size(); }
-  bool done() const { return written == total(); }
-  std::pair<const std::uint8_t*, std::size_t> next() const {
-    if (written < 8) return {length.data() + written, 8 - written};
-    return {body.data() + (written - 8), total() - written};
-  }
+ private:
+  std::array<std::uint8_t, 8> length_{};
+  EncodedRequest body_;
+  std::vector<std::span<const std::uint8_t>> runs_;
+  std::size_t run_ = 0;
+  std::size_t written_in_run_ = 0;
 };
 
 // Writes what the pipe takes now; false on EAGAIN. A write accepting nothing is an error.
 base::Result<void, IoError> exchange_write_some(int fd, RequestFrame& frame) {
   while (!frame.done()) {
-    auto [data, size] = frame.next();
-    ssize_t n = ::write(fd, data, size);
+    std::span<const std::uint8_t> rest = frame.next();
+    ssize_t n = ::write(fd, rest.data(), rest.size());
     if (n > 0) {
-      frame.written += static_cast<std::size_t>(n);
+      frame.advance(static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -154,15 +183,24 @@ base::Result<void, IoError> exchange_write_some(int fd, RequestFrame& frame) {
   return {};
 }
 
-// Reads what is there now into the reader; `eof` set when the child closed its output.
+// Reads what is there now into the reader, the body straight into its buffer; `eof` set when
+// the child closed its output.
 base::Result<void, IoError> exchange_read_some(int fd, ResponseFrameReader& reader,
                                                std::vector<std::uint8_t>& chunk, bool& eof) {
   while (true) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
-    if (n > 0) {
-      auto fed = reader.feed(chunk.data(), static_cast<std::size_t>(n));
-      if (fed.is_error()) return fed.error();
-      continue;
+    ssize_t n = 0;
+    if (reader.in_body()) {
+      std::span<std::uint8_t> space = reader.body_space(kExchangeReadChunk);
+      n = ::read(fd, space.data(), space.size());
+      reader.commit(space.size(), n > 0 ? static_cast<std::size_t>(n) : 0);
+      if (n > 0) continue;
+    } else {
+      n = ::read(fd, chunk.data(), chunk.size());
+      if (n > 0) {
+        auto fed = reader.feed(chunk.data(), static_cast<std::size_t>(n));
+        if (fed.is_error()) return fed.error();
+        continue;
+      }
     }
     if (n == 0) {
       eof = true;
@@ -177,7 +215,7 @@ base::Result<void, IoError> exchange_read_some(int fd, ResponseFrameReader& read
 // Writes the request and reads the response together, then reads the rest of the output to its
 // end. Returns the body; the child is still to be waited for.
 base::Result<std::vector<std::uint8_t>, IoError> exchange_frames(ChildProcess& child,
-                                                                RequestFrame& frame) {
+                                                                 RequestFrame& frame) {
   SigpipeBlock sigpipe_block;
   if (::fcntl(child.input().get(), F_SETFL, O_NONBLOCK) != 0 ||
       ::fcntl(child.output().get(), F_SETFL, O_NONBLOCK) != 0) {
@@ -222,7 +260,7 @@ base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
   auto child = ChildProcess::spawn(*path, kCompilerProgram, child_env);
   if (child.is_error()) return BridgeError::from_io(child.error());
 
-  RequestFrame frame(encode_request(request));
+  RequestFrame frame(encode_request_runs(request));
   auto body = exchange_frames(*child, frame);
   if (body.is_error()) return BridgeError::from_io(body.error());
   auto succeeded = child->wait();

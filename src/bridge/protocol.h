@@ -7,13 +7,41 @@
 // Options fields 3 to 6, 8 to 14 and 16 to 23 have no meaning for us: they are carried, and
 // written when present, under names that say only their number and type.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace npu::bridge::protocol {
+
+// The bytes of one model in a request. Models run to hundreds of MiB, so a request shares the
+// caller's bytes rather than holding a copy; two are equal when their contents are.
+class ModelBytes {
+ public:
+  ModelBytes() = default;
+  ModelBytes(std::vector<std::uint8_t> bytes)  // NOLINT(google-explicit-constructor)
+      : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+  explicit ModelBytes(std::shared_ptr<const std::vector<std::uint8_t>> shared)
+      : bytes_(std::move(shared)) {}
+
+  std::span<const std::uint8_t> view() const {
+    return bytes_ ? std::span<const std::uint8_t>(*bytes_) : std::span<const std::uint8_t>();
+  }
+  const std::uint8_t* begin() const { return view().data(); }
+  const std::uint8_t* end() const { return begin() + view().size(); }
+  std::size_t size() const { return view().size(); }
+
+  bool operator==(const ModelBytes& other) const {
+    return std::ranges::equal(view(), other.view());
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};
 
 struct GetVersion {
   bool operator==(const GetVersion&) const = default;
@@ -53,12 +81,12 @@ struct Options {
 };
 
 struct Compile {
-  Options options;                          // 1, always written
-  std::optional<std::string> config;        // 2: YAML text
-  std::optional<std::string> log_path;      // 3
-  std::vector<std::vector<std::uint8_t>> models;  // 4, one entry each, in order
-  std::optional<bool> verbose;              // 5
-  std::optional<std::string> working_dir;   // 6
+  Options options;                         // 1, always written
+  std::optional<std::string> config;       // 2: YAML text
+  std::optional<std::string> log_path;     // 3
+  std::vector<ModelBytes> models;          // 4, one entry each, in order
+  std::optional<bool> verbose;             // 5
+  std::optional<std::string> working_dir;  // 6
 
   bool operator==(const Compile&) const = default;
 };

@@ -83,6 +83,10 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
           break;
       }
       ASSERT_EQ(dense.size(), model.size());
+      ASSERT_EQ(dense.last() == nullptr, model.empty());
+      if (!model.empty()) {
+        ASSERT_EQ(dense.last()->first, model.rbegin()->first);
+      }
     }
     EXPECT_EQ(entries_of(dense), entries_of(model)) << "far keys from " << far;
     ASSERT_FALSE(model.empty());
@@ -104,9 +108,13 @@ TEST(DenseIndexMapTest, EntriesKeepTheirAddressesAndFarKeysCostNoSlots) {
   EXPECT_EQ(map.last()->second, "last");
   map.erase(Index{UINT64_MAX});
   EXPECT_EQ(map.last()->first.value, 4999u);
-  map.erase(map.begin(), map.end());
-  EXPECT_TRUE(map.empty());
+  Dense moved = std::move(map);
+  EXPECT_EQ(moved.size(), 5000u);
+  EXPECT_TRUE(map.empty());  // NOLINT(bugprone-use-after-move): a moved-from map is empty
   EXPECT_EQ(map.last(), nullptr);
+  moved.erase(moved.begin(), moved.end());
+  EXPECT_TRUE(moved.empty());
+  EXPECT_EQ(moved.last(), nullptr);
 }
 
 TEST(DenseIndexMapTest, EqualityComparesEntriesInOrder) {

@@ -39,6 +39,8 @@ TEST(DecodeCompileResponseTest, AcceptedBodies) {
       {"1A 02 18 01 10 03", CompileResponse{CompileErrorValue{3}}},
       // error, then compiler_output: the output starts from nothing.
       {"10 03 1A 02 20 05", with_output(fresh)},
+      // ... also when the replaced output had bytes.
+      {"1A 03 0A 01 AA 10 03 1A 02 20 05", with_output(fresh)},
       // Two outputs merge: last bytes and count, appended lists.
       {"1A 07 0A 01 AA 10 01 18 01 1A 05 0A 01 BB 10 02 1A 03 1A 01 02", with_output(merged)},
       // An error value beyond the known kinds is kept as sent.
@@ -52,9 +54,14 @@ TEST(DecodeCompileResponseTest, AcceptedBodies) {
        with_output(CompilerOutput{})},
   };
   for (const auto& [body, expected] : cases) {
-    auto decoded = decode_compile_response(hex_bytes(body));
+    // From a span, copying the output, and from an owned body, moving it.
+    const std::vector<std::uint8_t> bytes = hex_bytes(body);
+    auto decoded = decode_compile_response(std::span<const std::uint8_t>(bytes));
     ASSERT_TRUE(decoded) << body << ": " << decoded.error().reason;
     EXPECT_EQ(*decoded, expected) << body;
+    auto moved = decode_compile_response(hex_bytes(body));
+    ASSERT_TRUE(moved) << body << ": " << moved.error().reason;
+    EXPECT_EQ(*moved, expected) << body;
   }
 }
 

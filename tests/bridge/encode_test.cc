@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "bridge/codec.h"
 #include "tests/bridge/wire_bytes.h"
 
@@ -15,7 +17,7 @@ protocol::Compile compile_of(const CompileOptions& options,
                              std::vector<std::vector<std::uint8_t>> models) {
   protocol::Compile compile;
   compile.options = options.options;
-  compile.models = std::move(models);
+  compile.models.assign(models.begin(), models.end());
   compile.verbose = options.verbose;
   return compile;
 }
@@ -76,6 +78,28 @@ TEST(EncodeRequestTest, CompileFields) {
   for (const Case& c : cases) {
     EXPECT_EQ(encoded_compile(c.compile), framed_compile(c.body)) << c.name;
   }
+}
+
+// Written as runs, a request has the same bytes; large models are referenced, not copied.
+TEST(EncodeRequestTest, RunsJoinToTheEncodingAndReferenceLargeModels) {
+  auto large = std::make_shared<const std::vector<std::uint8_t>>(5000, 0x5a);
+  protocol::Compile compile = compile_of(CompileOptions{}, {{0x01, 0x02}});
+  compile.models.emplace_back(large);
+  compile.models.emplace_back(std::vector<std::uint8_t>{0x03});
+  compile.models.emplace_back(large);
+  compile.config = "a: 1";
+  const protocol::Request request{compile};
+
+  const EncodedRequest runs = encode_request_runs(request);
+  std::vector<std::uint8_t> written;
+  int referencing = 0;
+  for (std::span<const std::uint8_t> run : runs.runs()) {
+    written.insert(written.end(), run.begin(), run.end());
+    if (run.data() == large->data()) ++referencing;
+  }
+  EXPECT_EQ(written, encode_request(request));
+  EXPECT_EQ(runs.size(), written.size());
+  EXPECT_EQ(referencing, 2);
 }
 
 // Options alone, as the body of Compile field 1 with nothing else set.

@@ -177,6 +177,21 @@ TEST(ExchangeTest, FloodingChildrenComplete) {
   }
 }
 
+// A model of several MiB, not a multiple of any buffer size, comes back byte for byte: the request
+// writes it from the caller's bytes and the response body is read and regrown in place.
+TEST(ExchangeTest, LargeEchoComesBackWhole) {
+  std::vector<std::uint8_t> model((std::size_t{5} << 20) + 12345);
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    model[i] = static_cast<std::uint8_t>(i * 131 + i / 977);
+  }
+  EnvironmentMap env = standin_env({{"NPU_STANDIN_MODE", "echo"}});
+  auto output = bridge_compile({}, std::nullopt, std::nullopt, std::nullopt,
+                               {Model::from_bytes(model, ModelFormat::Dfg)}, &env);
+  ASSERT_TRUE(output.has_value()) << output.error().to_string();
+  EXPECT_TRUE(output->output == model);
+  expect_no_child_left("large echo");
+}
+
 TEST(ExchangeTest, ProgramOnlyOutsideTheAbsoluteSearchPathIsNotFound) {
   ExchangeScratch empty;
   // A relative entry naming the stand-in's directory from the current one is never searched.

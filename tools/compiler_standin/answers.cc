@@ -48,7 +48,7 @@ std::string version_body(const Knobs& knobs) {
   return serialized(answer);
 }
 
-bridge_proto::CompileResponse compile_answer(const bridge_proto::Compile& compile, const Knobs& knobs, bool echo) {
+bridge_proto::CompileResponse compile_answer(bridge_proto::Compile& compile, const Knobs& knobs, bool echo) {
   if (compile.models_size() == 0) return error_answer(bridge_proto::EMPTY_INPUT_FILE, "the request holds no model");
   const std::string& model = compile.models(0);
   const auto& options = compile.options();
@@ -58,8 +58,8 @@ bridge_proto::CompileResponse compile_answer(const bridge_proto::Compile& compil
   std::vector<std::uint32_t> inputs;
   std::vector<std::uint32_t> outputs;
   if (echo) {
-    output->set_output(model);
     read_model_ends(model, inputs, outputs);
+    output->set_output(std::move(*compile.mutable_models(0)));
   } else if (knobs.reply_file) {
     if (!read_whole_file(*knobs.reply_file, *output->mutable_output())) {
       return error_answer(bridge_proto::FILE_IO, "cannot read the reply file " + *knobs.reply_file);

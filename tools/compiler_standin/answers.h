@@ -17,8 +17,9 @@ std::string version_body(const Knobs& knobs);
 // The answer to a compile: the first model's own bytes (`echo`), the reply file's bytes or the
 // first model lowered to the target; number_of_models counts every model, inputs and outputs are
 // the first model's. A refused lowering is
-// answered with its error kind and explained on standard error.
-bridge_proto::CompileResponse compile_answer(const bridge_proto::Compile& compile, const Knobs& knobs, bool echo);
+// answered with its error kind and explained on standard error. An echo moves the first model
+// out of `compile` rather than copying it.
+bridge_proto::CompileResponse compile_answer(bridge_proto::Compile& compile, const Knobs& knobs, bool echo);
 
 std::string error_body(std::uint32_t kind);
 // A CompileResponse with no result, carrying an unknown field 1 so that the body is not empty.

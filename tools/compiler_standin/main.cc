@@ -50,6 +50,11 @@ int write_or_fail(std::string_view bytes) {
   return write_all(STDOUT_FILENO, bytes) ? 0 : fail("writing the response failed");
 }
 
+// The valid answer, written without copying it into a frame first (an echo is the whole model).
+int write_frame_or_fail(std::string_view body) {
+  return write_frame(STDOUT_FILENO, body) ? 0 : fail("writing the response failed");
+}
+
 // Sends `body` (the valid answer) bent by `mode`; the exit status.
 int send_answer(Mode mode, const std::string& body) {
   switch (mode.kind) {
@@ -58,7 +63,7 @@ int send_answer(Mode mode, const std::string& body) {
     case ModeKind::FloodBeforeRead:
     case ModeKind::CloseUnread:
     case ModeKind::RawCopy:
-      return write_or_fail(frame_of(body));
+      return write_frame_or_fail(body);
     case ModeKind::ErrorKind:
       return write_or_fail(frame_of(error_body(mode.number)));
     case ModeKind::ExitStatus: {
@@ -136,7 +141,7 @@ int run() {
   auto frame = read_request_frame(STDIN_FILENO, error);
   if (!frame) return fail(error);
   if (record) {
-    error = record->save_frame(frame->frame);
+    error = record->save_frame(frame->frame());
     if (!error.empty()) return fail(error);
   }
   bridge_proto::Request request;
@@ -156,7 +161,7 @@ int run() {
   if (kind == RequestKind::Version) {
     body = version_body(knobs);
   } else {
-    const auto& compile = request.compile_request();
+    auto& compile = *request.mutable_compile_request();
     std::string failure = write_work_files(compile, knobs.work_entry);
     bridge_proto::CompileResponse answer;
     if (!failure.empty()) {

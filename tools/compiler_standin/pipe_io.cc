@@ -43,16 +43,20 @@ std::string length_bytes(std::uint64_t length) {
 
 std::string frame_of(std::string_view body) { return length_bytes(body.size()) + std::string(body); }
 
+bool write_frame(int fd, std::string_view body) {
+  return write_all(fd, length_bytes(body.size())) && write_all(fd, body);
+}
+
 std::optional<RequestFrame> read_request_frame(int fd, std::string& error) {
   RequestFrame request;
-  request.frame.resize(8);
-  auto got = read_up_to(fd, request.frame.data(), 8);
+  request.length.resize(8);
+  auto got = read_up_to(fd, request.length.data(), 8);
   if (!got || *got != 8) {
     error = "the request frame's length is incomplete";
     return std::nullopt;
   }
   std::uint64_t length = 0;
-  for (char byte : request.frame) length = (length << 8) | static_cast<unsigned char>(byte);
+  for (char byte : request.length) length = (length << 8) | static_cast<unsigned char>(byte);
   if (length > kMaxRequestBody) {
     error = "the request frame announces " + std::to_string(length) + " bytes, more than this stand-in reads";
     return std::nullopt;
@@ -63,7 +67,6 @@ std::optional<RequestFrame> read_request_frame(int fd, std::string& error) {
     error = "the request body ends before its announced length";
     return std::nullopt;
   }
-  request.frame += request.body;
   return request;
 }
 

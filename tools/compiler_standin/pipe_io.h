@@ -15,10 +15,15 @@ bool write_all(int fd, std::string_view bytes);
 // The 8 length bytes, most significant first.
 std::string length_bytes(std::uint64_t length);
 std::string frame_of(std::string_view body);
+// Writes the frame of `body` without building it in memory first.
+bool write_frame(int fd, std::string_view body);
 
 struct RequestFrame {
-  std::string frame;  // the bytes as received: length and body
+  std::string length;  // the 8 length bytes as received
   std::string body;
+
+  // The bytes as received: length and body.
+  std::string frame() const { return length + body; }
 };
 
 // Requests above this size are refused rather than allocated.

@@ -42,7 +42,7 @@ void assert_not_checkpointed(const Graph& graph) {
 std::vector<OperatorIndex> nested_graph_operators(const OperatorGroup& group) {
   std::vector<OperatorIndex> found;
   for (const auto& [index, op] : group) {
-    const OperatorKind& kind = group.get(index).option;
+    const OperatorKind& kind = op.option;
     if (kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
         kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>()) {
       found.push_back(index);
