@@ -25,8 +25,10 @@ namespace py = pybind11;
 
 class CompiledIrTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!Py_IsInitialized()) py::initialize_interpreter();
+  static void SetUpTestSuite() { interpreter_ = new py::scoped_interpreter(); }
+  static void TearDownTestSuite() {
+    delete interpreter_;
+    interpreter_ = nullptr;
   }
 
   void SetUp() override { previous_ = base::set_trace_receiver(receiver_); }
@@ -46,6 +48,7 @@ class CompiledIrTest : public ::testing::Test {
   std::shared_ptr<base::CapturingTraceReceiver> receiver_ =
       std::make_shared<base::CapturingTraceReceiver>();
   std::shared_ptr<base::TraceReceiver> previous_;
+  static inline py::scoped_interpreter* interpreter_ = nullptr;
 };
 
 CompiledIr lir_value(std::optional<std::string> tag = "t") {
