@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace npu::base {
@@ -36,6 +37,33 @@ bool for_each_code_point(std::string_view text, F&& f) {
 
 inline bool is_valid_utf8(std::string_view text) {
   return for_each_code_point(text, [](std::uint32_t, std::string_view) {});
+}
+
+// `text` with every invalid sequence replaced by U+FFFD. A sequence that starts validly and
+// breaks off counts as one replacement; a byte that can start no sequence is one on its own.
+inline std::string decode_utf8_lossy(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  while (!text.empty()) {
+    std::size_t consumed = 0;
+    const bool valid = for_each_code_point(text, [&](std::uint32_t, std::string_view bytes) {
+      decoded.append(bytes);
+      consumed += bytes.size();
+    });
+    if (valid) break;
+    text.remove_prefix(consumed);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t broken = 1;
+    if (lead >= 0xC2 && lead <= 0xF4) {
+      while (broken < text.size() && broken < 4 &&
+             (static_cast<unsigned char>(text[broken]) & 0xC0) == 0x80) {
+        ++broken;
+      }
+    }
+    decoded.append("\xEF\xBF\xBD");
+    text.remove_prefix(broken);
+  }
+  return decoded;
 }
 
 }  // namespace npu::base

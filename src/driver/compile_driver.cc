@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "driver/compiled_ir_input.h"
 #include "driver/config_conversion.h"
 #include "driver/dump_files.h"
 #include "driver/external_compile.h"
@@ -63,6 +64,9 @@ CompileResult compile_impl(CompileRequest request) {
   }
 
   // Models that are compiled IR already (capsules, LIR bytes) are taken before any tracing.
+  if (std::optional<std::vector<std::uint8_t>> lir = compiled_lir_of(request.model, target)) {
+    return compile_lir_capsule(request, std::move(config), std::move(*lir));
+  }
   py::object graph_module = obtain_graph_module(request, input_kwargs, kwargs);
   if (request.print_fx_graph) graph_module.attr("print_readable")();
   if (target == TargetIr::Fx) return graph_module;

@@ -34,4 +34,20 @@ inline constexpr std::string_view kSourceFormat =
     "Only DFG and LIR are supported as the source format {}";
 inline constexpr std::string_view kCannotCompile = "cannot compile {} -> {}";
 
+// Models that are compiled IR already.
+inline constexpr std::string_view kOnlyEdfForLir =
+    "Only EDF is supported for compiler target for LIR";
+inline constexpr std::string_view kOnlyLirBinary = "Only LIR is supported for binary input";
+inline constexpr std::string_view kNotEdfResult = "compile to edf doesn't result in edf";
+
+// The compiled-IR capsule.
+inline constexpr std::string_view kCapsuleNameNul = "Capsule name contains a nul character";
+inline constexpr std::string_view kNoExceptionSet = "attempted to fetch exception but none was set";
+inline constexpr std::string_view kNotACapsule = "'{}' object cannot be converted to 'PyCapsule'";
+inline constexpr std::string_view kCapsuleNameNull = "Capsule name is null";
+inline constexpr std::string_view kUnexpectedCapsuleName = "Unexpected capsule name";
+inline constexpr std::string_view kCapsuleUsed = "This capsule has been already used";
+inline constexpr std::string_view kForeignRevision =
+    "CompiledIr capsule was made with a different compiler version: expected {}, got {}";
+
 }  // namespace npu::driver::messages
