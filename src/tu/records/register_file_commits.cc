@@ -18,7 +18,11 @@ base::Result<WriteToTensorRegisterFile, base::FromValueError> WriteToTensorRegis
 }
 
 void display(std::string& out, const WriteToTensorRegisterFile& write) {
-  const WriteToRegisterFile& rf = write.write_to_register_file;
+  display_trf_write_lines(out, write.write_to_register_file, write.output_shape);
+}
+
+void display_trf_write_lines(std::string& out, const WriteToRegisterFile& rf,
+                             const ir_common::MultiShape& output_shape) {
   out += "fn_shape: ";
   ir_common::display(out, rf.source_shape);
   out += ", ";
@@ -28,7 +32,7 @@ void display(std::string& out, const WriteToTensorRegisterFile& write) {
                  rf.interleaving_flit_count, rf.flit_size, rf.write_valid_flits_per_period,
                  rf.write_flits_per_period);
   out += "output_shape: ";
-  ir_common::display(out, write.output_shape);
+  ir_common::display(out, output_shape);
   out += '\n';
 }
 

@@ -46,6 +46,9 @@ NPU_DECLARE_FORMS(WriteToTensorRegisterFile)
 //   interleaving_flit_count: N, flit(S) pruning: valid(V) / period(P)
 //   output_shape: <output shape>
 void display(std::string& out, const WriteToTensorRegisterFile& write);
+// The same three lines for a write and the shape of the data it leaves in the register file.
+void display_trf_write_lines(std::string& out, const WriteToRegisterFile& write,
+                             const ir_common::MultiShape& output_shape);
 
 struct WriteToVectorRegisterFile {
   std::uint64_t data_offset = 0;

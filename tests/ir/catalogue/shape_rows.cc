@@ -1,6 +1,7 @@
 // Catalogue rows of shapes, axes, axis tags, multi-shapes and symbolic sizes.
 #include <vector>
 
+#include "ir/ops/command/store_commands.h"
 #include "ir_common/axes/axis.h"
 #include "ir_common/axes/axis_index.h"
 #include "ir_common/axes/sparse_axis_map.h"
@@ -132,7 +133,7 @@ std::vector<CatalogueRow> shape_catalogue_rows() {
       "[] }, DynamicStridedShape { inner: DynamicStridedShape { axes: [], offset: 0 } }, "
       "WrappedScalarShape, MultiShape { inner: [] (0) }, SplitShape { inner: [N=2] | [] | "
       "[H=4] | [W=8] | [C=32](32) }]"));
-  rows.push_back(pending_row("UInt30", "issue 86"));
+  rows.push_back(checked_row("UInt30", UInt30{5}, "UInt30(5)"));
   rows.push_back(checked_row("UnlabeledShape", UnlabeledShape{{}}, "[]"));
   return rows;
 }
