@@ -19,7 +19,7 @@ using ir_common::BufferShape;
 using ir_common::ElementKind;
 using ir_common::ElementType;
 
-constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kMemSetMax = std::numeric_limits<std::uint64_t>::max();
 
 BufferShape memset_shape() {
   return {{{{AxisTag::labelled("K"), 1}}},
@@ -100,7 +100,7 @@ TEST(CommandParallelMemSet, VerifyTable) {
       {"head range sum beyond 64 bits",
        1,
        head(3),
-       {{0, 1, kMax, 2}},
+       {{0, 1, kMemSetMax, 2}},
        "offset(18446744073709551615) + range length(2)) <= size(3)"},
       {"tail range up to the aligned limit", 1, tail(5), {{0, 1, 8, 8}}, ""},
       {"tail range past the aligned limit",
@@ -135,15 +135,15 @@ TEST(CommandParallelMemSet, VerifyTable) {
       {"tail sum beyond 64 bits",
        1,
        tail(5),
-       {{0, 1, kMax - 7, 16}},
+       {{0, 1, kMemSetMax - 7, 16}},
        "offset(18446744073709551608) + range length(16)) <= size(16)"},
       {"tail limit rounded beyond 64 bits",
        1,
        tail(5),
-       {{0, 1, 8, kMax - 15}},
+       {{0, 1, 8, kMemSetMax - 15}},
        "",
        ElementKind::Int8,
-       with_tail({kMax}, 16)},
+       with_tail({kMemSetMax}, 16)},
       {"unaligned tail without ranges", 1, tail(5), {}, "", ElementKind::Int8, with_tail({10}, 0)},
       {"unaligned tail with a range",
        1,
