@@ -173,6 +173,15 @@ TEST_F(TuExecCheckTest, StagesComparedInChainOrder) {
          c.cast_compaction->output_element_type = ElementType(ElementKind::Float32);
        },
        "unsupported output element type f32"},
+      {"a stage whose byte size overflows",
+       [](CommandTuExec& c) {
+         c.pass_op = check_pass();
+         c.pass_op->input_shape =
+             ir_common::testing::in_slice({ir_common::testing::plain("A", std::uint64_t{1} << 62),
+                                           ir_common::testing::plain("B", 4)});
+       },
+       "size of ve_pass.input_shape().clone() in bytes cannot be counted (beyond 64 bits or an "
+       "empty unslide window)"},
       {"the transpose engine before the commit",
        [](CommandTuExec& c) {
          c.transpose_engine = tu::unit_fixtures::full_unit().transpose_engine;
@@ -244,6 +253,24 @@ TEST_F(TuExecCheckTest, StageSizes) {
       check_tu_exec_stages(stage(in_slice({plain("A", big), plain("B", 4)}), ElementKind::Int8),
                            stage(in_slice({}), ElementKind::Int8))
           .is_error());
+
+  // Packs with padding and unslid windows count as the landed measure does, wrapping aside.
+  using ir_common::MultiShapeAxis;
+  const MultiShapeAxis padded =
+      MultiShapeAxis::pack(ir_common::PaddedAxes{1, {plain("A", 3), plain("B", 5)}, 2});
+  const MultiShapeAxis unslid = MultiShapeAxis::unslide(
+      {ir_common::UnSlideWindow{plain("K", 3), 2}, ir_common::UnSlideWindow{plain("L", 4), 1}});
+  for (const MultiShape& shape : {in_slice({padded, plain("C", 3)}), in_slice({unslid, padded})}) {
+    SCOPED_TRACE(ir_common::to_string(shape));
+    EXPECT_EQ(tu_exec_stage_bytes(stage(shape, ElementKind::Float32)).value(),
+              ir_common::size_in_bytes(shape, ElementType(ElementKind::Float32)));
+  }
+  const MultiShapeAxis huge_pack =
+      MultiShapeAxis::pack(ir_common::PaddedAxes{0, {plain("A", big), plain("B", 4)}, 0});
+  EXPECT_TRUE(tu_exec_stage_bytes(stage(in_slice({huge_pack}), ElementKind::Int8)).is_error());
+  const MultiShapeAxis empty_window =
+      MultiShapeAxis::unslide({ir_common::UnSlideWindow{plain("K", 0), 2}});
+  EXPECT_TRUE(tu_exec_stage_bytes(stage(in_slice({empty_window}), ElementKind::Int8)).is_error());
 
   // The stage list leaves a last stage without partner alone.
   TuExecStageList stages;
