@@ -1,10 +1,9 @@
 // The operator group: indices handed out once, insertion order kept through removal and
 // rollback, replacement in place.
-#include "ir/ops/operator_group.h"
-
 #include <gtest/gtest.h>
 
 #include "ir/graph/graph.h"
+#include "ir/ops/operator_group.h"
 #include "tests/ir/kind_samples.h"
 #include "tests/support/panic_text.h"
 
@@ -37,19 +36,15 @@ TEST(OperatorGroup, IndicesThroughRollbackAndRemoval) {
       {"rollback to 0", [](OperatorGroup& g) { g.rollback_to(0); }, {}, 0},
       {"three more", [&](OperatorGroup& g) { add(g), add(g), add(g); }, {0, 1, 2}, 3},
       {"remove 1",
-       [](OperatorGroup& g) {
-         g.retain([](OperatorIndex i, const Operator&) { return i.value != 1; });
-       },
-       {0, 2},
-       3},
+       [](OperatorGroup& g) { g.retain([](OperatorIndex i, const Operator&) { return i.value != 1; }); },
+       {0, 2}, 3},
       {"insertion after removal", add, {0, 2, 3}, 4},
       {"remove by operator",
        [](OperatorGroup& g) {
          g.get_mut(OperatorIndex{2}).name = "drop";
          g.retain([](OperatorIndex, const Operator& op) { return op.name != "drop"; });
        },
-       {0, 3},
-       4},
+       {0, 3}, 4},
   };
   OperatorGroup group;
   for (const Step& step : steps) {
