@@ -1,21 +1,25 @@
 #pragma once
 // A map from index records (a struct whose `value` is the std::uint64_t index, such as a tensor
 // or operator index) to values, walked in ascending index order like an ordered tree map but
-// found in constant time. Graphs number their tensors densely from 0, so the entries sit in a
-// vector of slots addressed by index; an index far beyond the entries (only a stored form can
-// name one) goes to a small ordered side map instead, so memory stays proportional to the
-// number of entries whatever indices a file holds.
+// found in constant time. Graphs number their tensors densely from 0, so the entries sit in
+// slots addressed by index; an index far beyond the entries (only a stored form can name one)
+// goes to a small ordered side map instead, so memory stays proportional to the number of
+// entries whatever indices a file holds.
 //
-// Each entry is allocated on its own: references to entries stay valid until the entry is
-// erased, as with std::map. Iterators are forward iterators over (const key, value) pairs.
+// The slots are held in fixed-size chunks, each allocated when its first entry arrives and never
+// moved, so a graph of many entries costs a few allocations rather than one per entry, and
+// references to entries stay valid until the entry is erased, as with std::map. Iterators are
+// forward iterators over (const key, value) pairs.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -32,8 +36,9 @@ class DenseIndexMap {
   using size_type = std::size_t;
 
  private:
-  using Slot = std::unique_ptr<value_type>;
-  using Side = std::map<K, Slot>;
+  using Side = std::map<K, std::unique_ptr<value_type>>;
+  static constexpr std::size_t kChunkSize = 64;
+  using Chunk = std::array<std::optional<value_type>, kChunkSize>;
 
   template <bool Const>
   class Iter {
@@ -54,7 +59,7 @@ class DenseIndexMap {
     template <bool C = Const, class = std::enable_if_t<C>>
     Iter(const Iter<false>& other) : map_(other.map_), slot_(other.slot_), side_(other.side_) {}
 
-    reference operator*() const { return on_slot() ? *map_->slots_[slot_] : *side_->second; }
+    reference operator*() const { return on_slot() ? *map_->slot(slot_) : *side_->second; }
     pointer operator->() const { return &**this; }
     Iter& operator++() {
       if (on_slot()) {
@@ -79,7 +84,7 @@ class DenseIndexMap {
     friend class Iter;
     // Whether the current entry is the slot's: the smaller key of the two walks comes first.
     bool on_slot() const {
-      if (slot_ == map_->slots_.size()) return false;
+      if (slot_ == map_->slot_count_) return false;
       return side_ == map_->side_.end() || slot_ < side_->first.value;
     }
 
@@ -98,20 +103,22 @@ class DenseIndexMap {
   }
   // A moved-from map is empty.
   DenseIndexMap(DenseIndexMap&& other) noexcept
-      : slots_(std::move(other.slots_)),
+      : chunks_(std::move(other.chunks_)),
+        slot_count_(std::exchange(other.slot_count_, 0)),
         side_(std::move(other.side_)),
         size_(std::exchange(other.size_, 0)),
         top_(std::exchange(other.top_, 0)) {
-    other.slots_.clear();
+    other.chunks_.clear();
     other.side_.clear();
   }
   DenseIndexMap& operator=(DenseIndexMap&& other) noexcept {
     if (this != &other) {
-      slots_ = std::move(other.slots_);
+      chunks_ = std::move(other.chunks_);
+      slot_count_ = std::exchange(other.slot_count_, 0);
       side_ = std::move(other.side_);
       size_ = std::exchange(other.size_, 0);
       top_ = std::exchange(other.top_, 0);
-      other.slots_.clear();
+      other.chunks_.clear();
       other.side_.clear();
     }
     return *this;
@@ -126,14 +133,15 @@ class DenseIndexMap {
   }
 
   iterator begin() { return {this, next_filled(0), side_.begin()}; }
-  iterator end() { return {this, slots_.size(), side_.end()}; }
+  iterator end() { return {this, slot_count_, side_.end()}; }
   const_iterator begin() const { return {this, next_filled(0), side_.begin()}; }
-  const_iterator end() const { return {this, slots_.size(), side_.end()}; }
+  const_iterator end() const { return {this, slot_count_, side_.end()}; }
 
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() {
-    slots_.clear();
+    chunks_.clear();
+    slot_count_ = 0;
     side_.clear();
     size_ = 0;
     top_ = 0;
@@ -150,9 +158,7 @@ class DenseIndexMap {
   bool contains(const K& key) const { return find_entry(key) != nullptr; }
 
   iterator find(const K& key) {
-    if (key.value < slots_.size() && slots_[key.value]) {
-      return {this, key.value, side_.lower_bound(key)};
-    }
+    if (slot(key.value) != nullptr) return {this, key.value, side_.lower_bound(key)};
     auto side = side_.find(key);
     if (side == side_.end()) return end();
     return {this, next_filled(key.value), side};
@@ -172,8 +178,19 @@ class DenseIndexMap {
   template <class... Args>
   std::pair<iterator, bool> emplace(const K& key, Args&&... args) {
     if (find_entry(key) != nullptr) return {find(key), false};
-    place(key, std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(key),
+    const std::uint64_t index = key.value;
+    if (index < slot_count_ || index == slot_count_ || index < 2 * size_ + kSlack) {
+      if (index >= slot_count_) slot_count_ = static_cast<std::size_t>(index) + 1;
+      chunk_for(static_cast<std::size_t>(index))[index % kChunkSize].emplace(
+          std::piecewise_construct, std::forward_as_tuple(key),
+          std::forward_as_tuple(std::forward<Args>(args)...));
+      top_ = std::max(top_, static_cast<std::size_t>(index) + 1);
+    } else {
+      side_.emplace(
+          key, std::make_unique<value_type>(std::piecewise_construct, std::forward_as_tuple(key),
                                             std::forward_as_tuple(std::forward<Args>(args)...)));
+    }
+    ++size_;
     return {find(key), true};
   }
   template <class M>
@@ -186,10 +203,10 @@ class DenseIndexMap {
   }
 
   std::size_t erase(const K& key) {
-    if (key.value < slots_.size() && slots_[key.value]) {
-      slots_[key.value].reset();
+    if (slot(key.value) != nullptr) {
+      (*chunks_[key.value / kChunkSize])[key.value % kChunkSize].reset();
       --size_;
-      while (top_ > 0 && !slots_[top_ - 1]) --top_;
+      while (top_ > 0 && slot(top_ - 1) == nullptr) --top_;
       return 1;
     }
     if (side_.erase(key) == 0) return 0;
@@ -213,7 +230,7 @@ class DenseIndexMap {
 
   // The entry with the largest index, or null.
   const value_type* last() const {
-    const value_type* dense = top_ > 0 ? slots_[top_ - 1].get() : nullptr;
+    const value_type* dense = top_ > 0 ? slot(top_ - 1) : nullptr;
     if (side_.empty()) return dense;
     const value_type* sparse = side_.rbegin()->second.get();
     return dense == nullptr || dense->first < sparse->first ? sparse : dense;
@@ -234,15 +251,37 @@ class DenseIndexMap {
   // a sparse index that would cost memory for nothing.
   static constexpr std::size_t kSlack = 1024;
 
-  // The first filled slot at or after `from`, else the end of the slots.
+  // The entry in the slot, or null.
+  value_type* slot(std::uint64_t index) const {
+    if (index >= slot_count_) return nullptr;
+    const std::unique_ptr<Chunk>& chunk = chunks_[static_cast<std::size_t>(index / kChunkSize)];
+    if (!chunk) return nullptr;
+    std::optional<value_type>& entry = (*chunk)[index % kChunkSize];
+    return entry ? &*entry : nullptr;
+  }
+  // The chunk holding the slot, allocated on first use.
+  Chunk& chunk_for(std::size_t index) {
+    const std::size_t at = index / kChunkSize;
+    if (at >= chunks_.size()) chunks_.resize(at + 1);
+    if (!chunks_[at]) chunks_[at] = std::make_unique<Chunk>();
+    return *chunks_[at];
+  }
+  // The first filled slot at or after `from`, else the end of the slots; chunks never filled are
+  // passed over whole.
   std::size_t next_filled(std::uint64_t from) const {
-    if (from >= slots_.size()) return slots_.size();
-    std::size_t i = static_cast<std::size_t>(from);
-    while (i < slots_.size() && !slots_[i]) ++i;
-    return i;
+    std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(from, slot_count_));
+    while (i < slot_count_) {
+      if (!chunks_[i / kChunkSize]) {
+        i = (i / kChunkSize + 1) * kChunkSize;
+        continue;
+      }
+      if (slot(i) != nullptr) return i;
+      ++i;
+    }
+    return slot_count_;
   }
   const value_type* find_entry(const K& key) const {
-    if (key.value < slots_.size() && slots_[key.value]) return slots_[key.value].get();
+    if (const value_type* entry = slot(key.value)) return entry;
     if (side_.empty()) return nullptr;
     auto side = side_.find(key);
     return side == side_.end() ? nullptr : side->second.get();
@@ -250,23 +289,12 @@ class DenseIndexMap {
   value_type* find_entry(const K& key) {
     return const_cast<value_type*>(std::as_const(*this).find_entry(key));
   }
-  // Stores a new entry for a key present nowhere.
-  void place(const K& key, Slot entry) {
-    const std::uint64_t index = key.value;
-    if (index < slots_.size() || index == slots_.size() || index < 2 * size_ + kSlack) {
-      if (index >= slots_.size()) slots_.resize(static_cast<std::size_t>(index) + 1);
-      slots_[index] = std::move(entry);
-      top_ = std::max(top_, static_cast<std::size_t>(index) + 1);
-    } else {
-      side_.emplace(key, std::move(entry));
-    }
-    ++size_;
-  }
   void copy_from(const DenseIndexMap& other) {
-    slots_.resize(other.slots_.size());
-    for (std::size_t i = 0; i < other.slots_.size(); ++i) {
-      if (other.slots_[i]) slots_[i] = std::make_unique<value_type>(*other.slots_[i]);
+    chunks_.resize(other.chunks_.size());
+    for (std::size_t i = 0; i < other.chunks_.size(); ++i) {
+      if (other.chunks_[i]) chunks_[i] = std::make_unique<Chunk>(*other.chunks_[i]);
     }
+    slot_count_ = other.slot_count_;
     for (const auto& [key, entry] : other.side_) {
       side_.emplace(key, std::make_unique<value_type>(*entry));
     }
@@ -274,7 +302,9 @@ class DenseIndexMap {
     top_ = other.top_;
   }
 
-  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  // Indices below this are slots (in chunks); the others live in the side map.
+  std::size_t slot_count_ = 0;
   Side side_;
   std::size_t size_ = 0;
   // One past the highest filled slot, so the last entry is found without walking the holes

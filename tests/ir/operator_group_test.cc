@@ -83,6 +83,32 @@ TEST(OperatorGroup, InsertionUnderAPresentKeyReplacesInPlace) {
   EXPECT_EQ(indices(group), (std::vector<std::uint64_t>{5, 7, 6}));
 }
 
+// A stored group may name an index far beyond the others before the dense ones reach it; many
+// operators later, it is still found, order is still insertion order and no operator has moved.
+TEST(OperatorGroup, FarIndexFoundAfterDenseIndicesPassIt) {
+  OperatorGroup group;
+  group.insert(OperatorIndex{5000}, noop("far"));
+  group.insert(OperatorIndex{0}, noop("first"));
+  const Operator* first = &group.get(OperatorIndex{0});
+  for (std::uint64_t i = 1; i < 6000; ++i) {
+    if (i != 5000) group.insert(OperatorIndex{i}, noop("dense"));
+  }
+  EXPECT_EQ(group.size(), 6000u);
+  EXPECT_EQ(group.get(OperatorIndex{5000}).name, "far");
+  EXPECT_EQ(&group.get(OperatorIndex{0}), first);
+  EXPECT_FALSE(group.contains(OperatorIndex{6000}));
+  const std::vector<std::uint64_t> order = indices(group);
+  EXPECT_EQ(order[0], 5000u);
+  EXPECT_EQ(order[1], 0u);
+  EXPECT_EQ(order.back(), 5999u);
+  const OperatorGroup copy = group;
+  EXPECT_EQ(copy, group);
+  EXPECT_EQ(copy.get(OperatorIndex{5000}).name, "far");
+  group.retain([](OperatorIndex i, const Operator&) { return i.value % 1000 == 0; });
+  EXPECT_EQ(indices(group), (std::vector<std::uint64_t>{5000, 0, 1000, 2000, 3000, 4000}));
+  EXPECT_EQ(group.get(OperatorIndex{5000}).name, "far");
+}
+
 TEST(OperatorGroup, EqualityFollowsOrder) {
   OperatorGroup a, b;
   a.insert(OperatorIndex{0}, noop("x"));

@@ -12,27 +12,54 @@
 
 namespace npu::ir {
 
-std::uint32_t DependencyGraph::add_node(OperatorIndex op) {
-  if (weights_.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    base::panic(fmt::format(graph_messages::kTooManyNodes, op.value));
+DependencyGraph::DependencyGraph(std::vector<OperatorIndex> nodes) : weights_(std::move(nodes)) {
+  if (weights_.size() > std::numeric_limits<std::uint32_t>::max()) {
+    const OperatorIndex first_without = weights_[std::numeric_limits<std::uint32_t>::max()];
+    base::panic(fmt::format(graph_messages::kTooManyNodes, first_without.value));
   }
-  const auto node = static_cast<std::uint32_t>(weights_.size());
-  weights_.push_back(op);
-  outgoing_.emplace_back();
-  incoming_.emplace_back();
-  nodes_.emplace(op, node);
-  return node;
+  nodes_.reserve(weights_.size());
+  for (std::size_t node = 0; node < weights_.size(); ++node) {
+    if (!nodes_.contains(weights_[node])) nodes_.insert(weights_[node], node, node + 1);
+  }
+  outgoing_ = adjacency(edges_, weights_.size(), &DependencyEdge::from);
+  incoming_ = adjacency(edges_, weights_.size(), &DependencyEdge::to);
 }
 
-std::uint32_t DependencyGraph::add_edge(std::uint32_t from, std::uint32_t to,
-                                        ir_common::TensorIndex tensor, std::uint64_t position) {
-  NPU_ASSERT(from < weights_.size() && to < weights_.size());
-  NPU_ASSERT(edges_.size() < std::numeric_limits<std::uint32_t>::max());
-  const auto edge = static_cast<std::uint32_t>(edges_.size());
-  edges_.push_back(DependencyEdge{from, to, tensor, position});
-  outgoing_[from].push_back(edge);
-  incoming_[to].push_back(edge);
-  return edge;
+void DependencyGraph::set_edges(std::vector<DependencyEdge> edges) {
+  NPU_ASSERT(edges.size() <= std::numeric_limits<std::uint32_t>::max());
+  for (const DependencyEdge& e : edges)
+    NPU_ASSERT(e.from < weights_.size() && e.to < weights_.size());
+  edges_ = std::move(edges);
+  outgoing_ = adjacency(edges_, weights_.size(), &DependencyEdge::from);
+  incoming_ = adjacency(edges_, weights_.size(), &DependencyEdge::to);
+}
+
+// A counting sort of the edge numbers by the node at `end`, stable, so each run keeps the
+// edges' order.
+DependencyGraph::Adjacency DependencyGraph::adjacency(const std::vector<DependencyEdge>& edges,
+                                                      std::size_t node_count,
+                                                      std::uint32_t DependencyEdge::*end) {
+  Adjacency result;
+  result.starts.assign(node_count + 1, 0);
+  for (const DependencyEdge& e : edges) ++result.starts[static_cast<std::size_t>(e.*end) + 1];
+  for (std::size_t node = 0; node < node_count; ++node) {
+    result.starts[node + 1] += result.starts[node];
+  }
+  result.edges.resize(edges.size());
+  std::vector<std::uint32_t> next(result.starts.begin(), result.starts.end() - 1);
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    result.edges[next[edges[e].*end]++] = static_cast<std::uint32_t>(e);
+  }
+  return result;
+}
+
+std::span<const std::uint32_t> DependencyGraph::run(const Adjacency& adjacency,
+                                                    std::uint32_t node) {
+  const std::size_t node_count = adjacency.starts.size() - 1;
+  if (node >= node_count) base::panic_index(node, node_count);
+  const std::uint32_t begin = adjacency.starts[node];
+  return std::span<const std::uint32_t>(adjacency.edges)
+      .subspan(begin, adjacency.starts[node + 1] - begin);
 }
 
 OperatorIndex DependencyGraph::weight(std::uint32_t node) const {
@@ -46,19 +73,17 @@ const DependencyEdge& DependencyGraph::edge(std::uint32_t edge) const {
 }
 
 std::span<const std::uint32_t> DependencyGraph::outgoing(std::uint32_t node) const {
-  if (node >= outgoing_.size()) base::panic_index(node, outgoing_.size());
-  return outgoing_[node];
+  return run(outgoing_, node);
 }
 
 std::span<const std::uint32_t> DependencyGraph::incoming(std::uint32_t node) const {
-  if (node >= incoming_.size()) base::panic_index(node, incoming_.size());
-  return incoming_[node];
+  return run(incoming_, node);
 }
 
 std::optional<std::uint32_t> DependencyGraph::node_of(OperatorIndex op) const {
-  const auto it = nodes_.find(op);
-  if (it == nodes_.end()) return std::nullopt;
-  return it->second;
+  const std::optional<std::size_t> node = nodes_.find(op);
+  if (!node) return std::nullopt;
+  return static_cast<std::uint32_t>(*node);
 }
 
 // A depth-first search from every node in turn, with explicit frames (node, next outgoing edge):
@@ -66,35 +91,38 @@ std::optional<std::uint32_t> DependencyGraph::node_of(OperatorIndex op) const {
 bool DependencyGraph::is_cyclic() const {
   enum class Mark : std::uint8_t { New, Discovered, Finished };
   std::vector<Mark> marks(weights_.size(), Mark::New);
-  std::vector<std::pair<std::uint32_t, std::size_t>> frames;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> frames;
   for (std::uint32_t root = 0; root < weights_.size(); ++root) {
     if (marks[root] != Mark::New) continue;
     marks[root] = Mark::Discovered;
-    frames.emplace_back(root, 0);
+    frames.emplace_back(root, outgoing_.starts[root]);
     while (!frames.empty()) {
       auto& [node, next] = frames.back();
-      if (next == outgoing_[node].size()) {
+      if (next == outgoing_.starts[node + 1]) {
         marks[node] = Mark::Finished;
         frames.pop_back();
         continue;
       }
-      const std::uint32_t to = edges_[outgoing_[node][next++]].to;
+      const std::uint32_t to = edges_[outgoing_.edges[next++]].to;
       if (marks[to] == Mark::Discovered) return true;
       if (marks[to] == Mark::New) {
         marks[to] = Mark::Discovered;
-        frames.emplace_back(to, 0);
+        frames.emplace_back(to, outgoing_.starts[to]);
       }
     }
   }
   return false;
 }
 
+// Node k is the group's k-th operator in insertion order.
 DependencyGraph Graph::to_directed_graph() const {
-  DependencyGraph graph;
-  std::vector<std::uint32_t> nodes;
+  std::vector<OperatorIndex> nodes;
   nodes.reserve(operators.size());
-  for (const auto& [index, op] : operators) nodes.push_back(graph.add_node(index));
-  std::size_t at = 0;
+  for (const auto& [index, op] : operators) nodes.push_back(index);
+  DependencyGraph graph(std::move(nodes));
+  std::vector<DependencyEdge> edges;
+  edges.reserve(operators.size());
+  std::uint32_t to = 0;
   for (const auto& [index, op] : operators) {
     const std::vector<ir_common::TensorIndex> op_inputs = op.option.inputs();
     for (std::uint64_t position = 0; position < op_inputs.size(); ++position) {
@@ -102,10 +130,11 @@ DependencyGraph Graph::to_directed_graph() const {
       if (!from) continue;
       const std::optional<std::uint32_t> from_node = graph.node_of(*from);
       NPU_ASSERT(from_node.has_value());
-      graph.add_edge(*from_node, nodes[at], op_inputs[position], position);
+      edges.push_back(DependencyEdge{*from_node, to, op_inputs[position], position});
     }
-    ++at;
+    ++to;
   }
+  graph.set_edges(std::move(edges));
   return graph;
 }
 

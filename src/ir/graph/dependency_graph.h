@@ -1,16 +1,16 @@
 #pragma once
 // DependencyGraph: the operators of a graph as nodes and the producer-to-consumer relation as
-// edges, for the acyclicity check and the printers' order. Node numbers are 32-bit and given in
-// the order nodes are added; each node keeps its outgoing and incoming edges in insertion order
-// (readers that want the newest first walk them backwards). Parallel edges and self-loops are
+// edges, for the acyclicity check and the printers' order. Node numbers are 32-bit and follow
+// the order the nodes are given in; each node keeps its outgoing and incoming edges in insertion
+// order (readers that want the newest first walk them backwards). Parallel edges and self-loops are
 // kept as they are. Every walk here uses explicit work lists, never recursion.
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
+#include "base/dense_positions.h"
 #include "ir/ops/operator_index.h"
 #include "ir_common/types/tensor_index.h"
 
@@ -29,11 +29,14 @@ struct DependencyEdge {
 
 class DependencyGraph {
  public:
-  // A new node weighted with the operator's index; running out of 32-bit numbers stops.
-  std::uint32_t add_node(OperatorIndex op);
-  // An edge between two existing nodes (a missing node stops); returns its edge number.
-  std::uint32_t add_edge(std::uint32_t from, std::uint32_t to, ir_common::TensorIndex tensor,
-                         std::uint64_t position);
+  DependencyGraph() = default;
+  // A node per operator, numbered in the order given; more than 32-bit numbers stop. An
+  // operator given twice keeps its first node.
+  explicit DependencyGraph(std::vector<OperatorIndex> nodes);
+
+  // Sets the edges, numbered in the order given, which is also each node's order of outgoing and
+  // incoming edges. An edge to or from a missing node stops.
+  void set_edges(std::vector<DependencyEdge> edges);
 
   std::size_t node_count() const { return weights_.size(); }
   std::size_t edge_count() const { return edges_.size(); }
@@ -49,11 +52,21 @@ class DependencyGraph {
   bool is_cyclic() const;
 
  private:
+  // Each node's edges are a run of one shared list: node k's run starts at starts[k] and ends
+  // at starts[k + 1]. A graph of 100,000 operators is then a few arrays, not a list per node.
+  struct Adjacency {
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint32_t> edges;
+  };
+  static Adjacency adjacency(const std::vector<DependencyEdge>& edges, std::size_t node_count,
+                             std::uint32_t DependencyEdge::*end);
+  static std::span<const std::uint32_t> run(const Adjacency& adjacency, std::uint32_t node);
+
   std::vector<OperatorIndex> weights_;
-  std::vector<std::vector<std::uint32_t>> outgoing_;
-  std::vector<std::vector<std::uint32_t>> incoming_;
   std::vector<DependencyEdge> edges_;
-  std::unordered_map<OperatorIndex, std::uint32_t> nodes_;
+  Adjacency outgoing_;
+  Adjacency incoming_;
+  base::DensePositions<OperatorIndex> nodes_;
 };
 
 }  // namespace npu::ir

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <fmt/format.h>
 
 #include "base/check.h"
+#include "base/dense_index_map.h"
 #include "base/debug.h"
 #include "ir/graph/dependency_graph.h"
 #include "ir/graph/messages.h"
@@ -65,7 +65,7 @@ base::Status check_unreachable(const Graph& graph, OperatorIndex index, const Op
 // is a graph input or carries data. A missing source is reported, not a stop: graphs read from
 // bytes arrive here.
 base::Status check_sources(const Graph& graph, const Operator& op,
-                           const std::unordered_set<ir_common::TensorIndex>& graph_inputs) {
+                           const base::DenseIndexSet<ir_common::TensorIndex>& graph_inputs) {
   const std::vector<ir_common::TensorIndex> exempt = NPU_TRY(op.option.scratchpads());
   for (const ir_common::TensorIndex input : op.option.inputs()) {
     if (std::find(exempt.begin(), exempt.end(), input) != exempt.end()) continue;
@@ -108,11 +108,13 @@ base::Status Graph::verify() const {
                 .with_context([&] { return fmt::format(msg::kOperatorInvalid, op.name, index.value); }));
     NPU_TRY(check_reachable_relations(*this, index, op));
   }
-  const std::unordered_set<OperatorIndex> reached(reachable.begin(), reachable.end());
+  base::DenseIndexSet<OperatorIndex> reached(operators.size());
+  for (const OperatorIndex index : reachable) reached.insert(index);
   for (const auto& [index, op] : operators) {
     if (!reached.contains(index)) NPU_TRY(check_unreachable(*this, index, op));
   }
-  const std::unordered_set<ir_common::TensorIndex> graph_inputs(inputs.begin(), inputs.end());
+  base::DenseIndexSet<ir_common::TensorIndex> graph_inputs;
+  for (const ir_common::TensorIndex input : inputs) graph_inputs.insert(input);
   for (const OperatorIndex index : reachable) {
     NPU_TRY(check_sources(*this, operator_at(index), graph_inputs));
   }

@@ -10,9 +10,9 @@
 // the graph it was made from; changing that graph during the walk is not supported.
 
 #include <optional>
-#include <unordered_set>
 #include <vector>
 
+#include "base/dense_index_map.h"
 #include "ir/graph/graph.h"
 
 namespace npu::ir {
@@ -27,8 +27,8 @@ class OutputWalker {
  private:
   const Graph* graph_;
   std::vector<ir_common::TensorIndex> stack_;
-  std::unordered_set<OperatorIndex> visited_;
-  std::unordered_set<ir_common::TensorIndex> graph_inputs_;
+  base::DenseIndexSet<OperatorIndex> visited_;
+  base::DenseIndexSet<ir_common::TensorIndex> graph_inputs_;
 };
 
 }  // namespace npu::ir

@@ -21,10 +21,10 @@
 
 #include "base/describe.h"
 #include "base/forms.h"
-#include "base/ordered_map.h"
 #include "base/result.h"
 #include "ir/ops/operator.h"
 #include "ir/ops/operator_index.h"
+#include "ir/ops/operator_map.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
 namespace npu::ir_common {
@@ -36,7 +36,7 @@ namespace npu::ir {
 struct Graph;
 
 struct OperatorGroup {
-  using Map = base::OrderedMap<OperatorIndex, Operator>;
+  using Map = OperatorMap;
 
   Map operators;
   std::uint64_t next_operator_index = 0;
