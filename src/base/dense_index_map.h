@@ -4,7 +4,8 @@
 // found in constant time. Graphs number their tensors densely from 0, so the entries sit in a
 // vector of slots addressed by index; an index far beyond the entries (only a stored form can
 // name one) goes to a small ordered side map instead, so memory stays proportional to the
-// number of entries whatever indices a file holds.
+// number of entries whatever indices a file holds. When the slots grow over side entries, those
+// move into the slots: side keys always lie past the slots, so no lookup walks empty slots.
 //
 // Each entry is allocated on its own: references to entries stay valid until the entry is
 // erased, as with std::map. Iterators are forward iterators over (const key, value) pairs.
@@ -254,13 +255,24 @@ class DenseIndexMap {
   void place(const K& key, Slot entry) {
     const std::uint64_t index = key.value;
     if (index < slots_.size() || index == slots_.size() || index < 2 * size_ + kSlack) {
-      if (index >= slots_.size()) slots_.resize(static_cast<std::size_t>(index) + 1);
+      if (index >= slots_.size()) grow_slots(static_cast<std::size_t>(index) + 1);
       slots_[index] = std::move(entry);
       top_ = std::max(top_, static_cast<std::size_t>(index) + 1);
     } else {
       side_.emplace(key, std::move(entry));
     }
     ++size_;
+  }
+  // Side entries the new slots cover move into them: every side key then lies past the slots,
+  // so finding a side entry never walks the empty slots below it.
+  void grow_slots(std::size_t count) {
+    slots_.resize(count);
+    while (!side_.empty() && side_.begin()->first.value < count) {
+      auto node = side_.extract(side_.begin());
+      const std::size_t index = static_cast<std::size_t>(node.key().value);
+      slots_[index] = std::move(node.mapped());
+      top_ = std::max(top_, index + 1);
+    }
   }
   void copy_from(const DenseIndexMap& other) {
     slots_.resize(other.slots_.size());
