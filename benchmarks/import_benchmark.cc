@@ -5,7 +5,7 @@
 // no parameter byte. The copy into owned memory that the DFG gets when it leaves compile is
 // measured on its own. Counter `of_trace`: the wall time over the mean trace time.
 #include <benchmark/benchmark.h>
-#include <pybind11/embed.h>
+#include <pybind11/eval.h>
 
 #include <algorithm>
 #include <chrono>
@@ -14,44 +14,19 @@
 
 #include "driver/compiled_graph.h"
 #include "driver/import_dfg.h"
+#include "traced_model_fixture.h"
 
 namespace py = pybind11;
 
 namespace {
 
-py::dict& import_scope() {
-  static py::scoped_interpreter* interpreter = new py::scoped_interpreter();
-  static py::dict* scope = [] {
-    auto* s = new py::dict();
-    (*s)["__builtins__"] = py::module_::import("builtins");
-    (*s)["SOURCE_DIR"] = NPU_SOURCE_DIR;
-    py::exec(R"PY(
-import sys
-sys.path.insert(0, SOURCE_DIR + "/python")
-import torch, torchvision, velmora_torch_ext
-torch.manual_seed(0)
-model = torchvision.models.resnet50().eval()
-x = torch.randn(1, 3, 224, 224)
-def trace():
-    return velmora_torch_ext.trace_module(model, [x], {})
-gm = trace()
-)PY",
-             *s);
-    return s;
-  }();
-  (void)interpreter;
-  return *scope;
-}
-
-double trace_seconds = 0;
-
-double seconds_since(std::chrono::steady_clock::time_point start, benchmark::State& state) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-         static_cast<double>(state.iterations());
-}
+using npu::benchmarks::BM_TraceResnet50;
+using npu::benchmarks::seconds_per_iteration;
+using npu::benchmarks::trace_seconds;
+using npu::benchmarks::traced_resnet50_scope;
 
 npu::ir::Graph import_resnet50(benchmark::State& state) {
-  auto dfg = npu::driver::import_dfg(import_scope()["gm"], false);
+  auto dfg = npu::driver::import_dfg(traced_resnet50_scope()["gm"], false);
   if (dfg.is_error()) {
     state.SkipWithError(dfg.error().to_string().c_str());
     return {};
@@ -66,7 +41,7 @@ std::pair<std::size_t, std::size_t> parameter_bytes(const npu::ir::Graph& dfg) {
   static const auto attributes = [] {
     std::set<std::string> names;
     for (auto name : py::eval("[n.name for n in gm.graph.nodes if n.op == 'get_attr']",
-                              import_scope())) {
+                              traced_resnet50_scope())) {
       names.insert(name.cast<std::string>());
     }
     return names;
@@ -87,15 +62,6 @@ std::pair<std::size_t, std::size_t> parameter_bytes(const npu::ir::Graph& dfg) {
   return {owned, lent};
 }
 
-void BM_TraceResnet50(benchmark::State& state) {
-  py::object trace = import_scope()["trace"];
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    py::object gm = trace();
-    benchmark::DoNotOptimize(gm.ptr());
-  }
-  trace_seconds = seconds_since(start, state);
-}
 BENCHMARK(BM_TraceResnet50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportResnet50(benchmark::State& state) {
@@ -108,7 +74,7 @@ void BM_ImportResnet50(benchmark::State& state) {
     bytes = parameter_bytes(dfg);
     benchmark::DoNotOptimize(dfg);
   }
-  const double import_seconds = seconds_since(start, state);
+  const double import_seconds = seconds_per_iteration(start, state);
   if (bytes.first != 0 || bytes.second == 0) {
     state.SkipWithError("the import copied parameter bytes");
   }

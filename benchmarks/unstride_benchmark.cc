@@ -46,6 +46,13 @@ std::unique_ptr<Graph> transposed_chain(std::uint64_t count) {
 
 void BM_UnstrideTransposedChain(benchmark::State& state) {
   const auto count = static_cast<std::uint64_t>(state.range(0));
+  // One untimed run first: the 1,000-operator case repeats on memory the allocator already
+  // holds, so without it the single 100,000-operator run would also pay for the process's first
+  // touch of hundreds of megabytes, which says nothing about the pass.
+  {
+    std::unique_ptr<Graph> warm_up = transposed_chain(count);
+    if (!npu::preprocess::unstride_graph(*warm_up)) state.SkipWithError("the pass failed");
+  }
   for (auto _ : state) {
     // Only the pass is timed: the graph is built, and released, untimed.
     state.PauseTiming();

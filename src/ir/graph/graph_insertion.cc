@@ -57,7 +57,9 @@ bool Graph::is_needed(OperatorIndex index) const {
 }
 
 std::vector<OperatorIndex>& Graph::top_consumers(ir_common::TensorIndex tensor) {
-  if (const auto it = consumer_map.find(tensor); it != consumer_map.end()) return it->second;
+  // find_value, not find: an iterator to an entry the slots grew past would walk the empty slots
+  // after it.
+  if (auto* found = consumer_map.find_value(tensor)) return *found;
   return consumer_map.emplace(tensor, consumers(tensor)).first->second;
 }
 
@@ -167,12 +169,12 @@ void Graph::handle_operator_mutation(OperatorIndex index,
   // checkpoint layer also holds cannot be hidden without a rollback mark, so it stays.
   for (const ir_common::TensorIndex output : previous_outputs) {
     if (lists_tensor(written, output)) continue;
-    const auto it = producer_map.find(output);
-    if (it == producer_map.end() || it->second != index) continue;
+    const OperatorIndex* producer = producer_map.find_value(output);
+    if (producer == nullptr || *producer != index) continue;
     const bool in_checkpoint = std::any_of(
         checkpoints.begin(), checkpoints.end(),
         [&](const Checkpoint& layer) { return layer.producer_map.contains(output); });
-    if (!in_checkpoint) producer_map.erase(it);
+    if (!in_checkpoint) producer_map.erase(output);
   }
   validate_from(index);
   std::vector<ir_common::TensorIndex> now = op.option.inputs();

@@ -89,9 +89,9 @@ base::Status Graph::verify() const {
     if (!tensors.inner.map.contains(input)) NPU_BAIL(msg::kInputMissing, input.value);
   }
   for (const ir_common::TensorIndex output : outputs) {
-    const auto found = tensors.inner.map.find(output);
-    if (found == tensors.inner.map.end()) NPU_BAIL(msg::kOutputMissing, output.value);
-    if (!producer(output) && !is_graph_input(output) && !carries_data(found->second)) {
+    const auto* found = tensors.inner.map.find_value(output);
+    if (found == nullptr) NPU_BAIL(msg::kOutputMissing, output.value);
+    if (!producer(output) && !is_graph_input(output) && !carries_data(*found)) {
       NPU_BAIL(msg::kOutputUnfed, output.value);
     }
   }

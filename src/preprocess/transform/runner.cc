@@ -23,11 +23,13 @@ base::Status GraphTransformerRunner::run(ir::Graph& graph) const {
 
 base::Status GraphTransformerRunner::apply(ir::Graph& graph, ir::OperatorIndex op) const {
   if (!graph.is_valid_operator(op)) return {};
-  for (const auto& transformer : transformers) {
+  for (std::size_t k = 0; k < transformers.size(); ++k) {
     const std::size_t before = graph.operators.size();
-    NPU_TRY(transformer->transform(graph, op));
-    if (graph.operators.size() != before) log(graph, transformer->name());
-    if (!graph.is_valid_operator(op)) return {};
+    NPU_TRY(transformers[k]->transform(graph, op));
+    if (graph.operators.size() != before) log(graph, transformers[k]->name());
+    // Validity only decides whether the next transformer runs: after the last it is not asked.
+    const bool last = k + 1 == transformers.size();
+    if (!last && !graph.is_valid_operator(op)) return {};
   }
   return {};
 }
