@@ -21,6 +21,7 @@
 #include "ir/verify/repartition_rules.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/tensor_dma_rules.h"
+#include "ir/verify/tensor_unit_rules.h"
 #include "ir/verify/verify_primitive.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/kinds.h"
@@ -39,8 +40,7 @@ using ir_common::TensorShape;
 // The kinds whose own rules are not written yet: they pass after the pre-checks.
 template <class K>
 inline constexpr bool kRulesPending =
-    kind_in<K, kind::TacticKernel, kind::CorvaneCommand, kind::LowLevelTuContraction,
-            kind::LowLevelBinaryOp, kind::LowLevelTuOps, kind::CorvaneCommandSpec>;
+    kind_in<K, kind::CorvaneCommand, kind::CorvaneCommandSpec>;
 
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
@@ -83,6 +83,16 @@ struct KindRules {
   base::Status operator()(const kind::Aten& k) const { return verify_aten(tensors, k); }
   base::Status operator()(const kind::TensorKernel& k) const {
     return verify_tensor_kernel(tensors, k);
+  }
+  base::Status operator()(const kind::TacticKernel& k) const {
+    return verify_tactic_kernel(tensors, k);
+  }
+  base::Status operator()(const kind::LowLevelTuContraction& k) const {
+    return verify_low_level_tu_contraction(tensors, k);
+  }
+  base::Status operator()(const kind::LowLevelTuOps& k) const { return verify_low_level_tu_ops(k); }
+  base::Status operator()(const kind::LowLevelBinaryOp& k) const {
+    return verify_low_level_binary_op(tensors, k);
   }
   // The quantisation step; the output-shape tail follows the branch.
   base::Status operator()(const kind::Conv2d& k) const {

@@ -130,7 +130,7 @@ TEST(VerifyDispatch, EveryKindIsRouted) {
     const std::string text = verify_text(tensors, sample);
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
-  const std::set<std::string> expected_pending = {"CorvaneCommandSpec", "LowLevelTuOps"};
+  const std::set<std::string> expected_pending = {"CorvaneCommandSpec"};
   EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the
   // memory-kind map of the lowered-tensor check), the aten sample names Cat's
