@@ -17,6 +17,8 @@
 #include "ir/ops/messages.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/operator.h"
+#include "tu/records/command_context.h"
+#include "tu/records/command_outputs.h"
 
 namespace npu::ir {
 
@@ -133,7 +135,8 @@ void for_each_input(K& k, F& f) {
     f(k.filter), zero_point_tensor(k.filter_zero_point, f);
     each(k.vrfs, f);
   } else if constexpr (std::is_same_v<T, kind::CorvaneCommand>) {
-    base::panic(std::string(messages::kCommandOperandsUnknown));
+    // The context's own role order, which is not its field order.
+    tu::CommandContext::for_each_input(*k.context, f);
   } else if constexpr (std::is_same_v<T, kind::CorvaneCommandSpec>) {
     std::visit([&](auto& inner) { for_each_input(inner, f); }, spec_inner(k).value);
   } else {
@@ -147,7 +150,7 @@ void for_each_output(K& k, F& f) {
   if constexpr (kListToList<T> || std::is_same_v<T, kind::Aten>) {
     each(k.outputs, f);
   } else if constexpr (std::is_same_v<T, kind::CorvaneCommand>) {
-    base::panic(std::string(messages::kCommandOperandsUnknown));
+    tu::CommandOutputs::for_each_output(*k.outputs, f);
   } else if constexpr (std::is_same_v<T, kind::CorvaneCommandSpec>) {
     std::visit([&](auto& inner) { for_each_output(inner, f); }, spec_inner(k).value);
   } else {
