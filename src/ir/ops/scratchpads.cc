@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "base/check.h"
 #include "base/checked.h"
 #include "ir/graph/graph.h"
 #include "ir/ops/messages.h"

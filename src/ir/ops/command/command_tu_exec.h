@@ -11,9 +11,11 @@
 
 #include "base/describe.h"
 #include "base/forms.h"
+#include "base/result.h"
 #include "ir/kernels/ve_pass/ve_pass.h"
 #include "ir_common/multi_shape/multi_shape.h"
 #include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/tensor.h"
 #include "ir_common/types/display.h"
 #include "tu/commit/cast_compaction.h"
 #include "tu/commit/commit_unit.h"
@@ -72,6 +74,14 @@ struct CommitTo {
 };
 NPU_DECLARE_FORMS(CommitTo)
 
+// The tensors an execution produces, in the order of the operator's declared outputs.
+struct TuExecOutputTensors {
+  std::optional<ir_common::TensorLike> main_output;
+  // Always empty for a tensor-unit execution.
+  std::vector<ir_common::TensorLike> vacc_outputs;
+  std::optional<ir_common::TensorLike> branch_log_output;
+};
+
 struct CommandTuExec {
   tu::FetchUnit fetch_unit;
   std::optional<tu::OperationUnit> operation_unit;
@@ -88,6 +98,15 @@ struct CommandTuExec {
   std::uint64_t num_exec = 1;
   std::vector<ir_common::TagSize> loop_axes;
   bool fill_output_zero = false;
+
+  // What the execution leaves behind: the main output (none when the pass keeps or drops its
+  // result), no vacc output, and the pass's branch log when it writes one (tu_exec_outputs.cc).
+  base::Result<TuExecOutputTensors> output_tensors() const;
+  // The element type of the committed result, by commit destination.
+  base::Result<ir_common::ElementType> output_element_type() const;
+  // Every block takes the bytes its predecessor gives, channels, pass end and commit destination
+  // agree, and all blocks run in one kind of context; the first failing rule (tu_exec_check.cc).
+  base::Status verify() const;
 
   bool operator==(const CommandTuExec&) const = default;
   static constexpr auto describe() {
