@@ -9,6 +9,7 @@
 #include "base/debug.h"
 #include "base/describe.h"
 #include "base/forms.h"
+#include "base/result.h"
 #include "ir_common/axes/axis_index.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/types/display.h"
@@ -61,6 +62,13 @@ struct CommandParallelCopy {
   ParallelCopyRanges range_from_input;
   // Blocks copied inside the output, in order.
   std::vector<ParallelCopyRanges> ranges_from_output;
+
+  // The axes must be a partitioning axis and an in-slice axis not inside the input's major axis;
+  // input and output must agree but for the size of in_slice_axis; every block must lie inside
+  // both shapes, move partitions by 0 or a power of two and, where source and destination share
+  // a buffer, never overwrite source data before it is read. `check_input_overlap` says that the
+  // input lives in the output's buffer, at element `input_offset`; else the offset is not read.
+  base::Status verify(bool check_input_overlap, std::int64_t input_offset) const;
 
   bool operator==(const CommandParallelCopy&) const = default;
   static constexpr auto describe() {

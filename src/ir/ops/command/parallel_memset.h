@@ -8,6 +8,7 @@
 
 #include "base/describe.h"
 #include "base/forms.h"
+#include "base/result.h"
 #include "ir_common/axes/axis_index.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/types/element_type.h"
@@ -83,6 +84,11 @@ struct CommandParallelMemSet {
   ir_common::AxisIndex partitioning_axis;
   SliceEnd in_slice_axis;
   std::vector<CommandParallelMemSetInner> ranges;
+
+  // The axes must be a partitioning axis and an in-slice axis or the only tail axis; every range
+  // must lie inside its axis (a tail range inside the aligned tail, on 8-byte boundaries). The
+  // first failing rule is the result.
+  base::Status verify() const;
 
   bool operator==(const CommandParallelMemSet&) const = default;
   static constexpr auto describe() {

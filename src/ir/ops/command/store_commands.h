@@ -38,6 +38,11 @@ using VrfAddress = tu::AlignedNum<UInt30, VrfAddressAlignment>;
 struct CommandStoTrf {
   tu::LoadTensorRegisterFile load_tensor_register_file;
 
+  // The short form of the load: it runs in the sub context, its packets fit the fetch
+  // sequencer's counters and, except on corvane-s, it reads SRAM contiguously in whole flits;
+  // then the load's own check.
+  base::Status verify() const;
+
   bool operator==(const CommandStoTrf&) const = default;
   static constexpr auto describe() {
     using namespace base::fields;
@@ -61,6 +66,12 @@ struct CommandStoVrf {
   std::uint64_t write_row_count = 0;
   ir_common::MultiShape output_shape;
   tu::ExecutionContext execution_context = tu::ExecutionContext::main(false);
+
+  // Bytes per flit: fetch_network_width for each channel of the context.
+  std::uint64_t flit_size() const;
+  // The fetch network's check, then the write must fit the vector register file in whole
+  // fetch-network transfers and the network's output must be aligned to whole flits.
+  base::Status verify() const;
 
   bool operator==(const CommandStoVrf&) const = default;
   static constexpr auto describe() {
