@@ -118,9 +118,9 @@ TEST(OperatorJson, KindReaderFailures) {
       {R"({"SyncCommand":{"input":1,"output":2,"command":{"Recv":"CoreCluster"},"buffer_type":"Spm"}})", "<read>"},
       {R"({"SyncCommand":{"input":1,"output":2,"command":"Send","buffer_type":"Spm"}})",
        field_errors({{"command", "MissingEnumVariantContent"}})},
-      // Kinds whose attribute types are not built are refused by name.
-      {R"({"CorvaneCommand":{}})",
-       R"(Custom("the operator kind CorvaneCommand cannot be read yet: its attribute types are not built"))"},
+      {R"({"CorvaneCommand":{}})", field_errors({{"inner", "MissingField"},
+                                                  {"context", "MissingField"},
+                                                  {"outputs", "MissingField"}})},
       {R"({"TacticKernel":{"inputs":[1],"output":2}})", field_errors({{"inner", "MissingField"}})},
       {R"({"TensorKernel":{"inputs":[1],"output":2}})", field_errors({{"inner", "MissingField"}})},
       {R"({"TensorKernel":{"inputs":[1],"output":2,"inner":{"reads":[],"ein_ops":null,"write":{}}}})",

@@ -10,6 +10,7 @@
 #include "base/hash.h"
 #include "base/int_math.h"
 #include "ir/graph/graph.h"
+#include "ir/ops/command/command.h"
 #include "ir/ops/primitive_op.h"
 #include "utils/graphviz.h"
 
@@ -65,6 +66,10 @@ std::string node_colour(const OperatorKind& kind) {
   std::optional<std::uint64_t> variant;
   if (const auto* primitive = kind.get_if<kind::Primitive>()) {
     if (primitive->inner->is<primitive_op::Reshape>()) variant = kReshapeColourVariant;
+  }
+  // Each command kind gets a colour of its own.
+  if (const auto* command = kind.get_if<kind::CorvaneCommand>()) {
+    variant = command->inner->value.index();
   }
   return node_colour(kind.position(), variant);
 }

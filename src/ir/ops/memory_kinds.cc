@@ -12,10 +12,13 @@
 
 #include "base/checked.h"
 #include "ir/graph/graph.h"
+#include "ir/ops/command/command.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/messages.h"
 #include "ir/ops/operator.h"
 #include "tu/dma/dma_command.h"
+#include "tu/records/command_context.h"
+#include "tu/records/command_outputs.h"
 
 namespace npu::ir {
 
@@ -127,10 +130,35 @@ base::Result<const OperatorKind*> spec_command(const kind::CorvaneCommandSpec& s
   return &inner;
 }
 
-// The commands read their operands' memories from payloads that are not built yet; no value of
-// this kind can exist before they are.
-base::ErrorReport command_unknown() {
-  return base::make_error(std::string(messages::kCommandOperandsUnknown));
+// Where a command leaves its main result: the register file it fills, or SRAM.
+MemoryKind command_result_kind(const Command& command) {
+  return std::visit(
+      [](const auto& c) {
+        using C = std::remove_cvref_t<decltype(c)>;
+        if constexpr (std::is_same_v<C, command::TuExec>) {
+          return std::visit(
+              [](const auto& target) {
+                using T = std::remove_cvref_t<decltype(target)>;
+                if constexpr (std::is_same_v<T, commit_to::Trf>) {
+                  return MemoryKind::Trf;
+                } else if constexpr (std::is_same_v<T, commit_to::Vrf>) {
+                  return MemoryKind::Vrf;
+                } else {
+                  return MemoryKind::Sram;
+                }
+              },
+              c.inner.commit_to.value);
+        } else if constexpr (std::is_same_v<C, command::StoTrf>) {
+          return MemoryKind::Trf;
+        } else if constexpr (std::is_same_v<C, command::StoVrf>) {
+          return MemoryKind::Vrf;
+        } else if constexpr (std::is_same_v<C, command::Void>) {
+          return c.inner.output_buffer_type;
+        } else {
+          return MemoryKind::Sram;
+        }
+      },
+      command.value);
 }
 
 template <class T>
@@ -183,7 +211,7 @@ base::Result<BufferTypeMap> kind_input_types(const OperatorKind& self, const K& 
   } else if constexpr (std::is_same_v<K, kind::ScheduledSubGraph>) {
     return zip_shorter(k.inputs, k.input_buffer_types);
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommand>) {
-    return command_unknown();
+    return k.context->buffer_types();
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommandSpec>) {
     const OperatorKind* command = NPU_TRY(spec_command(k));
     return command->input_buffer_types();
@@ -229,7 +257,7 @@ base::Result<BufferTypeMap> kind_output_types(const OperatorKind& self, const K&
   } else if constexpr (std::is_same_v<K, kind::ScheduledSubGraph>) {
     return zip_shorter(k.outputs, k.output_buffer_types);
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommand>) {
-    return command_unknown();
+    return k.outputs->buffer_types(command_result_kind(*k.inner));
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommandSpec>) {
     const OperatorKind* command = NPU_TRY(spec_command(k));
     return command->output_buffer_types();

@@ -17,6 +17,7 @@
 #include "base/int_math.h"
 #include "config/global_config.h"
 #include "ir/graph/graph.h"
+#include "ir/ops/command/command.h"
 #include "ir/ops/kind_in.h"
 #include "ir/ops/messages.h"
 #include "ir/ops/operator.h"
@@ -24,6 +25,7 @@
 #include "ir_common/tensor/map.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tu/dma/dma_command.h"
+#include "tu/records/command_context.h"
 
 namespace npu::ir {
 
@@ -110,6 +112,41 @@ AliasMap at_start(TensorIndex tensor) {
   return offsets;
 }
 
+// A Concat command lays its SRAM inputs out inside its output at the command's byte offsets;
+// every other command, and a Concat in other memories, places its shared output before its
+// first output by the shared output's offset.
+base::Result<AliasMap> command_aliases(const kind::CorvaneCommand& k, MemoryKind memory) {
+  constexpr std::string_view kName = "CorvaneCommand";
+  const tu::CommandContext& context = *k.context;
+  const auto* concat = std::get_if<command::Concat>(&k.inner->value);
+  if (concat != nullptr && memory == MemoryKind::Sram) {
+    if (context.shared_output && context.shared_output->buffer_type == MemoryKind::Sram) {
+      return requirement_error(messages::kConcatSharedOutputInSram, kName);
+    }
+    const std::vector<std::uint64_t>& offsets = concat->inner.offsets;
+    if (context.sram_inputs.size() != offsets.size()) {
+      return requirement_error(messages::kConcatOffsets, kName, context.sram_inputs.size(),
+                               offsets.size());
+    }
+    AliasMap aliases;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      const TensorIndex input = context.sram_inputs[i];
+      aliases.insert_or_assign(input, NPU_TRY(signed_offset(kName, input, offsets[i])));
+    }
+    return aliases;
+  }
+  if (!context.shared_output || context.shared_output->buffer_type != memory) return AliasMap{};
+  const TensorIndex shared = context.shared_output->inner;
+  auto offset = context.shared_output->aliased_offset();
+  if (offset.is_error()) {
+    return std::move(offset).error().context(
+        fmt::format(fmt::runtime(messages::kOffsetOverflow), kName, shared.value));
+  }
+  AliasMap aliases;
+  aliases.insert_or_assign(shared, offset.value());
+  return aliases;
+}
+
 base::Result<const OperatorKind*> aliasing_spec_command(const kind::CorvaneCommandSpec& spec) {
   const OperatorKind& inner = spec.inner.get();
   if (!inner.is<kind::CorvaneCommand>()) {
@@ -143,7 +180,7 @@ base::Result<AliasMap> kind_aliases(const K& k, const TensorLookup& tensors, Mem
   } else if constexpr (kind_in<K, kind::ClusterSync, kind::SyncCommand>) {
     if (memory == k.buffer_type) return at_start(k.input);
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommand>) {
-    return base::make_error(std::string(messages::kCommandOperandsUnknown));
+    return command_aliases(k, memory);
   } else if constexpr (std::is_same_v<K, kind::DmaCommand>) {
     if (memory == k.inner->output_type && k.shared_output) return at_start(*k.shared_output);
   } else if constexpr (std::is_same_v<K, kind::CorvaneCommandSpec>) {

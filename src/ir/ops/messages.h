@@ -24,9 +24,6 @@ inline constexpr std::string_view kSpecInnerNotCommand = "inner must be CorvaneC
 // A tensor unit whose operand group reaches past the operator's inputs.
 inline constexpr std::string_view kUnitGroupPastInputs =
     "tensor unit {} takes inputs up to {} of the {} inputs";
-// No CorvaneCommand can be built before its command payload is: the kind cannot be made.
-inline constexpr std::string_view kCommandOperandsUnknown =
-    "the operands of a CorvaneCommand are read with its command, which is not built";
 
 // Convolution output shapes; {} stand for the values shown.
 inline constexpr std::string_view kNotConvolution = "Not a convolution operator:\n{}";
@@ -86,6 +83,13 @@ inline constexpr std::string_view kNestedProducerMissing =
 inline constexpr std::string_view kOperandMissing = "{}: operand {} has no tensor";
 inline constexpr std::string_view kCoalesceOffsets =
     "Coalesce: {} inputs with {} offsets";
+inline constexpr std::string_view kConcatOffsets = "{}: Concat has {} sram_inputs with {} offsets";
+inline constexpr std::string_view kConcatSharedOutputInSram =
+    "{}: shared_output should not be used in Corvane::Concat";
+inline constexpr std::string_view kScratchpadsOverlap =
+    "{}: runtime scratchpads and compile time scratchpads don't overlap.";
+inline constexpr std::string_view kIndirectLoopUnknown =
+    "{}: the indirect loop of the execution's fetch sequencer cannot be derived";
 inline constexpr std::string_view kOffsetOverflow =
     "{}: the byte offset of operand {} is beyond the signed 64-bit range";
 inline constexpr std::string_view kRequirementOverflow =
@@ -107,10 +111,6 @@ inline constexpr std::string_view kCustomBroadcastVolumeOverflow =
     "CustomBroadcast: the input in-slice volume overflows 64 bits";
 inline constexpr std::string_view kCustomBroadcastNoTopology =
     "CustomBroadcast topology for matching input_shape({}), output_shape({}) does not exist";
-
-// JSON form; {} is the kind's name.
-inline constexpr std::string_view kKindNotReadable =
-    "the operator kind {} cannot be read yet: its attribute types are not built";
 
 // No-op classification of tactic kernels; {} is the element type.
 inline constexpr std::string_view kNoBitWidth = "{} has no bit width to compare element widths by";

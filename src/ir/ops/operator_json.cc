@@ -3,11 +3,8 @@
 // names up in catalogue order, takes the first present key and reads the kind's fields with the
 // collecting record reader, so all failing fields are reported together, nested under their
 // names. Nested graphs go through the graph's stored form (stored_form.cc), the inner kind of a
-// CorvaneCommandSpec through this reader again.
-//
-// A kind is read once every payload it holds has a reader: a payload type declares one with
-// NPU_DECLARE_FORMS, and its header is included here. Until then the kind is refused with an
-// error naming it (the commands are built later).
+// CorvaneCommandSpec through this reader again. Every boxed payload is read by the reader its
+// type declares with NPU_DECLARE_FORMS, so each payload's header is included here.
 
 #include <fmt/format.h>
 
@@ -25,7 +22,7 @@
 #include "ir/kernels/tensor_kernel.h"
 #include "ir/kernels/ve_pass/multi_pass.h"
 #include "ir/kernels/vector_ops.h"
-#include "ir/ops/messages.h"
+#include "ir/ops/command/command.h"
 #include "ir/ops/model_compression_op.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/operator.h"
@@ -47,46 +44,14 @@ namespace operator_json_detail {
 using base::FromValueError;
 using base::JsonValue;
 
-// Whether a field of this type can be read here: plain values always, boxed payloads when their
-// type has a reader, containers when their elements can be read.
-template <class T>
-struct FieldReadable : std::true_type {};
-template <class T>
-struct FieldReadable<base::ErasedBox<T>>
-    : std::bool_constant<base::json_read_detail::HasReadHook<T> || base::NamedEnum<T>> {};
-template <class T>
-struct FieldReadable<std::optional<T>> : FieldReadable<T> {};
-template <class T>
-struct FieldReadable<std::vector<T>> : FieldReadable<T> {};
-template <class A, class B>
-struct FieldReadable<std::pair<A, B>>
-    : std::bool_constant<FieldReadable<A>::value && FieldReadable<B>::value> {};
-template <class... T>
-struct FieldReadable<std::tuple<T...>> : std::bool_constant<(FieldReadable<T>::value && ...)> {};
-
-template <class K>
-constexpr bool kind_readable() {
-  return std::apply(
-      [](const auto&... f) {
-        return (FieldReadable<std::remove_cvref_t<decltype(f.get(std::declval<K&>()))>>::value &&
-                ...);
-      },
-      K::describe().fields);
-}
-
 using KindReader = base::Result<OperatorKind, FromValueError> (*)(const JsonValue&);
 
 template <std::size_t I>
 base::Result<OperatorKind, FromValueError> read_kind_content(const JsonValue& content) {
   using K = std::variant_alternative_t<I, OperatorKind::Value>;
-  if constexpr (kind_readable<K>()) {
-    auto read = base::json_read_detail::read_record<K>(content);
-    if (read.is_error()) return std::move(read).error();
-    return OperatorKind(std::move(read).value());
-  } else {
-    return FromValueError::custom(
-        fmt::format(fmt::runtime(messages::kKindNotReadable), kOperatorKindNames[I]));
-  }
+  auto read = base::json_read_detail::read_record<K>(content);
+  if (read.is_error()) return std::move(read).error();
+  return OperatorKind(std::move(read).value());
 }
 
 template <std::size_t... I>
