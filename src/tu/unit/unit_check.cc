@@ -136,10 +136,16 @@ base::Status check_shape_pair(const ShapeCheckEntry& producer, const ShapeCheckE
   const std::uint64_t produced = NPU_TRY(unit_bytes(producer));
   const std::uint64_t consumed = NPU_TRY(unit_bytes(consumer));
   if (produced == consumed) return {};
-  NPU_BAIL(fmt::runtime(msg::kIncompatibleShape), producer.expression,
-           base::debug_string(producer.shape), producer.element_type.to_string(),
-           consumer.expression, base::debug_string(consumer.shape),
-           consumer.element_type.to_string(), produced, consumed);
+  return check_measured_pair(
+      {producer.expression, base::debug_string(producer.shape), producer.element_type, produced},
+      {consumer.expression, base::debug_string(consumer.shape), consumer.element_type, consumed});
+}
+
+base::Status check_measured_pair(const MeasuredStage& producer, const MeasuredStage& consumer) {
+  if (producer.bytes == consumer.bytes) return {};
+  NPU_BAIL(fmt::runtime(msg::kIncompatibleShape), producer.expression, producer.shape_text,
+           producer.element_type.to_string(), consumer.expression, consumer.shape_text,
+           consumer.element_type.to_string(), producer.bytes, consumer.bytes);
 }
 
 base::Status TensorUnit::check() const {

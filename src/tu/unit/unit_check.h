@@ -2,6 +2,8 @@
 // The byte-size comparison of two neighbouring stages of a tensor-unit execution, shared by the
 // whole-unit check and the execution command's check.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/result.h"
@@ -17,10 +19,22 @@ struct ShapeCheckEntry {
   ir_common::ElementType element_type;
 };
 
-// Passes when both entries hold the same number of bytes. Otherwise fails with four lines:
-// "incompatible shape", the producer's and the consumer's "<expression>: <shape>, type <type>",
-// and " <producer bytes> vs. <consumer bytes>". Fails as well for an element type without a
+// Passes when both entries hold the same number of bytes, else the message of
+// check_measured_pair with the shapes' debug forms. Fails as well for an element type without a
 // byte size or a byte count beyond 64 bits.
 base::Status check_shape_pair(const ShapeCheckEntry& producer, const ShapeCheckEntry& consumer);
+
+// A stage already measured by its owner's rules, with its shape as text.
+struct MeasuredStage {
+  std::string_view expression;
+  std::string shape_text;
+  ir_common::ElementType element_type;
+  std::uint64_t bytes = 0;
+};
+
+// Passes when both stages hold the same number of bytes. Otherwise fails with four lines:
+// "incompatible shape", the producer's and the consumer's "<expression>: <shape>, type <type>",
+// and " <producer bytes> vs. <consumer bytes>".
+base::Status check_measured_pair(const MeasuredStage& producer, const MeasuredStage& consumer);
 
 }  // namespace npu::tu

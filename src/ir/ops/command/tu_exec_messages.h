@@ -9,7 +9,8 @@ inline constexpr std::string_view kExecAxisWithoutInSlice =
     "main output of {} executions needs an InSlice class for its exec axis in output shape {}";
 inline constexpr std::string_view kVrfElementTypeUnknown =
     "element type of the main output committed to Vrf cannot be derived from the pass";
-inline constexpr std::string_view kStageSizeOverflow = "size of {} in bytes counts beyond 64 bits";
+inline constexpr std::string_view kStageSizeOverflow =
+    "size of {} in bytes cannot be counted (beyond 64 bits or an empty unslide window)";
 inline constexpr std::string_view kDualChannel =
     "Dual channel usage should be consistent throughout CommandTuExec (tu_exec: {}, "
     "fetch_network: {})";
