@@ -10,11 +10,14 @@
 #include "ir/graph/graph.h"
 #include "ir/kernels/tensor_kernel.h"
 #include "ir/kernels/ve_pass/multi_pass.h"
+#include "ir/ops/command/command.h"
 #include "ir/ops/model_compression_op.h"
 #include "ir/ops/model_rewriter_op.h"
 #include "ir/ops/primitive_op.h"
 #include "ir/ops/tactic/tu_contraction.h"
 #include "tu/compute/dpe_modes.h"
+#include "tu/records/command_context.h"
+#include "tu/records/command_outputs.h"
 #include "tu/records/segments.h"
 #include "ir/ops/tactic/tactic_kernel.h"
 #include "tests/ir/catalogue/catalogue_row.h"
@@ -156,7 +159,27 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
   rows.push_back(checked_row(
       "OperatorKind::LowLevelConcatenation", OperatorKind(kind::LowLevelConcatenation{}),
       "LowLevelConcatenation { inputs: [], output: TensorIndex(0), axis: AxisIndex(0) }"));
-  rows.push_back(pending_row("OperatorKind::CorvaneCommand", "issue 87"));
+  rows.push_back(checked_row(
+      "OperatorKind::CorvaneCommand", OperatorKind(kind::CorvaneCommand{}),
+      "CorvaneCommand { inner: TuExec { inner: CommandTuExec { fetch_unit: FetchUnit { "
+      "fetch_sequencer: Base(FetchSequencer { fetch_mode: TensorLoop, output_shape: <error: tail "
+      "alignment must be at least 1>, output_element_type: Float32, sequencer: Sequencer { "
+      "source_shape: [] | [] | [] | [](0), element_type: Float32, target_shape: <error: tail "
+      "alignment must be at least 1>, target_tail_shape_alignment: 0, projection: 0:[] }, "
+      "padding: AllSlice(None), conversion: None, custom_bases: None, fetch_size_mode: "
+      "PreserveValidFlits { target_tail_volume: None } }), fetch_network: FetchNetwork { "
+      "input_shape: [] (0), packed_input_shape: FetchNetworkInputShape { shape: [] (0) }, "
+      "broadcasted_shape: [] (0), output_shape: [] (0), flit_length: 0, element_type: Float32, "
+      "words_per_packet: <error: unsupported broadcast kind, words_per_packet = 0>, "
+      "broadcast_kind: Direct } }, operation_unit: None, global_adder_tree: None, pass_op: None, "
+      "cast_compaction: None, transpose_engine: None, commit_to: None, output_shape: [] (0), "
+      "context: Main { dual_channel: false }, context_id: Random, num_exec: 1, loop_axes: [], "
+      "fill_output_zero: false } }, context: CommandContext { sram_inputs: [], trf: None, "
+      "ve_rhs_scalar_reg_srams: [], ve_rhs_vrfs: [], ve_rhs_vacc: None, lookup_table: [], "
+      "fetch_custom_base: None, commit_custom_base: None, custom_snoop_bitmap: [], "
+      "custom_padding: None, branch_log: None, vrf_cache_scratchpad: None, shared_output: None, "
+      "zero_points: None }, outputs: CommandOutputs { main_output: None, vacc_outputs: [], "
+      "branch_log_output: None } }"));
   rows.push_back(checked_row(
       "OperatorKind::LowLevelTuContraction",
       OperatorKind(kind::LowLevelTuContraction{

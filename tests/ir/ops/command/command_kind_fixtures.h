@@ -18,6 +18,11 @@ inline OperatorKind command_kind(Command command, tu::CommandContext context = {
   return kind::CorvaneCommand{std::move(command), std::move(context), std::move(outputs)};
 }
 
+// A spec around the kind, with a TRF mode.
+inline OperatorKind command_spec(OperatorKind command) {
+  return kind::CorvaneCommandSpec{isa::HalfKind::SecondHalf, std::move(command)};
+}
+
 // A context naming every role once: sram_inputs 1 and 2, trf 3, ve_rhs_scalar_reg_srams 4,
 // ve_rhs_vrfs 5, ve_rhs_vacc 6, lookup_table 7, fetch_custom_base 8, commit_custom_base 9,
 // custom_snoop_bitmap 10, custom_padding 11, branch_log 12, vrf_cache_scratchpad 13, the shared

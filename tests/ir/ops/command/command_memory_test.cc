@@ -16,13 +16,10 @@ namespace npu::ir::memory_testing {
 namespace {
 
 using command_fixtures::command_kind;
+using command_fixtures::command_spec;
 using command_fixtures::ct;
 using command_fixtures::full_context;
 using command_fixtures::full_outputs;
-
-OperatorKind spec_of(OperatorKind command) {
-  return kind::CorvaneCommandSpec{std::nullopt, std::move(command)};
-}
 
 Command tu_exec_committing(CommitTo target) {
   CommandTuExec exec = command_fixtures::bare_tu_exec();
@@ -69,7 +66,7 @@ TEST(CommandMemoryKinds, MainOutputByCommand) {
   for (const Case& c : cases) {
     const OperatorKind kind = command_kind(c.command, {}, full_outputs());
     EXPECT_EQ(map_text(kind.output_buffer_types().value()), c.outputs) << c.what;
-    EXPECT_EQ(map_text(spec_of(kind).output_buffer_types().value()), c.outputs) << c.what;
+    EXPECT_EQ(map_text(command_spec(kind).output_buffer_types().value()), c.outputs) << c.what;
   }
   // Every fixture: the load commands fill their register file, the rest write SRAM.
   const std::map<std::string, std::string> main_kind = {{"tu_exec_bare.json", "Sram"},
@@ -97,7 +94,7 @@ TEST(CommandMemoryKinds, InputsInContextFieldOrder) {
       "1:Sram 2:Sram 3:Trf 4:Sram 5:Vrf 6:VAcc 7:Sram 8:Sram 9:Sram 10:Sram 11:Sram 12:Vrf "
       "13:Vrf 14:Dram 15:Sram";
   EXPECT_EQ(map_text(kind.input_buffer_types().value()), expected);
-  EXPECT_EQ(map_text(spec_of(kind).input_buffer_types().value()), expected);
+  EXPECT_EQ(map_text(command_spec(kind).input_buffer_types().value()), expected);
   EXPECT_EQ(list_text(kind.dram_inputs().value()), "14");
 }
 
@@ -148,7 +145,7 @@ TEST(CommandAliasing, ConcatInputsAndSharedOutputs) {
        MemoryKind::Sram, "3:64", 576},
   };
   for (const Case& c : cases) {
-    for (const OperatorKind& kind : {c.kind, spec_of(c.kind)}) {
+    for (const OperatorKind& kind : {c.kind, command_spec(c.kind)}) {
       auto offsets = kind.aliased_tensor_offsets(tensors, c.memory);
       ASSERT_TRUE(offsets.has_value()) << c.what << ": " << offsets.error().to_string();
       EXPECT_EQ(map_text(offsets.value()), c.offsets) << c.what;
@@ -186,7 +183,7 @@ TEST(CommandAliasing, MalformedCommandsAreReported) {
        "CorvaneCommand: the byte offset of operand 3 is beyond the signed 64-bit range"},
   };
   for (const Case& c : cases) {
-    for (const OperatorKind& kind : {c.kind, spec_of(c.kind)}) {
+    for (const OperatorKind& kind : {c.kind, command_spec(c.kind)}) {
       auto offsets = kind.aliased_tensor_offsets(tensors, c.memory);
       ASSERT_TRUE(offsets.is_error()) << c.what;
       EXPECT_EQ(offsets.error().message(), c.message) << c.what;
@@ -220,7 +217,7 @@ TEST(CommandScratchpads, OnlyAnExecutionHasThem) {
   };
   for (const Case& c : cases) {
     const OperatorKind kind = command_kind(c.command, full_context(), full_outputs());
-    for (const OperatorKind& each : {kind, spec_of(kind)}) {
+    for (const OperatorKind& each : {kind, command_spec(kind)}) {
       EXPECT_EQ(list_text(each.compile_time_scratchpads().value()), c.compile_time) << c.what;
       EXPECT_EQ(list_text(each.scratchpads().value()), c.all) << c.what;
     }
@@ -241,12 +238,12 @@ TEST(CommandScratchpads, MalformedExecutionsAreReported) {
   EXPECT_TRUE(both.compile_time_scratchpads().has_value());
   EXPECT_EQ(both.scratchpads().error().message(),
             "CorvaneCommand: runtime scratchpads and compile time scratchpads don't overlap.");
-  EXPECT_EQ(spec_of(both).scratchpads().error().message(),
+  EXPECT_EQ(command_spec(both).scratchpads().error().message(),
             "CorvaneCommandSpec: runtime scratchpads and compile time scratchpads don't overlap.");
 
   // No index list serves slot 0: the loop cannot be laid out.
   const OperatorKind no_lists = command_kind(indirect_tu_exec({}), full_context());
-  for (const OperatorKind& kind : {no_lists, spec_of(no_lists)}) {
+  for (const OperatorKind& kind : {no_lists, command_spec(no_lists)}) {
     for (const auto& result : {kind.compile_time_scratchpads(), kind.scratchpads()}) {
       ASSERT_TRUE(result.is_error());
       EXPECT_EQ(result.error().message(),

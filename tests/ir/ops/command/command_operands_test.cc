@@ -14,6 +14,7 @@ namespace npu::ir::testing {
 namespace {
 
 using command_fixtures::command_kind;
+using command_fixtures::command_spec;
 using command_fixtures::ct;
 using command_fixtures::full_context;
 using command_fixtures::full_outputs;
@@ -26,10 +27,6 @@ Indices ids(std::initializer_list<std::uint64_t> values) {
 }
 
 Command void_command() { return {command::Void{command_fixtures::void_command()}}; }
-
-OperatorKind spec_of(OperatorKind command) {
-  return kind::CorvaneCommandSpec{isa::HalfKind::SecondHalf, std::move(command)};
-}
 
 struct CommandOperandCase {
   std::string what;
@@ -56,7 +53,7 @@ TEST(CommandOperands, RoleOrderNotFieldOrder) {
        {},
        ids({5, 6})},
       {"a spec around every role",
-       spec_of(command_kind(void_command(), full_context(), full_outputs())), every_role,
+       command_spec(command_kind(void_command(), full_context(), full_outputs())), every_role,
        ids({20, 21, 22, 23})},
   };
   for (const CommandOperandCase& c : cases) {
