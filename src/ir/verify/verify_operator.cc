@@ -10,6 +10,7 @@
 #include "base/debug.h"
 #include "ir/graph/graph.h"
 #include "ir/ops/kind_in.h"
+#include "ir/verify/command_rules.h"
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
 #include "ir/verify/join_index_rules.h"
@@ -37,19 +38,14 @@ using ir_common::MemoryKind;
 using ir_common::TensorIndex;
 using ir_common::TensorShape;
 
-// The kinds whose own rules are not written yet: they pass after the pre-checks.
-template <class K>
-inline constexpr bool kRulesPending =
-    kind_in<K, kind::CorvaneCommand, kind::CorvaneCommandSpec>;
-
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
 inline constexpr bool kNothingToCheck =
     kind_in<K, kind::LowLevelVectorOps, kind::LowLevelVePassOps, kind::ScheduledSubGraph,
             kind::BcqConv, kind::BcqLinear>;
 
-// The per-kind branch. A kind is either given its rules here, checks nothing, or is pending; a
-// kind that is none of these does not compile.
+// The per-kind branch. A kind is either given its rules here or checks nothing; a kind that is
+// neither does not compile.
 struct KindRules {
   const ir_common::TensorLookup& tensors;
 
@@ -93,6 +89,12 @@ struct KindRules {
   base::Status operator()(const kind::LowLevelTuOps& k) const { return verify_low_level_tu_ops(k); }
   base::Status operator()(const kind::LowLevelBinaryOp& k) const {
     return verify_low_level_binary_op(tensors, k);
+  }
+  base::Status operator()(const kind::CorvaneCommand& k) const {
+    return verify_corvane_command(tensors, k.inner.get(), k.context.get(), k.outputs.get());
+  }
+  base::Status operator()(const kind::CorvaneCommandSpec& k) const {
+    return verify_corvane_command_spec(tensors, k.trf_mode, k.inner.get());
   }
   // The quantisation step; the output-shape tail follows the branch.
   base::Status operator()(const kind::Conv2d& k) const {
@@ -243,7 +245,7 @@ struct KindRules {
     return verify_unpack(tensors, k.input, k.output);
   }
   template <class K>
-  requires(kRulesPending<K> || kNothingToCheck<K>) base::Status operator()(const K&) const {
+  requires kNothingToCheck<K> base::Status operator()(const K&) const {
     return {};
   }
 };
@@ -343,11 +345,6 @@ base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const 
   NPU_TRY(check_empty_outputs(tensors, op_kind));
   NPU_TRY(std::visit(KindRules{tensors}, op_kind.value));
   return check_convolution_output(tensors, op_kind);
-}
-
-bool verification_rules_pending(const OperatorKind& op_kind) {
-  return std::visit([](const auto& k) { return kRulesPending<std::remove_cvref_t<decltype(k)>>; },
-                    op_kind.value);
 }
 
 }  // namespace npu::ir
