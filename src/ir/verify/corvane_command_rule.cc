@@ -50,29 +50,26 @@ base::Result<std::uint64_t> cmd_volume(const TensorLookup& tensors, TensorIndex 
 
 // ---- TuExec ----
 
-base::Status cmd_check_sram_input_count(const CommandTuExec& exec,
+// One SRAM input, two for an interleaving fetch.
+base::Status cmd_check_sram_input_count(const tu::FetchSequencer& fetch,
                                         const tu::CommandContext& context) {
-  const std::optional<bool> interleave = exec.fetch_unit.fetch_sequencer.interleave();
-  if (!interleave) return rule_error(cmd_msg::kMultiShapeInterleave);
-  if (*interleave && context.sram_inputs.size() != 2) {
+  if (fetch.interleave && context.sram_inputs.size() != 2) {
     return rule_error(cmd_msg::kInterleavingSramInputs);
   }
-  if (!*interleave && context.sram_inputs.size() != 1) {
+  if (!fetch.interleave && context.sram_inputs.size() != 1) {
     return rule_error(cmd_msg::kNonInterleavingSramInputs);
   }
   return {};
 }
 
 // Each SRAM input holds one fetch or num_exec of them.
-base::Status cmd_check_sram_input_volumes(const TensorLookup& tensors, const CommandTuExec& exec,
+base::Status cmd_check_sram_input_volumes(const TensorLookup& tensors,
+                                          const tu::FetchSequencer& fetch, std::uint64_t num_exec,
                                           const tu::CommandContext& context) {
-  // The count check let only the base fetch sequencer through.
-  const auto& fetch =
-      std::get<tu::fetch_sequencer_kind::Base>(exec.fetch_unit.fetch_sequencer.value).inner;
   const std::uint64_t fetch_volume = ir_common::volume(NPU_TRY(fetch.output_shape()));
-  const std::optional<std::uint64_t> broadcast_volume = base::try_mul(exec.num_exec, fetch_volume);
+  const std::optional<std::uint64_t> broadcast_volume = base::try_mul(num_exec, fetch_volume);
   if (!broadcast_volume) {
-    return rule_error(cmd_msg::kBroadcastVolumeOverflow, exec.num_exec, fetch_volume);
+    return rule_error(cmd_msg::kBroadcastVolumeOverflow, num_exec, fetch_volume);
   }
   for (const TensorIndex index : context.sram_inputs) {
     const std::uint64_t volume = NPU_TRY(cmd_volume(tensors, index));
@@ -128,8 +125,12 @@ base::Status cmd_check_outputs(const TensorLookup& tensors, const tu::CommandOut
 base::Status cmd_check_tu_exec(const TensorLookup& tensors, const CommandTuExec& exec,
                                const tu::CommandContext& context,
                                const tu::CommandOutputs& outputs) {
-  NPU_TRY(cmd_check_sram_input_count(exec, context));
-  NPU_TRY(cmd_check_sram_input_volumes(tensors, exec, context));
+  // Only the base fetch sequencer carries the interleave flag the inputs are counted by.
+  const auto* fetch =
+      std::get_if<tu::fetch_sequencer_kind::Base>(&exec.fetch_unit.fetch_sequencer.value);
+  if (fetch == nullptr) return rule_error(cmd_msg::kMultiShapeInterleave);
+  NPU_TRY(cmd_check_sram_input_count(fetch->inner, context));
+  NPU_TRY(cmd_check_sram_input_volumes(tensors, fetch->inner, exec.num_exec, context));
   NPU_TRY(cmd_check_scalar_registers(tensors, context));
   const TuExecOutputTensors produced = NPU_TRY(exec.output_tensors());
   NPU_TRY(cmd_check_outputs(tensors, outputs, produced));

@@ -15,6 +15,8 @@
 #include "base/debug.h"
 #include "base/from_value.h"
 #include "base/json_writer.h"
+#include "container/velmora_ir.h"
+#include "ir/graph/stored_form.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tests/ir/ops/command/command_fixtures.h"
 #include "tests/ir/ops/command/command_kind_fixtures.h"
@@ -648,6 +650,37 @@ TEST_F(CommandRuleTest, StoredOperatorsAnswerWithoutStopping) {
   EXPECT_EQ(stored_outcome(concat, tensors_at({{1, sram(8)}, {2, sram(8)}}), "\"main_output\":2",
                            "\"main_output\":null"),
             "a Concat command needs a main output to hold the concatenation of its sram inputs");
+}
+
+// A DFG holding an execution command goes through the container bytes and verifies as it was
+// written; with num_exec past any volume it is read back and refused, not stopped.
+TEST_F(CommandRuleTest, CommandGraphThroughContainerBytes) {
+  for (const std::uint64_t num_exec : {std::uint64_t{1}, std::uint64_t{1} << 60}) {
+    SerializedGraph stored;
+    stored.tensors.push(sram(8));
+    stored.tensors.push(tu_exec_result());
+    stored.inputs = {vt(0)};
+    stored.outputs = {vt(1)};
+    const Command command = tu_exec([num_exec](CommandTuExec& c) { c.num_exec = num_exec; });
+    stored.operators.add_operator(
+        Operator{"exec", cf::command_kind(command, inputs_context({0}), main_output(1))});
+    const container::VelmoraIR ir{Graph::from_serialized(std::move(stored))};
+    auto bytes = ir.to_bytes();
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().to_string();
+    auto read = container::VelmoraIR::from_bytes(*bytes);
+    ASSERT_TRUE(read.has_value()) << read.error().to_string();
+    const auto* graph = std::get_if<Graph>(&read->value);
+    ASSERT_NE(graph, nullptr);
+    const base::Status verified = graph->verify();
+    if (num_exec == 1) {
+      EXPECT_TRUE(verified.has_value()) << verified.error().to_string();
+    } else {
+      ASSERT_FALSE(verified.has_value());
+      EXPECT_EQ(verified.error().chain().back(),
+                "num_exec (1152921504606846976) times the FetchSequencer output volume (128) does "
+                "not fit in 64 bits");
+    }
+  }
 }
 
 }  // namespace
