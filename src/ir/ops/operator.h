@@ -162,7 +162,9 @@ struct OperatorKind {
   using AliasMap = base::OrderedMap<ir_common::TensorIndex, std::int64_t>;
   // Where each input / output lives. A malformed operator (operand lists that do not match its
   // nested graph, a nested tensor or producer missing, a CorvaneCommandSpec around another kind)
-  // is an error report naming the kind: such operators arrive from containers and replies.
+  // is an error report naming the kind: such operators arrive from containers and replies. The
+  // same holds for a malformed command (a Concat's offsets, a shared output, a scratchpad in both
+  // sets, an indirect loop that cannot be laid out) in the calls below.
   base::Result<BufferTypeMap> input_buffer_types() const;
   base::Result<BufferTypeMap> output_buffer_types() const;
   // The operands of one memory kind, in the map's order.
@@ -189,8 +191,7 @@ struct OperatorKind {
   // {"Name":{fields in declaration order}}; nested graphs in their stored form.
   void serialize(base::JsonWriter& w) const;
   // The kind whose name is the first of the catalogue present as a key; its fields all read,
-  // every failure collected. A kind holding a payload whose reader is not built yet is refused
-  // with a Custom error naming the kind.
+  // every failure collected.
   static base::Result<OperatorKind, base::FromValueError> from_value(const base::JsonValue& value);
 
   bool operator==(const OperatorKind&) const = default;

@@ -6,14 +6,9 @@
 // CorvaneCommandSpec through this reader again. Every boxed payload is read by the reader its
 // type declares with NPU_DECLARE_FORMS, so each payload's header is included here.
 
-#include <fmt/format.h>
-
 #include <array>
-#include <optional>
-#include <tuple>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "aten/aten.h"
 #include "base/from_value.h"
