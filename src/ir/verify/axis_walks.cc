@@ -39,4 +39,15 @@ bool ranges_fit_axes(std::span<const TaggedPair> ranges, const ir_common::Buffer
   return true;
 }
 
+bool contains_tagged_axis(const ir_common::BufferShape& shape, const ir_common::AxisTag& tag,
+                          std::uint64_t size) {
+  for (const ir_common::TaggedShape* part : {&shape.cluster_shape, &shape.partitioning_shape,
+                                             &shape.in_slice_shape, &shape.tail_shape}) {
+    for (const ir_common::TagSize& axis : part->inner) {
+      if (axis.tag == tag && axis.size == size) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace npu::ir

@@ -1,7 +1,7 @@
 #pragma once
-// The axis walks the low-level cut, mask, pad and transpose rules phrase their checks with: which
-// slice values belong to a set of tags, whether tags lie in a set, and whether pad ranges fit the
-// axes they name. Each answers a question and reports nothing; the caller chooses the message.
+// The axis walks the low-level cut, mask, pad, transpose and contraction rules phrase their checks
+// with: which slice values belong to a set of tags, whether tags lie in a set, whether pad ranges
+// fit the axes they name, and whether a shape holds an axis. Each answers a question and reports nothing; the caller chooses the message.
 
 #include <cstdint>
 #include <set>
@@ -30,5 +30,8 @@ bool no_tag_in_set(std::span<const ir_common::AxisTag> tags, const TagSet& set);
 // partitioning, in-slice, tail: the axis exists and its size is at least offset + size. A sum
 // beyond 64 bits does not fit.
 bool ranges_fit_axes(std::span<const TaggedPair> ranges, const ir_common::BufferShape& shape);
+// Whether some axis of the shape, in any of its four parts, has the tag and the size.
+bool contains_tagged_axis(const ir_common::BufferShape& shape, const ir_common::AxisTag& tag,
+                          std::uint64_t size);
 
 }  // namespace npu::ir

@@ -1,9 +1,9 @@
 #pragma once
 // The rules of the graph-level operator kinds: the identity kinds (Noop, Reshape), View, the
 // kinds carrying a nested graph (SubGraph, Repeat, RepeatedContraction, RepeatOverSplit), Aten,
-// and the quantisation step of Conv2d. Each stops at its first broken rule, whose report is the
-// result; tensors are read through the lookup (an inner graph's through its own tensors), and a
-// missing one is the lookup's report. The operators of an inner graph are not verified here.
+// the two kernel kinds and the quantisation step of Conv2d. Each stops at its first broken rule,
+// whose report is the result; tensors are read through the lookup (an inner graph's through its
+// own tensors), and a missing one is the lookup's report. The operators of an inner graph are not verified here.
 
 #include "base/result.h"
 #include "ir/ops/operator.h"
@@ -39,5 +39,9 @@ base::Status verify_aten(const ir_common::TensorLookup& tensors, const kind::Ate
 // first), then the kernel's own check (tensor_kernel_rule.cc).
 base::Status verify_tensor_kernel(const ir_common::TensorLookup& tensors,
                                   const kind::TensorKernel& op);
+// The same for the tactic kernel's tensor kernel, then the tactic kernel's own check, which holds
+// the tensor kernel's (tensor_kernel_rule.cc).
+base::Status verify_tactic_kernel(const ir_common::TensorLookup& tensors,
+                                  const kind::TacticKernel& op);
 
 }  // namespace npu::ir

@@ -496,4 +496,18 @@ inline constexpr std::string_view kUnpackPartitioning =
 inline constexpr std::string_view kUnpackAxes = "axes mismatch: {} {}";
 inline constexpr std::string_view kUnpackNotUnpacked = "output shape is not unpacked than input: {} {}";
 
+// Tensor-unit kinds. A contraction axis prints in debug form, a shape axis in display form.
+inline constexpr std::string_view kContractionAxisNotInInput =
+    "TuContractionAxis: {} does not contained in lowered input shape";
+inline constexpr std::string_view kContractionAxisNotInFilter =
+    "TuContractionAxis: {} does not contained in lowered filter shape";
+inline constexpr std::string_view kContractionAxisNotInOutput =
+    "TuContractionAxis: {} does not contained in lowered output shape";
+inline constexpr std::string_view kContractionAxisNowhere =
+    "Given axis ({}) doest not exist in any input, filter, output ShapeTemplate";
+inline constexpr std::string_view kShapeAxisNotInTable =
+    "Shape Axis: {} does not contained in TuContraction table.";
+inline constexpr std::string_view kBinaryOpShapes =
+    "LowLevelBinaryOp: lhs/rhs/output shapes should be the same";
+
 }  // namespace npu::ir::verify_messages

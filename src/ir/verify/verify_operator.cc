@@ -10,6 +10,7 @@
 #include "base/debug.h"
 #include "ir/graph/graph.h"
 #include "ir/ops/kind_in.h"
+#include "ir/verify/command_rules.h"
 #include "ir/verify/custom_operator_rules.h"
 #include "ir/verify/graph_level_rules.h"
 #include "ir/verify/join_index_rules.h"
@@ -21,6 +22,7 @@
 #include "ir/verify/repartition_rules.h"
 #include "ir/verify/shared_checks.h"
 #include "ir/verify/tensor_dma_rules.h"
+#include "ir/verify/tensor_unit_rules.h"
 #include "ir/verify/verify_primitive.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/kinds.h"
@@ -36,20 +38,14 @@ using ir_common::MemoryKind;
 using ir_common::TensorIndex;
 using ir_common::TensorShape;
 
-// The kinds whose own rules are not written yet: they pass after the pre-checks.
-template <class K>
-inline constexpr bool kRulesPending =
-    kind_in<K, kind::TacticKernel, kind::CorvaneCommand, kind::LowLevelTuContraction,
-            kind::LowLevelBinaryOp, kind::LowLevelTuOps, kind::CorvaneCommandSpec>;
-
 // Kinds whose branch adds no rule to the pre-checks.
 template <class K>
 inline constexpr bool kNothingToCheck =
     kind_in<K, kind::LowLevelVectorOps, kind::LowLevelVePassOps, kind::ScheduledSubGraph,
             kind::BcqConv, kind::BcqLinear>;
 
-// The per-kind branch. A kind is either given its rules here, checks nothing, or is pending; a
-// kind that is none of these does not compile.
+// The per-kind branch. A kind is either given its rules here or checks nothing; a kind that is
+// neither does not compile.
 struct KindRules {
   const ir_common::TensorLookup& tensors;
 
@@ -83,6 +79,22 @@ struct KindRules {
   base::Status operator()(const kind::Aten& k) const { return verify_aten(tensors, k); }
   base::Status operator()(const kind::TensorKernel& k) const {
     return verify_tensor_kernel(tensors, k);
+  }
+  base::Status operator()(const kind::TacticKernel& k) const {
+    return verify_tactic_kernel(tensors, k);
+  }
+  base::Status operator()(const kind::LowLevelTuContraction& k) const {
+    return verify_low_level_tu_contraction(tensors, k);
+  }
+  base::Status operator()(const kind::LowLevelTuOps& k) const { return verify_low_level_tu_ops(k); }
+  base::Status operator()(const kind::LowLevelBinaryOp& k) const {
+    return verify_low_level_binary_op(tensors, k);
+  }
+  base::Status operator()(const kind::CorvaneCommand& k) const {
+    return verify_corvane_command(tensors, k.inner.get(), k.context.get(), k.outputs.get());
+  }
+  base::Status operator()(const kind::CorvaneCommandSpec& k) const {
+    return verify_corvane_command_spec(tensors, k.trf_mode, k.inner.get());
   }
   // The quantisation step; the output-shape tail follows the branch.
   base::Status operator()(const kind::Conv2d& k) const {
@@ -233,7 +245,7 @@ struct KindRules {
     return verify_unpack(tensors, k.input, k.output);
   }
   template <class K>
-  requires(kRulesPending<K> || kNothingToCheck<K>) base::Status operator()(const K&) const {
+  requires kNothingToCheck<K> base::Status operator()(const K&) const {
     return {};
   }
 };
@@ -333,11 +345,6 @@ base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const 
   NPU_TRY(check_empty_outputs(tensors, op_kind));
   NPU_TRY(std::visit(KindRules{tensors}, op_kind.value));
   return check_convolution_output(tensors, op_kind);
-}
-
-bool verification_rules_pending(const OperatorKind& op_kind) {
-  return std::visit([](const auto& k) { return kRulesPending<std::remove_cvref_t<decltype(k)>>; },
-                    op_kind.value);
 }
 
 }  // namespace npu::ir

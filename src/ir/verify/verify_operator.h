@@ -16,8 +16,4 @@ namespace npu::ir {
 
 base::Status verify_operator_kind(const ir_common::TensorLookup& tensors, const Operator& op);
 
-// Whether the kind's own rules are still to come: such a kind passes once the pre-checks (and,
-// for Conv and Conv2d, the output-shape rule) pass.
-bool verification_rules_pending(const OperatorKind& kind);
-
 }  // namespace npu::ir

@@ -1,9 +1,7 @@
 // The verification entry's pre-checks and routing over small tensor maps: which
-// operands must be lowered, empty outputs, the rows built so far, and the exact
-// list of kinds still pending.
+// operands must be lowered, empty outputs, and the rows of every kind.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -119,19 +117,17 @@ TEST(VerifyDispatch, PreChecksAndBuiltRows) {
 }
 
 // Every buildable kind walks through the dispatch against lowered tensors of
-// one type: nothing stops, and exactly the kinds listed fail.
+// one type: nothing stops, and exactly the kinds listed fail. No kind is
+// pending: the dispatch does not compile with a kind that has neither rules
+// nor a place among the kinds that check nothing.
 TEST(VerifyDispatch, EveryKindIsRouted) {
   TensorLikeMap tensors;
   for (std::uint64_t i = 0; i <= 5; ++i) tensors.inner.map.emplace(vt(i), lowered());
-  std::set<std::string> pending;
   std::vector<std::string> failures;
   for (const OperatorKind& sample : testing::buildable_kind_samples()) {
-    if (verification_rules_pending(sample)) pending.insert(std::string(sample.name()));
     const std::string text = verify_text(tensors, sample);
     if (!text.empty()) failures.push_back(std::string(sample.name()) + ": " + text);
   }
-  const std::set<std::string> expected_pending = {"CorvaneCommandSpec", "LowLevelTuOps"};
-  EXPECT_EQ(pending, expected_pending);
   // The samples' nested graphs do not match their operand lists (refused by the
   // memory-kind map of the lowered-tensor check), the aten sample names Cat's
   // tensors twice, the custom operators' operands do not fit their payloads,

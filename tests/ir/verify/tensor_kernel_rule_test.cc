@@ -91,9 +91,8 @@ TEST(TensorKernelRule, ThroughTheDispatch) {
   for (const Case& c : cases) EXPECT_EQ(tk_rule_cause(c.tensors, c.op), c.expected) << c.what;
 }
 
-TEST(TensorKernelRule, NoLongerPendingAndTablesShown) {
+TEST(TensorKernelRule, TablesShown) {
   const OperatorKind op = tk_rule_operator(copy_kernel(), {1}, 2);
-  EXPECT_FALSE(verification_rules_pending(op));
   const std::vector<base::TextTable> tables = op.detail_tables();
   ASSERT_EQ(tables.size(), 1u);
   EXPECT_EQ(tables[0].render(), copy_kernel().to_table().render());

@@ -111,12 +111,11 @@ TEST_P(TracedModelsDfgTest, ImportsIntoACheckedPreprocessedGraphOverTheModulesPa
   EXPECT_EQ(inputs, std::vector<Sizes>{eval("list(x.shape)").cast<Sizes>()});
   EXPECT_EQ(outputs, eval("output_sizes()").cast<std::vector<Sizes>>());
 
-  // Every operator has rules; no aten view is left; strided shapes only at Reshape ends.
+  // No aten view is left; strided shapes only at Reshape ends.
   std::set<ir_common::TensorIndex> may_be_strided(dfg.inputs.begin(), dfg.inputs.end());
   may_be_strided.insert(dfg.outputs.begin(), dfg.outputs.end());
   may_be_strided.insert(dfg.hidden_outputs.begin(), dfg.hidden_outputs.end());
   for (const auto& [index, op] : dfg.operators) {
-    EXPECT_FALSE(ir::verification_rules_pending(op.option)) << op.name;
     if (const auto* aten = op.option.get_if<ir::kind::Aten>()) {
       auto twin = aten->inner->to_copy_variant();
       ASSERT_TRUE(twin.has_value()) << op.name;
