@@ -13,6 +13,7 @@
 #include "container/edf/edf_sample.h"
 #include "container/velmora_ir.h"
 #include "tests/container/lir/lir_samples.h"
+#include "tests/support/committed_fixture.h"
 
 namespace npu::container {
 namespace {
@@ -28,8 +29,8 @@ edf_node_kind::Npu& npu_of(EdfGraph& graph, std::size_t node) {
 EdfGraph edf_of_every_shape() {
   EdfGraph graph = sample_edf(2, 2);
   npu_of(graph, 0).weight_block.reset();
-  npu_of(graph, 1).sram_heap_block = BinaryBlock{3, BlockKind::NpuSram,
-                                                 ir_common::Buffer::from_vec(std::vector<std::uint8_t>{5, 6, 7})};
+  npu_of(graph, 1).sram_heap_block = BinaryBlock{
+      3, BlockKind::NpuSram, ir_common::Buffer::from_vec(std::vector<std::uint8_t>{5, 6, 7})};
   npu_of(graph, 1).dram_stack_block = BinaryBlock{0, BlockKind::NpuInstruction, {}};
   graph.nodes.at(3).kind = EdfNodeKind{edf_node_kind::Cpu{lir_samples::lir()}};
   return graph;
@@ -81,7 +82,8 @@ TEST(EdfContainerTest, OnlyNpuNodesLeaveAnEmptyRootMap) {
   ASSERT_GE(bytes.size(), 8u);
   std::memcpy(&text_size, bytes.data(), 8);  // little-endian, as is this machine
   ASSERT_EQ(bytes.size(), 8 + text_size + 16);
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 16, bytes.end()), std::vector<std::uint8_t>(16, 0));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.end() - 16, bytes.end()),
+            std::vector<std::uint8_t>(16, 0));
 }
 
 std::string edf_fixture_path() { return std::string(NPU_TEST_DATA_DIR) + "/edf_container.bin"; }
@@ -89,15 +91,7 @@ std::string edf_fixture_path() { return std::string(NPU_TEST_DATA_DIR) + "/edf_c
 // The committed fixture is sample_edf(3, 2)'s container; NPU_WRITE_FIXTURES=1 rewrites it.
 TEST(EdfContainerTest, FixtureIsTheSampleContainer) {
   const std::vector<std::uint8_t> bytes = VelmoraIR{sample_edf(3, 2)}.to_bytes().value();
-  if (std::getenv("NPU_WRITE_FIXTURES") != nullptr) {
-    std::ofstream out(edf_fixture_path(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::ifstream in(edf_fixture_path(), std::ios::binary);
-  ASSERT_TRUE(in.good()) << edf_fixture_path();
-  const std::vector<std::uint8_t> committed{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
-  EXPECT_EQ(committed, bytes);
+  testing::expect_committed_fixture(edf_fixture_path(), bytes);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "tests/container/lir/lir_samples.h"
 #include "tests/ir/ops/command/command_fixtures.h"
 #include "tests/ir/ops/command/command_kind_fixtures.h"
+#include "tests/support/committed_fixture.h"
 
 namespace npu::container {
 namespace {
@@ -35,18 +36,9 @@ Lir command_lir() {
 
 // NPU_WRITE_FIXTURES=1 rewrites the fixture.
 TEST(CommandContainer, FixtureIsTheContainerOfTheProgram) {
-  const std::string path = std::string(NPU_TEST_DATA_DIR) + "/lir_command_container.bin";
   const std::vector<std::uint8_t> bytes = VelmoraIR{command_lir()}.to_bytes().value();
-  if (std::getenv("NPU_WRITE_FIXTURES") != nullptr) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  const std::vector<std::uint8_t> committed{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
-  EXPECT_EQ(committed, bytes);
+  const std::vector<std::uint8_t> committed = testing::expect_committed_fixture(
+      std::string(NPU_TEST_DATA_DIR) + "/lir_command_container.bin", bytes);
   auto read = VelmoraIR::from_bytes(committed);
   ASSERT_TRUE(read.has_value()) << read.error().message();
   EXPECT_EQ(read->to_bytes().value(), bytes);

@@ -14,6 +14,7 @@
 #include "container/lir/program_buffers.h"
 #include "container/velmora_ir.h"
 #include "tests/container/lir/lir_samples.h"
+#include "tests/support/committed_fixture.h"
 
 namespace npu::container {
 namespace {
@@ -85,15 +86,7 @@ std::string fixture_path() { return std::string(NPU_TEST_DATA_DIR) + "/lir_conta
 // The committed fixture is the sample Lir's container; NPU_WRITE_FIXTURES=1 rewrites it.
 TEST(LirContainerTest, FixtureIsTheSampleContainer) {
   const std::vector<std::uint8_t> bytes = VelmoraIR{lir_samples::lir()}.to_bytes().value();
-  if (std::getenv("NPU_WRITE_FIXTURES") != nullptr) {
-    std::ofstream out(fixture_path(), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  std::ifstream in(fixture_path(), std::ios::binary);
-  ASSERT_TRUE(in.good()) << fixture_path();
-  const std::vector<std::uint8_t> committed{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
-  EXPECT_EQ(committed, bytes);
+  testing::expect_committed_fixture(fixture_path(), bytes);
 }
 
 }  // namespace

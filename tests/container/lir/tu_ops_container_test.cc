@@ -10,6 +10,7 @@
 
 #include "container/velmora_ir.h"
 #include "tests/container/lir/lir_samples.h"
+#include "tests/support/committed_fixture.h"
 #include "tests/tu/unit/unit_fixtures.h"
 
 namespace npu::container {
@@ -28,18 +29,9 @@ Lir tu_ops_lir() {
 
 // NPU_WRITE_FIXTURES=1 rewrites the fixture.
 TEST(TuOpsContainer, FixtureIsTheContainerOfTheProgram) {
-  const std::string path = std::string(NPU_TEST_DATA_DIR) + "/lir_tu_ops_container.bin";
   const std::vector<std::uint8_t> bytes = VelmoraIR{tu_ops_lir()}.to_bytes().value();
-  if (std::getenv("NPU_WRITE_FIXTURES") != nullptr) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << path;
-  const std::vector<std::uint8_t> committed{std::istreambuf_iterator<char>(in),
-                                            std::istreambuf_iterator<char>()};
-  EXPECT_EQ(committed, bytes);
+  const std::vector<std::uint8_t> committed = testing::expect_committed_fixture(
+      std::string(NPU_TEST_DATA_DIR) + "/lir_tu_ops_container.bin", bytes);
   auto read = VelmoraIR::from_bytes(committed);
   ASSERT_TRUE(read.has_value()) << read.error().message();
   EXPECT_EQ(read->to_bytes().value(), bytes);
