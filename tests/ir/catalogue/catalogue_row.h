@@ -1,7 +1,7 @@
 #pragma once
 // One row of the printed-form catalogue: a type under the name the catalogue gives it, a
 // representative value with the compact form users read, and a printer for both forms; or, for a
-// type not built yet, the issue that will fill the row. Enum rows print every variant in tag order
+// type not compared yet, the reason. Enum rows print every variant in tag order
 // as one list, so a renamed or reordered variant shows.
 
 #include <functional>
@@ -19,7 +19,7 @@ struct CatalogueRow {
   std::string type;
   std::string expected;  // the compact form
   std::function<std::string(bool alternate)> print;
-  std::string pending;  // "issue N (...)": a row that issue fills
+  std::string pending;  // why the row is not compared yet
 };
 
 template <class T>
@@ -46,8 +46,8 @@ CatalogueRow configured_row(std::string type, T value, std::string expected,
           {}};
 }
 
-inline CatalogueRow pending_row(std::string type, std::string issue) {
-  return {std::move(type), {}, {}, std::move(issue)};
+inline CatalogueRow pending_row(std::string type, std::string reason) {
+  return {std::move(type), {}, {}, std::move(reason)};
 }
 
 // The rows of each group of the catalogue, defined beside one another in this program.

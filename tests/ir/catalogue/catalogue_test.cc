@@ -1,6 +1,6 @@
 // The printed-form catalogue as one table: every type of the catalogue has a row that is either
 // checked (its representative value's compact form, character for character, and an alternate
-// form holding the same text laid out over lines) or pending on the issue that builds the type.
+// form holding the same text laid out over lines) or pending, saying what is not compared yet.
 // A type of the catalogue without a row, a row for no type of the catalogue, or kinds out of tag
 // order fail the table.
 #include <gtest/gtest.h>
@@ -90,7 +90,6 @@ TEST(PrintedFormCatalogue, CheckedRowsPrintEveryMemberInOrderInBothForms) {
   std::size_t checked = 0;
   for (const CatalogueRow& row : all_catalogue_rows()) {
     if (!row.pending.empty()) {
-      EXPECT_TRUE(row.pending.starts_with("issue ")) << "row " << row.type << " names no issue";
       EXPECT_FALSE(row.print) << "row " << row.type << " is pending and checked at once";
       continue;
     }

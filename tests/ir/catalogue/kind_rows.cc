@@ -1,7 +1,6 @@
 // Catalogue rows of the 69 operator kinds in tag order. Each kind is printed at its default
 // value, so every member shows by name even when it holds an empty list, None or zero: a member
-// renamed, dropped or moved changes the text. Rows of kinds whose payload types are not built yet
-// name the issue that builds them.
+// renamed, dropped or moved changes the text. A pending row says what is not compared yet.
 #include <optional>
 #include <vector>
 
@@ -198,14 +197,21 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
                              OperatorKind(kind::LowLevelTranspose2{}),
                              "LowLevelTranspose2 { input: TensorIndex(0), output: TensorIndex(0), "
                              "input_slice: [], output_slice: [], broadcast_axes: [] }"));
-  rows.push_back(pending_row("OperatorKind::LowLevelVectorOps",
-                             "issue 68 (vector-operation programs: VectorOps)"));
+  rows.push_back(checked_row(
+      "OperatorKind::LowLevelVectorOps", OperatorKind(kind::LowLevelVectorOps{}),
+      "LowLevelVectorOps { inputs: [], output: TensorIndex(0), inner: VectorOps { inputs: [], "
+      "insts: [] } }"));
   rows.push_back(checked_row("OperatorKind::LowLevelVePassOps",
                              OperatorKind(kind::LowLevelVePassOps{{}, TensorIndex{}, VeMultiPass{}}),
                              "LowLevelVePassOps { inputs: [], output: TensorIndex(0), inner: "
                              "VeMultiPass { num_inputs: 0, pass_contexts: [], mask_operands: [] } }"));
-  rows.push_back(pending_row("OperatorKind::LowLevelBinaryOp",
-                             "issue 68 (vector-operation programs: VectorOps, Instruction)"));
+  rows.push_back(checked_row(
+      "OperatorKind::LowLevelBinaryOp", OperatorKind(kind::LowLevelBinaryOp{}),
+      "LowLevelBinaryOp { lhs: TensorIndex(0), rhs: TensorIndex(0), vrfs: [], output: "
+      "TensorIndex(0), lhs_pre_process: VectorOps { inputs: [], insts: [] }, rhs_pre_process: "
+      "VectorOps { inputs: [], insts: [] }, bin_op: Instruction { def: DefId(0), expr: "
+      "Identity(Tensor(DefId(0))), source: \"\" }, post_process: VectorOps { inputs: [], insts: "
+      "[] } }"));
   rows.push_back(
       checked_row("OperatorKind::View", OperatorKind(kind::View{}),
                   "View { input: TensorIndex(0), output: TensorIndex(0), offset_in_bytes: 0 }"));
@@ -275,7 +281,8 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
   rows.push_back(
       checked_row("OperatorKind::DmaCommandDramToSpm", OperatorKind(kind::DmaCommandDramToSpm{}),
                   "DmaCommandDramToSpm { input: TensorIndex(0), output: TensorIndex(0) }"));
-  rows.push_back(pending_row("OperatorKind::DmaCommand", "issue 70 (DMA command)"));
+  rows.push_back(pending_row("OperatorKind::DmaCommand",
+                             "DMA command: its printed inner form is not yet compared here"));
   rows.push_back(
       checked_row("OperatorKind::GatherKernel", OperatorKind(kind::GatherKernel{}),
                   "GatherKernel { input: TensorIndex(0), indices: TensorIndex(0), sparsity: None, "

@@ -87,7 +87,8 @@ std::vector<CatalogueRow> tensor_catalogue_rows() {
           {1e-5, 1e15}},
       "[QuantizationParameter { min: NaN, max: -inf }, QuantizationParameter { min: 1e-5, max: "
       "1000000000000000.0 }]"));
-  rows.push_back(pending_row("SparseAxisInfo", "issue 70 (DMA command: the request entries)"));
+  rows.push_back(pending_row("SparseAxisInfo",
+                             "DMA request entries: their printed form is not yet compared here"));
   rows.push_back(
       checked_row("SparseRatio", ratio, "SparseRatio { mean: 0.5, sigma: 0.1, sorted: false }"));
   rows.push_back(
