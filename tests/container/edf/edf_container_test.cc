@@ -91,7 +91,7 @@ std::string edf_fixture_path() { return std::string(NPU_TEST_DATA_DIR) + "/edf_c
 // The committed fixture is sample_edf(3, 2)'s container; NPU_WRITE_FIXTURES=1 rewrites it.
 TEST(EdfContainerTest, FixtureIsTheSampleContainer) {
   const std::vector<std::uint8_t> bytes = VelmoraIR{sample_edf(3, 2)}.to_bytes().value();
-  testing::expect_committed_fixture(edf_fixture_path(), bytes);
+  ::npu::testing::expect_committed_fixture(edf_fixture_path(), bytes);
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ Lir command_lir() {
 // NPU_WRITE_FIXTURES=1 rewrites the fixture.
 TEST(CommandContainer, FixtureIsTheContainerOfTheProgram) {
   const std::vector<std::uint8_t> bytes = VelmoraIR{command_lir()}.to_bytes().value();
-  const std::vector<std::uint8_t> committed = testing::expect_committed_fixture(
+  const std::vector<std::uint8_t> committed = ::npu::testing::expect_committed_fixture(
       std::string(NPU_TEST_DATA_DIR) + "/lir_command_container.bin", bytes);
   auto read = VelmoraIR::from_bytes(committed);
   ASSERT_TRUE(read.has_value()) << read.error().message();

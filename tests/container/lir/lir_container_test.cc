@@ -86,7 +86,7 @@ std::string fixture_path() { return std::string(NPU_TEST_DATA_DIR) + "/lir_conta
 // The committed fixture is the sample Lir's container; NPU_WRITE_FIXTURES=1 rewrites it.
 TEST(LirContainerTest, FixtureIsTheSampleContainer) {
   const std::vector<std::uint8_t> bytes = VelmoraIR{lir_samples::lir()}.to_bytes().value();
-  testing::expect_committed_fixture(fixture_path(), bytes);
+  ::npu::testing::expect_committed_fixture(fixture_path(), bytes);
 }
 
 }  // namespace

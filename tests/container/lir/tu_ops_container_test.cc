@@ -30,7 +30,7 @@ Lir tu_ops_lir() {
 // NPU_WRITE_FIXTURES=1 rewrites the fixture.
 TEST(TuOpsContainer, FixtureIsTheContainerOfTheProgram) {
   const std::vector<std::uint8_t> bytes = VelmoraIR{tu_ops_lir()}.to_bytes().value();
-  const std::vector<std::uint8_t> committed = testing::expect_committed_fixture(
+  const std::vector<std::uint8_t> committed = ::npu::testing::expect_committed_fixture(
       std::string(NPU_TEST_DATA_DIR) + "/lir_tu_ops_container.bin", bytes);
   auto read = VelmoraIR::from_bytes(committed);
   ASSERT_TRUE(read.has_value()) << read.error().message();

@@ -1,7 +1,7 @@
 // The rules of the NPU command operators over the command fixtures (eight slices; the bare
 // execution fetches 128 Float32 elements and commits them to SRAM): the operand rules of each
-// command, the command model's failure under the record's alternate debug form, and a spec's
-// failure under two operator contexts.
+// command, the command model's failure under the record's alternate debug form, and a
+// CorvaneCommandSpec's failure under two operator contexts.
 #include "ir/verify/command_rules.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Where a CorvaneCommand's operands live, which of them share storage with its first output, how
-// much memory it needs, and which operands are scratchpads; a spec answers for the command it
-// wraps, and malformed commands from outside are reported, never stopped.
+// much memory it needs, and which operands are scratchpads; a CorvaneCommandSpec answers for the
+// command it wraps, and malformed commands from outside are reported, never stopped.
 #include <gtest/gtest.h>
 
 #include <limits>

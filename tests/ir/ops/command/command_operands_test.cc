@@ -1,6 +1,6 @@
 // The operands of a CorvaneCommand: its context's roles in the operator's input order, its
-// outputs in theirs, and single writes that reach the field the reads name; a spec answers for
-// the command it wraps.
+// outputs in theirs, and single writes that reach the field the reads name; a CorvaneCommandSpec
+// answers for the command it wraps.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,6 @@
-// A CorvaneCommand operator of every command kind, and a spec holding one: written and read back
-// equal, copied independently, displayed, coloured in the graphviz dump and shown in the DFG
-// text with its command.
+// A CorvaneCommand operator of every command kind, and a CorvaneCommandSpec holding one: written
+// and read back equal, copied independently, displayed, coloured in the graphviz dump and shown in
+// the DFG text with its command.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,7 +54,7 @@ TEST(CommandOperatorForms, EveryCommandRoundTrips) {
       display(built_display, op);
       EXPECT_EQ(read_display, built_display) << name;
     }
-    // The spec answers for its command.
+    // The CorvaneCommandSpec answers for its command.
     const OperatorKind spec = command_spec(kind);
     EXPECT_EQ(spec.inputs(), kind.inputs()) << name;
     EXPECT_EQ(spec.outputs(), kind.outputs()) << name;

@@ -1,5 +1,5 @@
 // The rule of the CorvaneCommandSpec kind: the wrapped command is verified as an operator of its
-// own, then the tensor register file capacity that the spec's trf_mode grants it.
+// own, then the tensor register file capacity that the wrapper's trf_mode grants it.
 #include <optional>
 #include <string>
 #include <variant>
