@@ -119,5 +119,3 @@ BENCHMARK(BM_RemoveUnusedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_RemoveUnusedFanOut)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -73,5 +73,3 @@ void BM_UnstrideTransposedChain(benchmark::State& state) {
 BENCHMARK(BM_UnstrideTransposedChain)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
