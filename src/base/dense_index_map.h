@@ -4,7 +4,9 @@
 // found in constant time. Graphs number their tensors densely from 0, so the entries sit in
 // slots addressed by index; an index far beyond the entries (only a stored form can name one)
 // goes to a small ordered side map instead, so memory stays proportional to the number of
-// entries whatever indices a file holds.
+// entries whatever indices a file holds. The slots start at the chunk of the first entry, not at
+// index 0: a map that only ever holds high indices (the top layer of a large graph's relations
+// after a checkpoint) keeps them in slots too, and grows downwards as well as upwards.
 //
 // The slots are held in fixed-size chunks, each allocated when its first entry arrives and never
 // moved, so a graph of many entries costs a few allocations rather than one per entry, and
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,6 +107,7 @@ class DenseIndexMap {
   // A moved-from map is empty.
   DenseIndexMap(DenseIndexMap&& other) noexcept
       : chunks_(std::move(other.chunks_)),
+        first_chunk_(std::exchange(other.first_chunk_, 0)),
         slot_count_(std::exchange(other.slot_count_, 0)),
         side_(std::move(other.side_)),
         size_(std::exchange(other.size_, 0)),
@@ -114,6 +118,7 @@ class DenseIndexMap {
   DenseIndexMap& operator=(DenseIndexMap&& other) noexcept {
     if (this != &other) {
       chunks_ = std::move(other.chunks_);
+      first_chunk_ = std::exchange(other.first_chunk_, 0);
       slot_count_ = std::exchange(other.slot_count_, 0);
       side_ = std::move(other.side_);
       size_ = std::exchange(other.size_, 0);
@@ -141,6 +146,7 @@ class DenseIndexMap {
   bool empty() const { return size_ == 0; }
   void clear() {
     chunks_.clear();
+    first_chunk_ = 0;
     slot_count_ = 0;
     side_.clear();
     size_ = 0;
@@ -179,9 +185,9 @@ class DenseIndexMap {
   std::pair<iterator, bool> emplace(const K& key, Args&&... args) {
     if (find_entry(key) != nullptr) return {find(key), false};
     const std::uint64_t index = key.value;
-    if (index < slot_count_ || index == slot_count_ || index < 2 * size_ + kSlack) {
+    if (takes_slot(index)) {
       if (index >= slot_count_) slot_count_ = static_cast<std::size_t>(index) + 1;
-      chunk_for(static_cast<std::size_t>(index))[index % kChunkSize].emplace(
+      chunk_for(index)[index % kChunkSize].emplace(
           std::piecewise_construct, std::forward_as_tuple(key),
           std::forward_as_tuple(std::forward<Args>(args)...));
       top_ = std::max(top_, static_cast<std::size_t>(index) + 1);
@@ -204,9 +210,9 @@ class DenseIndexMap {
 
   std::size_t erase(const K& key) {
     if (slot(key.value) != nullptr) {
-      (*chunks_[key.value / kChunkSize])[key.value % kChunkSize].reset();
+      (*chunks_[chunk_position(key.value)])[key.value % kChunkSize].reset();
       --size_;
-      while (top_ > 0 && slot(top_ - 1) == nullptr) --top_;
+      while (top_ > first_slot() && slot(top_ - 1) == nullptr) --top_;
       return 1;
     }
     if (side_.erase(key) == 0) return 0;
@@ -230,7 +236,7 @@ class DenseIndexMap {
 
   // The entry with the largest index, or null.
   const value_type* last() const {
-    const value_type* dense = top_ > 0 ? slot(top_ - 1) : nullptr;
+    const value_type* dense = top_ > first_slot() ? slot(top_ - 1) : nullptr;
     if (side_.empty()) return dense;
     const value_type* sparse = side_.rbegin()->second.get();
     return dense == nullptr || dense->first < sparse->first ? sparse : dense;
@@ -247,21 +253,55 @@ class DenseIndexMap {
   }
 
  private:
-  // Slots grow to an index adjacent to them, or within twice the entries: anything farther is
-  // a sparse index that would cost memory for nothing.
+  // Slots grow to an index adjacent to them, or while they span at most twice the entries plus
+  // a slack: anything farther is a sparse index that would cost memory for nothing.
   static constexpr std::size_t kSlack = 1024;
+
+  std::uint64_t first_slot() const { return first_chunk_ * kChunkSize; }
+  bool in_slots(std::uint64_t index) const {
+    return index >= first_slot() && index < slot_count_;
+  }
+  std::size_t chunk_position(std::uint64_t index) const {
+    return static_cast<std::size_t>(index / kChunkSize - first_chunk_);
+  }
+  // Whether a new entry under the index goes into a slot rather than the side map.
+  bool takes_slot(std::uint64_t index) const {
+    if (index == std::numeric_limits<std::uint64_t>::max()) return false;  // no end past it
+    if (chunks_.empty() || in_slots(index)) return true;
+    const std::uint64_t chunk = index / kChunkSize;
+    const std::uint64_t end_chunk = first_chunk_ + chunks_.size();
+    if (chunk + 1 >= first_chunk_ && chunk <= end_chunk) return true;  // adjacent
+    const std::uint64_t span =
+        (std::max(end_chunk, chunk + 1) - std::min<std::uint64_t>(first_chunk_, chunk)) *
+        kChunkSize;
+    return span < 2 * size_ + kSlack;
+  }
 
   // The entry in the slot, or null.
   value_type* slot(std::uint64_t index) const {
-    if (index >= slot_count_) return nullptr;
-    const std::unique_ptr<Chunk>& chunk = chunks_[static_cast<std::size_t>(index / kChunkSize)];
+    if (!in_slots(index)) return nullptr;
+    const std::unique_ptr<Chunk>& chunk = chunks_[chunk_position(index)];
     if (!chunk) return nullptr;
     std::optional<value_type>& entry = (*chunk)[index % kChunkSize];
     return entry ? &*entry : nullptr;
   }
-  // The chunk holding the slot, allocated on first use.
-  Chunk& chunk_for(std::size_t index) {
-    const std::size_t at = index / kChunkSize;
+  // The chunk holding the slot, allocated on first use. Growing downwards makes room for as many
+  // chunks as there are, so a map filled from its highest index down moves its pointers a
+  // logarithmic number of times.
+  Chunk& chunk_for(std::uint64_t index) {
+    const std::uint64_t chunk = index / kChunkSize;
+    if (chunks_.empty()) {
+      first_chunk_ = static_cast<std::size_t>(chunk);
+    } else if (chunk < first_chunk_) {
+      const std::size_t room = std::max<std::size_t>(
+          static_cast<std::size_t>(first_chunk_ - chunk),
+          std::min<std::size_t>(chunks_.size(), first_chunk_));
+      std::vector<std::unique_ptr<Chunk>> grown(room + chunks_.size());
+      std::move(chunks_.begin(), chunks_.end(), grown.begin() + static_cast<std::ptrdiff_t>(room));
+      chunks_ = std::move(grown);
+      first_chunk_ -= room;
+    }
+    const std::size_t at = chunk_position(index);
     if (at >= chunks_.size()) chunks_.resize(at + 1);
     if (!chunks_[at]) chunks_[at] = std::make_unique<Chunk>();
     return *chunks_[at];
@@ -269,9 +309,10 @@ class DenseIndexMap {
   // The first filled slot at or after `from`, else the end of the slots; chunks never filled are
   // passed over whole.
   std::size_t next_filled(std::uint64_t from) const {
-    std::size_t i = static_cast<std::size_t>(std::min<std::uint64_t>(from, slot_count_));
+    std::size_t i = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(from, first_slot()), slot_count_));
     while (i < slot_count_) {
-      if (!chunks_[i / kChunkSize]) {
+      if (!chunks_[chunk_position(i)]) {
         i = (i / kChunkSize + 1) * kChunkSize;
         continue;
       }
@@ -294,6 +335,7 @@ class DenseIndexMap {
     for (std::size_t i = 0; i < other.chunks_.size(); ++i) {
       if (other.chunks_[i]) chunks_[i] = std::make_unique<Chunk>(*other.chunks_[i]);
     }
+    first_chunk_ = other.first_chunk_;
     slot_count_ = other.slot_count_;
     for (const auto& [key, entry] : other.side_) {
       side_.emplace(key, std::make_unique<value_type>(*entry));
@@ -302,8 +344,11 @@ class DenseIndexMap {
     top_ = other.top_;
   }
 
+  // chunks_[i] holds the slots of chunk number first_chunk_ + i.
   std::vector<std::unique_ptr<Chunk>> chunks_;
-  // Indices below this are slots (in chunks); the others live in the side map.
+  std::size_t first_chunk_ = 0;
+  // Indices from the first chunk's first slot up to below this are slots; the others live in
+  // the side map.
   std::size_t slot_count_ = 0;
   Side side_;
   std::size_t size_ = 0;

@@ -38,14 +38,21 @@ std::vector<std::pair<std::uint64_t, std::string>> entries_of(const Model& map) 
 
 TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
   // Key ranges: dense only, far keys only, and both (far keys land in the side map, and dense
-  // growth later covers some of them).
-  for (const std::uint64_t far : {std::uint64_t{0}, std::uint64_t{1} << 40, std::uint64_t{5000}}) {
-    std::mt19937_64 random(7 + far);
+  // growth later covers some of them); and dense keys far from 0, whose slots start at the
+  // first key's and grow downwards too.
+  struct Keys {
+    std::uint64_t low;
+    std::uint64_t far;
+  };
+  for (const Keys keys : {Keys{0, 0}, Keys{0, std::uint64_t{1} << 40}, Keys{0, 5000},
+                          Keys{std::uint64_t{1} << 20, 0}, Keys{100000, 7}}) {
+    const std::uint64_t far = keys.far;
+    std::mt19937_64 random(7 + far + keys.low);
     Dense dense;
     Model model;
     for (int step = 0; step < 20000; ++step) {
-      const std::uint64_t k =
-          (far != 0 && random() % 4 == 0) ? far + random() % 3000 : random() % 3000;
+      const std::uint64_t k = (far != 0 && random() % 4 == 0) ? far + random() % 3000
+                                                               : keys.low + random() % 3000;
       const Index key{k};
       switch (random() % 6) {
         case 0:
@@ -88,7 +95,7 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
         ASSERT_EQ(dense.last()->first, model.rbegin()->first);
       }
     }
-    EXPECT_EQ(entries_of(dense), entries_of(model)) << "far keys from " << far;
+    EXPECT_EQ(entries_of(dense), entries_of(model)) << "keys from " << keys.low << ", far " << far;
     ASSERT_FALSE(model.empty());
     EXPECT_EQ(dense.last()->first, model.rbegin()->first);
     const Dense copy = dense;
@@ -115,6 +122,27 @@ TEST(DenseIndexMapTest, EntriesKeepTheirAddressesAndFarKeysCostNoSlots) {
   moved.erase(moved.begin(), moved.end());
   EXPECT_TRUE(moved.empty());
   EXPECT_EQ(moved.last(), nullptr);
+}
+
+TEST(DenseIndexMapTest, FilledFromTheTopDownKeepsOrderAndAddresses) {
+  Dense map;
+  map.emplace(Index{99999}, "top");
+  const std::string* top = &map.at(Index{99999});
+  for (std::uint64_t i = 99999; i-- > 0;) map.emplace(Index{i}, "x");
+  EXPECT_EQ(top, &map.at(Index{99999}));
+  EXPECT_EQ(map.size(), 100000u);
+  std::uint64_t expected = 0;
+  for (const auto& [key, value] : map) {
+    ASSERT_EQ(key.value, expected);
+    ++expected;
+  }
+  EXPECT_EQ(expected, 100000u);
+  EXPECT_EQ(map.last()->second, "top");
+  for (std::uint64_t i = 0; i < 99999; ++i) map.erase(Index{i});
+  EXPECT_EQ(map.begin()->second, "top");
+  map.erase(Index{99999});
+  EXPECT_EQ(map.last(), nullptr);
+  EXPECT_TRUE(map.begin() == map.end());
 }
 
 TEST(DenseIndexMapTest, EqualityComparesEntriesInOrder) {
