@@ -4,7 +4,6 @@
 // both removals stop on a checkpointed graph.
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -37,41 +36,68 @@ void assert_not_checkpointed(const Graph& graph) {
   NPU_ASSERT_TEXT(!graph.checkpointed(), std::string(graph_messages::kNotCheckpointed));
 }
 
+bool holds_nested_graph(const OperatorKind& kind) {
+  return kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
+         kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>();
+}
+
+// Removes the tensors outside `named` with their relation entries; returns how many.
+std::uint64_t remove_tensors_not_named(Graph& graph,
+                                       const base::DenseIndexSet<ir_common::TensorIndex>& named) {
+  std::uint64_t removed = 0;
+  auto& map = graph.tensors.inner.map;
+  for (auto it = map.begin(); it != map.end();) {
+    if (named.contains(it->first)) {
+      ++it;
+      continue;
+    }
+    graph.producer_map.erase(it->first);
+    graph.consumer_map.erase(it->first);
+    it = map.erase(it);
+    ++removed;
+  }
+  return removed;
+}
+
 }  // namespace
 
 std::vector<OperatorIndex> nested_graph_operators(const OperatorGroup& group) {
   std::vector<OperatorIndex> found;
   for (const auto& [index, op] : group) {
-    const OperatorKind& kind = op.option;
-    if (kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
-        kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>()) {
-      found.push_back(index);
-    }
+    if (holds_nested_graph(op.option)) found.push_back(index);
   }
   return found;
 }
 
 std::uint64_t Graph::remove_unused() {
-  for (const OperatorIndex index : nested_graph_operators(operators)) {
-    pruned_nested_graph(operators.get_mut(index).option)->remove_unused();
-  }
   assert_not_checkpointed(*this);
 
-  // The walk stops at tensors that carry data or are graph inputs: an operator whose output
-  // holds data is kept only when another path needs it.
+  // One walk from the outputs finds what stays: the operators they need, the nested graphs among
+  // them and every tensor still named afterwards, so no operator is visited twice. The walk
+  // stops at tensors that carry data or are graph inputs: an operator whose output holds data is
+  // kept only when another path needs it.
   const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs = tensor_index_set(inputs);
   base::DenseIndexSet<OperatorIndex> reached(operators.size());
-  const std::vector<ir_common::TensorIndex> start = output_tensors();
-  std::deque<ir_common::TensorIndex> queue(start.begin(), start.end());
-  while (!queue.empty()) {
-    const ir_common::TensorIndex tensor = queue.front();
-    queue.pop_front();
+  base::DenseIndexSet<ir_common::TensorIndex> named(tensors.size());
+  std::vector<OperatorIndex> nested;
+  std::vector<ir_common::TensorIndex> stack = output_tensors();
+  for (const ir_common::TensorIndex output : stack) named.insert(output);
+  for (const ir_common::TensorIndex input : inputs) named.insert(input);
+  std::vector<ir_common::TensorIndex> written;
+  while (!stack.empty()) {
+    const ir_common::TensorIndex tensor = stack.back();
+    stack.pop_back();
     if (get(tensor).buffer.size() != 0 || graph_inputs.contains(tensor)) continue;
     const std::optional<OperatorIndex> writer = producer(tensor);
     if (!writer || !reached.insert(*writer)) continue;
-    for (const ir_common::TensorIndex input : operator_at(*writer).option.inputs()) {
-      queue.push_back(input);
-    }
+    const OperatorKind& kind = operator_at(*writer).option;
+    if (holds_nested_graph(kind)) nested.push_back(*writer);
+    const std::size_t first_input = stack.size();
+    kind.append_inputs(stack);
+    for (std::size_t i = first_input; i < stack.size(); ++i) named.insert(stack[i]);
+    written.clear();
+    kind.append_outputs(written);
+    for (const ir_common::TensorIndex output : written) named.insert(output);
   }
   // Every reached index is in the group: as many reached as held means nothing goes.
   if (reached.size() != operators.size()) {
@@ -79,7 +105,10 @@ std::uint64_t Graph::remove_unused() {
     rebuild_producer_map();
     rebuild_maps();
   }
-  return remove_unused_tensors();
+  for (const OperatorIndex index : nested) {
+    pruned_nested_graph(operators.get_mut(index).option)->remove_unused();
+  }
+  return remove_tensors_not_named(*this, named);
 }
 
 std::uint64_t Graph::remove_unused_tensors() {
@@ -87,22 +116,14 @@ std::uint64_t Graph::remove_unused_tensors() {
   base::DenseIndexSet<ir_common::TensorIndex> named(tensors.size());
   for (const ir_common::TensorIndex output : output_tensors()) named.insert(output);
   for (const ir_common::TensorIndex input : inputs) named.insert(input);
+  std::vector<ir_common::TensorIndex> operands;
   for (const auto& [index, op] : operators) {
-    for (const ir_common::TensorIndex input : op.option.inputs()) named.insert(input);
-    for (const ir_common::TensorIndex output : op.option.outputs()) named.insert(output);
+    operands.clear();
+    op.option.append_inputs(operands);
+    op.option.append_outputs(operands);
+    for (const ir_common::TensorIndex operand : operands) named.insert(operand);
   }
-  std::uint64_t removed = 0;
-  for (auto it = tensors.inner.map.begin(); it != tensors.inner.map.end();) {
-    if (named.contains(it->first)) {
-      ++it;
-      continue;
-    }
-    producer_map.erase(it->first);
-    consumer_map.erase(it->first);
-    it = tensors.inner.map.erase(it);
-    ++removed;
-  }
-  return removed;
+  return remove_tensors_not_named(*this, named);
 }
 
 void Graph::rebuild_producer_map() {
@@ -111,10 +132,11 @@ void Graph::rebuild_producer_map() {
   for (const auto& [index, op] : operators) order.push_back(index);
   std::sort(order.begin(), order.end());
   producer_map.clear();
+  std::vector<ir_common::TensorIndex> written;
   for (const OperatorIndex index : order) {
-    for (const ir_common::TensorIndex output : operator_at(index).option.outputs()) {
-      producer_map[output] = index;
-    }
+    written.clear();
+    operator_at(index).option.append_outputs(written);
+    for (const ir_common::TensorIndex output : written) producer_map[output] = index;
   }
 }
 
@@ -123,13 +145,16 @@ void Graph::rebuild_maps() {
   const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs = tensor_index_set(inputs);
   base::DenseIndexSet<OperatorIndex> visited(operators.size());
   std::vector<ir_common::TensorIndex> stack = output_tensors();
+  std::vector<ir_common::TensorIndex> read;
   while (!stack.empty()) {
     const ir_common::TensorIndex tensor = stack.back();
     stack.pop_back();
     const std::optional<OperatorIndex> writer = producer(tensor);
     if (!writer || !visited.insert(*writer)) continue;
+    read.clear();
+    operator_at(*writer).option.append_inputs(read);
     // Every position counts: an operator reading a tensor twice is listed twice.
-    for (const ir_common::TensorIndex input : operator_at(*writer).option.inputs()) {
+    for (const ir_common::TensorIndex input : read) {
       if (!graph_inputs.contains(input)) stack.push_back(input);
       rebuilt[input].push_back(*writer);
     }

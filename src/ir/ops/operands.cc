@@ -160,11 +160,9 @@ void for_each_output(K& k, F& f) {
 }
 
 template <class Value, class Walk>
-std::vector<TensorIndex> collect(const Value& value, Walk walk) {
-  std::vector<TensorIndex> out;
+void collect_into(const Value& value, Walk walk, std::vector<TensorIndex>& out) {
   auto add = [&](const TensorIndex& index) { out.push_back(index); };
   std::visit([&](const auto& k) { walk(k, add); }, value);
-  return out;
 }
 
 template <class Value, class Walk>
@@ -221,8 +219,22 @@ auto* direct_outputs(Value& value) {
 
 }  // namespace
 
-std::vector<TensorIndex> OperatorKind::inputs() const { return collect(value, kInputs); }
-std::vector<TensorIndex> OperatorKind::outputs() const { return collect(value, kOutputs); }
+std::vector<TensorIndex> OperatorKind::inputs() const {
+  std::vector<TensorIndex> out;
+  collect_into(value, kInputs, out);
+  return out;
+}
+std::vector<TensorIndex> OperatorKind::outputs() const {
+  std::vector<TensorIndex> out;
+  collect_into(value, kOutputs, out);
+  return out;
+}
+void OperatorKind::append_inputs(std::vector<TensorIndex>& out) const {
+  collect_into(value, kInputs, out);
+}
+void OperatorKind::append_outputs(std::vector<TensorIndex>& out) const {
+  collect_into(value, kOutputs, out);
+}
 OperatorKind::OperandRefs OperatorKind::inputs_mut() { return collect_refs(value, kInputs); }
 OperatorKind::OperandRefs OperatorKind::outputs_mut() { return collect_refs(value, kOutputs); }
 

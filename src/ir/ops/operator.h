@@ -121,6 +121,9 @@ struct OperatorKind {
   using OperandRefs = std::vector<std::reference_wrapper<ir_common::TensorIndex>>;
   std::vector<ir_common::TensorIndex> inputs() const;
   std::vector<ir_common::TensorIndex> outputs() const;
+  // The same lists appended to `out`: walks over many operators reuse one buffer.
+  void append_inputs(std::vector<ir_common::TensorIndex>& out) const;
+  void append_outputs(std::vector<ir_common::TensorIndex>& out) const;
   // The operand fields themselves, in the same order, for replacing operands in place.
   OperandRefs inputs_mut();
   OperandRefs outputs_mut();
