@@ -36,11 +36,6 @@ void assert_not_checkpointed(const Graph& graph) {
   NPU_ASSERT_TEXT(!graph.checkpointed(), std::string(graph_messages::kNotCheckpointed));
 }
 
-bool holds_nested_graph(const OperatorKind& kind) {
-  return kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
-         kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>();
-}
-
 // Removes the tensors outside `named` with their relation entries; returns how many.
 std::uint64_t remove_tensors_not_named(Graph& graph,
                                        const base::DenseIndexSet<ir_common::TensorIndex>& named) {
@@ -64,22 +59,28 @@ std::uint64_t remove_tensors_not_named(Graph& graph,
 std::vector<OperatorIndex> nested_graph_operators(const OperatorGroup& group) {
   std::vector<OperatorIndex> found;
   for (const auto& [index, op] : group) {
-    if (holds_nested_graph(op.option)) found.push_back(index);
+    const OperatorKind& kind = op.option;
+    if (kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
+        kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>()) {
+      found.push_back(index);
+    }
   }
   return found;
 }
 
 std::uint64_t Graph::remove_unused() {
+  for (const OperatorIndex index : nested_graph_operators(operators)) {
+    pruned_nested_graph(operators.get_mut(index).option)->remove_unused();
+  }
   assert_not_checkpointed(*this);
 
-  // One walk from the outputs finds what stays: the operators they need, the nested graphs among
-  // them and every tensor still named afterwards, so no operator is visited twice. The walk
-  // stops at tensors that carry data or are graph inputs: an operator whose output holds data is
-  // kept only when another path needs it.
+  // One walk from the outputs finds what stays: the operators they need and every tensor still
+  // named afterwards, so no operator is visited twice. The walk stops at tensors that carry data
+  // or are graph inputs: an operator whose output holds data is kept only when another path
+  // needs it.
   const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs = tensor_index_set(inputs);
   base::DenseIndexSet<OperatorIndex> reached(operators.size());
   base::DenseIndexSet<ir_common::TensorIndex> named(tensors.size());
-  std::vector<OperatorIndex> nested;
   std::vector<ir_common::TensorIndex> stack = output_tensors();
   for (const ir_common::TensorIndex output : stack) named.insert(output);
   for (const ir_common::TensorIndex input : inputs) named.insert(input);
@@ -91,7 +92,6 @@ std::uint64_t Graph::remove_unused() {
     const std::optional<OperatorIndex> writer = producer(tensor);
     if (!writer || !reached.insert(*writer)) continue;
     const OperatorKind& kind = operator_at(*writer).option;
-    if (holds_nested_graph(kind)) nested.push_back(*writer);
     const std::size_t first_input = stack.size();
     kind.append_inputs(stack);
     for (std::size_t i = first_input; i < stack.size(); ++i) named.insert(stack[i]);
@@ -104,9 +104,6 @@ std::uint64_t Graph::remove_unused() {
     operators.retain([&](OperatorIndex index, const Operator&) { return reached.contains(index); });
     rebuild_producer_map();
     rebuild_maps();
-  }
-  for (const OperatorIndex index : nested) {
-    pruned_nested_graph(operators.get_mut(index).option)->remove_unused();
   }
   return remove_tensors_not_named(*this, named);
 }
