@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -41,7 +42,12 @@ class DenseIndexMap {
  private:
   using Side = std::map<K, std::unique_ptr<value_type>>;
   static constexpr std::size_t kChunkSize = 64;
-  using Chunk = std::array<std::optional<value_type>, kChunkSize>;
+  // The slots of 64 consecutive indices, and which of them hold an entry: walks over the keys
+  // read the masks, not the entries.
+  struct Chunk {
+    std::uint64_t filled = 0;
+    std::array<std::optional<value_type>, kChunkSize> slots;
+  };
 
   template <bool Const>
   class Iter {
@@ -187,9 +193,10 @@ class DenseIndexMap {
     const std::uint64_t index = key.value;
     if (takes_slot(index)) {
       if (index >= slot_count_) slot_count_ = static_cast<std::size_t>(index) + 1;
-      chunk_for(index)[index % kChunkSize].emplace(
-          std::piecewise_construct, std::forward_as_tuple(key),
-          std::forward_as_tuple(std::forward<Args>(args)...));
+      Chunk& chunk = chunk_for(index);
+      chunk.slots[index % kChunkSize].emplace(std::piecewise_construct, std::forward_as_tuple(key),
+                                              std::forward_as_tuple(std::forward<Args>(args)...));
+      chunk.filled |= std::uint64_t{1} << (index % kChunkSize);
       top_ = std::max(top_, static_cast<std::size_t>(index) + 1);
     } else {
       side_.emplace(
@@ -210,12 +217,14 @@ class DenseIndexMap {
 
   std::size_t erase(const K& key) {
     if (slot(key.value) != nullptr) {
-      (*chunks_[chunk_position(key.value)])[key.value % kChunkSize].reset();
+      Chunk& chunk = *chunks_[chunk_position(key.value)];
+      chunk.slots[key.value % kChunkSize].reset();
+      chunk.filled &= ~(std::uint64_t{1} << (key.value % kChunkSize));
       --size_;
       while (top_ > first_slot() && slot(top_ - 1) == nullptr) --top_;
       return 1;
     }
-    if (side_.erase(key) == 0) return 0;
+    if (side_.empty() || side_.erase(key) == 0) return 0;
     --size_;
     return 1;
   }
@@ -232,6 +241,22 @@ class DenseIndexMap {
   iterator erase(iterator first, iterator last) {
     while (first != last) first = erase(first);
     return last;
+  }
+
+  // Calls f(key) for every key in ascending order, reading no entry.
+  template <class F>
+  void for_each_key(F&& f) const {
+    auto side = side_.begin();
+    for (std::size_t at = 0; at < chunks_.size(); ++at) {
+      if (!chunks_[at]) continue;
+      const std::uint64_t first = (first_chunk_ + at) * kChunkSize;
+      for (std::uint64_t filled = chunks_[at]->filled; filled != 0; filled &= filled - 1) {
+        const std::uint64_t index = first + static_cast<std::uint64_t>(std::countr_zero(filled));
+        for (; side != side_.end() && side->first.value < index; ++side) f(side->first);
+        f(K{index});
+      }
+    }
+    for (; side != side_.end(); ++side) f(side->first);
   }
 
   // The entry with the largest index, or null.
@@ -281,9 +306,8 @@ class DenseIndexMap {
   value_type* slot(std::uint64_t index) const {
     if (!in_slots(index)) return nullptr;
     const std::unique_ptr<Chunk>& chunk = chunks_[chunk_position(index)];
-    if (!chunk) return nullptr;
-    std::optional<value_type>& entry = (*chunk)[index % kChunkSize];
-    return entry ? &*entry : nullptr;
+    if (!chunk || (chunk->filled >> (index % kChunkSize) & 1) == 0) return nullptr;
+    return &*chunk->slots[index % kChunkSize];
   }
   // The chunk holding the slot, allocated on first use. Growing downwards makes room for as many
   // chunks as there are, so a map filled from its highest index down moves its pointers a
@@ -306,18 +330,19 @@ class DenseIndexMap {
     if (!chunks_[at]) chunks_[at] = std::make_unique<Chunk>();
     return *chunks_[at];
   }
-  // The first filled slot at or after `from`, else the end of the slots; chunks never filled are
-  // passed over whole.
+  // The first filled slot at or after `from`, else the end of the slots; found through the
+  // chunks' masks.
   std::size_t next_filled(std::uint64_t from) const {
     std::size_t i = static_cast<std::size_t>(
         std::min<std::uint64_t>(std::max<std::uint64_t>(from, first_slot()), slot_count_));
     while (i < slot_count_) {
-      if (!chunks_[chunk_position(i)]) {
-        i = (i / kChunkSize + 1) * kChunkSize;
-        continue;
+      const std::unique_ptr<Chunk>& chunk = chunks_[chunk_position(i)];
+      const std::uint64_t later =
+          chunk ? chunk->filled & (~std::uint64_t{0} << (i % kChunkSize)) : 0;
+      if (later != 0) {
+        return i / kChunkSize * kChunkSize + static_cast<std::size_t>(std::countr_zero(later));
       }
-      if (slot(i) != nullptr) return i;
-      ++i;
+      i = (i / kChunkSize + 1) * kChunkSize;
     }
     return slot_count_;
   }

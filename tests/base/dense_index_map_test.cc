@@ -96,6 +96,11 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
       }
     }
     EXPECT_EQ(entries_of(dense), entries_of(model)) << "keys from " << keys.low << ", far " << far;
+    std::vector<std::uint64_t> walked;
+    dense.for_each_key([&](Index key) { walked.push_back(key.value); });
+    std::vector<std::uint64_t> expected;
+    for (const auto& [key, value] : model) expected.push_back(key.value);
+    EXPECT_EQ(walked, expected);
     ASSERT_FALSE(model.empty());
     EXPECT_EQ(dense.last()->first, model.rbegin()->first);
     const Dense copy = dense;

@@ -9,6 +9,7 @@
 
 #include "base/dense_index_map.h"
 #include "base/panic.h"
+#include "base/prefetch.h"
 #include "ir/graph/graph.h"
 #include "ir/graph/messages.h"
 
@@ -39,19 +40,26 @@ void assert_not_checkpointed(const Graph& graph) {
 // Removes the tensors outside `named` with their relation entries; returns how many.
 std::uint64_t remove_tensors_not_named(Graph& graph,
                                        const base::DenseIndexSet<ir_common::TensorIndex>& named) {
-  std::uint64_t removed = 0;
   auto& map = graph.tensors.inner.map;
-  for (auto it = map.begin(); it != map.end();) {
-    if (named.contains(it->first)) {
-      ++it;
-      continue;
+  // The keys alone are walked: a kept tensor is not read.
+  std::vector<ir_common::TensorIndex> unnamed;
+  map.for_each_key([&](ir_common::TensorIndex index) {
+    if (!named.contains(index)) unnamed.push_back(index);
+  });
+  // Destroying a tensor reads all of it: the ones a few places ahead are fetched meanwhile.
+  constexpr std::size_t kAhead = 4;
+  for (std::size_t i = 0; i < unnamed.size(); ++i) {
+    if (i + kAhead < unnamed.size()) {
+      if (const ir_common::TensorLike* next = map.find_value(unnamed[i + kAhead])) {
+        base::prefetch_object(*next);
+      }
     }
-    graph.producer_map.erase(it->first);
-    graph.consumer_map.erase(it->first);
-    it = map.erase(it);
-    ++removed;
+    const ir_common::TensorIndex index = unnamed[i];
+    graph.producer_map.erase(index);
+    graph.consumer_map.erase(index);
+    map.erase(index);
   }
-  return removed;
+  return unnamed.size();
 }
 
 }  // namespace
