@@ -89,6 +89,31 @@ base::Status unstride_operator(ir::Graph& graph, const ReplacementMap& replaceme
   return {};
 }
 
+// Bridging an operator's output displaces the operator as its writer until the operator is
+// rewired to the plain twin; while the graph keeps validity current, that withdraws every
+// operator upstream of it and then admits them again, so a chain costs quadratic time. With no
+// outputs nothing is needed and each change stays local; once the outputs are back, on failure
+// too, their writers are admitted again in one walk.
+base::Status unstride_operators_detached(ir::Graph& graph, const ReplacementMap& replacements,
+                                         const std::vector<ir::OperatorIndex>& operators) {
+  std::vector<TensorIndex> outputs = std::exchange(graph.outputs, {});
+  std::vector<TensorIndex> hidden_outputs = std::exchange(graph.hidden_outputs, {});
+  graph.rebuild_maps();
+  base::Status status;
+  for (const ir::OperatorIndex index : operators) {
+    status = unstride_operator(graph, replacements, index);
+    if (!status) break;
+  }
+  graph.outputs = std::move(outputs);
+  graph.hidden_outputs = std::move(hidden_outputs);
+  for (const TensorIndex output : graph.output_tensors()) {
+    if (const std::optional<ir::OperatorIndex> writer = graph.producer(output)) {
+      graph.validate_from(*writer);
+    }
+  }
+  return status;
+}
+
 bool is_reshape_operator(const ir::Operator& op) { return op.option.is<ir::kind::Reshape>(); }
 
 }  // namespace
@@ -137,9 +162,7 @@ base::Status unstride_graph(ir::Graph& graph) {
   const std::vector<ir::OperatorIndex> operators = collect_unstride_operators(graph);
   ReplacementMap replacements;
   NPU_TRY(unstride_boundary_tensors(graph, replacements));
-  for (const ir::OperatorIndex index : operators) {
-    NPU_TRY(unstride_operator(graph, replacements, index));
-  }
+  NPU_TRY(unstride_operators_detached(graph, replacements, operators));
 
   GraphTransformerRunner cleanup;
   cleanup.transformers.push_back(std::make_unique<RedundancyRemover>(is_reshape_operator));
