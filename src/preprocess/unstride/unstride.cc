@@ -21,22 +21,30 @@ namespace {
 
 using ir_common::TensorIndex;
 
+// The graph's outputs and hidden outputs while the pass has set them aside.
+struct SetAsideOutputs {
+  std::vector<TensorIndex> outputs;
+  std::vector<TensorIndex> hidden_outputs;
+};
+
 // Graph inputs, outputs and hidden outputs in their orders, then the tensors with data in index
 // order; a tensor may be listed more than once.
-std::vector<TensorIndex> unstride_boundary_list(const ir::Graph& graph) {
+std::vector<TensorIndex> unstride_boundary_list(const ir::Graph& graph,
+                                                const SetAsideOutputs& aside) {
   std::vector<TensorIndex> boundary = graph.inputs;
-  boundary.insert(boundary.end(), graph.outputs.begin(), graph.outputs.end());
-  boundary.insert(boundary.end(), graph.hidden_outputs.begin(), graph.hidden_outputs.end());
+  boundary.insert(boundary.end(), aside.outputs.begin(), aside.outputs.end());
+  boundary.insert(boundary.end(), aside.hidden_outputs.begin(), aside.hidden_outputs.end());
   for (const auto& [index, tensor] : graph.tensors.inner.map) {
     if (tensor.buffer.checked_len() != 0) boundary.push_back(index);
   }
   return boundary;
 }
 
-base::Status unstride_boundary_tensors(ir::Graph& graph, ReplacementMap& replacements) {
-  const std::vector<TensorIndex> outputs = graph.output_tensors();
-  const std::unordered_set<TensorIndex> output_set(outputs.begin(), outputs.end());
-  for (const TensorIndex tensor : unstride_boundary_list(graph)) {
+base::Status unstride_boundary_tensors(ir::Graph& graph, const SetAsideOutputs& aside,
+                                       ReplacementMap& replacements) {
+  std::unordered_set<TensorIndex> output_set(aside.outputs.begin(), aside.outputs.end());
+  output_set.insert(aside.hidden_outputs.begin(), aside.hidden_outputs.end());
+  for (const TensorIndex tensor : unstride_boundary_list(graph, aside)) {
     const ir_common::TensorShape& shape = NPU_TRY(graph.try_get(tensor))->shape;
     if (shape.get_if<ir_common::StridedShape>() == nullptr) continue;
     if (ir_common::is_contiguous(shape)) {
@@ -89,6 +97,37 @@ base::Status unstride_operator(ir::Graph& graph, const ReplacementMap& replaceme
   return {};
 }
 
+// Boundary tensors first, then the operators in their list's order.
+base::Status unstride_tensors_and_operators(ir::Graph& graph, const SetAsideOutputs& aside,
+                                            const std::vector<ir::OperatorIndex>& operators) {
+  ReplacementMap replacements;
+  NPU_TRY(unstride_boundary_tensors(graph, aside, replacements));
+  for (const ir::OperatorIndex index : operators) {
+    NPU_TRY(unstride_operator(graph, replacements, index));
+  }
+  return {};
+}
+
+// Rebuilding an output, or bridging an operator's output, displaces the operator as its writer
+// until the operator is rewired; while the graph keeps validity current, that withdraws every
+// operator upstream of it and then admits them again, so a chain costs quadratic time. With the
+// outputs set aside nothing is needed and each change stays local; once they are back, on
+// failure too, their writers are admitted again in one walk.
+base::Status unstride_with_outputs_set_aside(ir::Graph& graph,
+                                             const std::vector<ir::OperatorIndex>& operators) {
+  SetAsideOutputs aside{std::exchange(graph.outputs, {}), std::exchange(graph.hidden_outputs, {})};
+  graph.rebuild_maps();
+  const base::Status status = unstride_tensors_and_operators(graph, aside, operators);
+  graph.outputs = std::move(aside.outputs);
+  graph.hidden_outputs = std::move(aside.hidden_outputs);
+  for (const TensorIndex output : graph.output_tensors()) {
+    if (const std::optional<ir::OperatorIndex> writer = graph.producer(output)) {
+      graph.validate_from(*writer);
+    }
+  }
+  return status;
+}
+
 bool is_reshape_operator(const ir::Operator& op) { return op.option.is<ir::kind::Reshape>(); }
 
 }  // namespace
@@ -135,11 +174,7 @@ base::Result<TensorIndex> unstride_operator_outputs(ir::Graph& graph,
 base::Status unstride_graph(ir::Graph& graph) {
   // Chosen before the graph changes: the operators added below are never remapped.
   const std::vector<ir::OperatorIndex> operators = collect_unstride_operators(graph);
-  ReplacementMap replacements;
-  NPU_TRY(unstride_boundary_tensors(graph, replacements));
-  for (const ir::OperatorIndex index : operators) {
-    NPU_TRY(unstride_operator(graph, replacements, index));
-  }
+  NPU_TRY(unstride_with_outputs_set_aside(graph, operators));
 
   GraphTransformerRunner cleanup;
   cleanup.transformers.push_back(std::make_unique<RedundancyRemover>(is_reshape_operator));

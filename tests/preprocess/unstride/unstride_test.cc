@@ -148,6 +148,10 @@ TEST(Unstride, RefusedGraphs) {
     ASSERT_FALSE(status);
     EXPECT_EQ(status.error().message(), c.message);
     EXPECT_EQ(status.error().depth(), 1u);
+    // The refusal comes while operators are rewired: the graph gets its outputs back and the
+    // operator they need is valid again.
+    EXPECT_EQ(graph.outputs, std::vector<TensorIndex>{ut(1)});
+    EXPECT_TRUE(graph.is_valid_operator(ir::OperatorIndex{0}));
   }
 }
 
