@@ -3,6 +3,9 @@
 // the previous one's output) and a fan-out (a tree in which every tensor feeds eight operators),
 // at 1,000 and 100,000 operators. The time per operator should not grow with the graph's size.
 //   build/release/benchmarks/graph_benchmark
+// Freed memory is kept (kept_heap_main.cc), so a large graph measured earlier in the same run
+// scatters a small graph's allocations: compare the sizes of one case family run alone, e.g.
+//   --benchmark_filter='^BM_RemoveUnusedFanOut/' --benchmark_repetitions=3
 
 #include <benchmark/benchmark.h>
 

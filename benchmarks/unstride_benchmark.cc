@@ -3,6 +3,9 @@
 // folds and bypasses the bridges and prunes what is left over. The time per operator should not
 // grow with the graph's size.
 //   build/release/benchmarks/unstride_benchmark
+// Freed memory is kept (kept_heap_main.cc), so a large graph measured earlier in the same run
+// scatters a small graph's allocations: compare the sizes of one case family run alone, e.g.
+//   --benchmark_filter='^BM_UnstrideTransposedChain/' --benchmark_repetitions=3
 
 #include <benchmark/benchmark.h>
 
