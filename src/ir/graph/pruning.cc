@@ -37,6 +37,93 @@ void assert_not_checkpointed(const Graph& graph) {
   NPU_ASSERT_TEXT(!graph.checkpointed(), std::string(graph_messages::kNotCheckpointed));
 }
 
+// The operators the outputs and hidden outputs need, and the tensors still named once the
+// others are gone, in one walk that visits each operator once. The walk stops at tensors that
+// carry data or are graph inputs: an operator whose output holds data is kept only when another
+// path needs it. Writers are taken in a sweep from the highest operator index down, so a graph
+// built in index order is read in one direction, the next operator fetched while this one is
+// handled, rather than by chasing each producer in turn; a writer at or above the sweep (one
+// rewired to read a later operator) is taken at once.
+class NeededOperators {
+ public:
+  explicit NeededOperators(const Graph& graph)
+      : graph_(graph),
+        graph_inputs_(tensor_index_set(graph.inputs)),
+        reached_(graph.operators.size()),
+        named_(graph.tensors.size()),
+        // Operators are numbered densely from 0; far indices a stored form may hold are taken at
+        // once instead of stretching the sweep.
+        position_(std::min<std::uint64_t>(graph.operators.next_operator_index,
+                                          2 * graph.operators.size() + 1024)),
+        pending_(static_cast<std::size_t>(position_)) {
+    for (const ir_common::TensorIndex output : graph.output_tensors()) {
+      named_.insert(output);
+      need(output);
+    }
+    for (const ir_common::TensorIndex input : graph.inputs) named_.insert(input);
+    take_found_above();
+    bool took_last = false;
+    while (position_ > 0) {
+      --position_;
+      // Along a run of needed operators the next ones are fetched while this one is taken.
+      if (took_last && position_ >= kAhead) {
+        if (const Operator* ahead = graph.operators.find(OperatorIndex{position_ - kAhead})) {
+          base::prefetch_object(*ahead);
+        }
+      }
+      took_last = pending_[static_cast<std::size_t>(position_)];
+      if (took_last) take(OperatorIndex{position_});
+      take_found_above();
+    }
+  }
+
+  const base::DenseIndexSet<OperatorIndex>& reached() const { return reached_; }
+  const base::DenseIndexSet<ir_common::TensorIndex>& named() const { return named_; }
+
+ private:
+  static constexpr std::uint64_t kAhead = 4;
+
+  void need(ir_common::TensorIndex tensor) {
+    if (graph_.get(tensor).buffer.size() != 0 || graph_inputs_.contains(tensor)) return;
+    const std::optional<OperatorIndex> writer = graph_.producer(tensor);
+    if (!writer || reached_.contains(*writer)) return;
+    if (writer->value < position_) {
+      pending_[static_cast<std::size_t>(writer->value)] = true;
+    } else {
+      found_above_.push_back(*writer);
+    }
+  }
+  void take(OperatorIndex index) {
+    if (!reached_.insert(index)) return;
+    const OperatorKind& kind = graph_.operator_at(index).option;
+    operands_.clear();
+    kind.append_inputs(operands_);
+    for (const ir_common::TensorIndex input : operands_) {
+      named_.insert(input);
+      need(input);
+    }
+    operands_.clear();
+    kind.append_outputs(operands_);
+    for (const ir_common::TensorIndex output : operands_) named_.insert(output);
+  }
+  void take_found_above() {
+    while (!found_above_.empty()) {
+      const OperatorIndex index = found_above_.back();
+      found_above_.pop_back();
+      take(index);
+    }
+  }
+
+  const Graph& graph_;
+  const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs_;
+  base::DenseIndexSet<OperatorIndex> reached_;
+  base::DenseIndexSet<ir_common::TensorIndex> named_;
+  std::uint64_t position_;     // writers below it wait for the sweep
+  std::vector<bool> pending_;  // by operator index below the sweep's start
+  std::vector<OperatorIndex> found_above_;
+  std::vector<ir_common::TensorIndex> operands_;
+};
+
 // Removes the tensors outside `named` with their relation entries; returns how many.
 std::uint64_t remove_tensors_not_named(Graph& graph,
                                        const base::DenseIndexSet<ir_common::TensorIndex>& named) {
@@ -82,38 +169,15 @@ std::uint64_t Graph::remove_unused() {
   }
   assert_not_checkpointed(*this);
 
-  // One walk from the outputs finds what stays: the operators they need and every tensor still
-  // named afterwards, so no operator is visited twice. The walk stops at tensors that carry data
-  // or are graph inputs: an operator whose output holds data is kept only when another path
-  // needs it.
-  const base::DenseIndexSet<ir_common::TensorIndex> graph_inputs = tensor_index_set(inputs);
-  base::DenseIndexSet<OperatorIndex> reached(operators.size());
-  base::DenseIndexSet<ir_common::TensorIndex> named(tensors.size());
-  std::vector<ir_common::TensorIndex> stack = output_tensors();
-  for (const ir_common::TensorIndex output : stack) named.insert(output);
-  for (const ir_common::TensorIndex input : inputs) named.insert(input);
-  std::vector<ir_common::TensorIndex> written;
-  while (!stack.empty()) {
-    const ir_common::TensorIndex tensor = stack.back();
-    stack.pop_back();
-    if (get(tensor).buffer.size() != 0 || graph_inputs.contains(tensor)) continue;
-    const std::optional<OperatorIndex> writer = producer(tensor);
-    if (!writer || !reached.insert(*writer)) continue;
-    const OperatorKind& kind = operator_at(*writer).option;
-    const std::size_t first_input = stack.size();
-    kind.append_inputs(stack);
-    for (std::size_t i = first_input; i < stack.size(); ++i) named.insert(stack[i]);
-    written.clear();
-    kind.append_outputs(written);
-    for (const ir_common::TensorIndex output : written) named.insert(output);
-  }
+  NeededOperators needed(*this);
+  const base::DenseIndexSet<OperatorIndex>& reached = needed.reached();
   // Every reached index is in the group: as many reached as held means nothing goes.
   if (reached.size() != operators.size()) {
     operators.retain([&](OperatorIndex index, const Operator&) { return reached.contains(index); });
     rebuild_producer_map();
     rebuild_maps();
   }
-  return remove_tensors_not_named(*this, named);
+  return remove_tensors_not_named(*this, needed.named());
 }
 
 std::uint64_t Graph::remove_unused_tensors() {

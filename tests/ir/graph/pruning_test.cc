@@ -40,6 +40,22 @@ TEST(GraphPruning, RemoveUnusedKeepsWhatTheOutputsNeed) {
   EXPECT_EQ(relations(graph), "t0>[1,0] t1<0 t2<1 t4>[4] t5<4 | valid 0 1 4");
 }
 
+TEST(GraphPruning, WritersWithHigherIndicesThanTheirReadersAreKept) {
+  // Operators 0 and 2 read what a later operator writes (as after rewiring), in both directions
+  // of the index walk; operator 3 is dead.
+  Graph graph = graph_of(6, {0}, {3});
+  graph.add_operator(noop(1, 2)).value();
+  graph.add_operator(noop(0, 1)).value();
+  graph.add_operator(noop(4, 3)).value();
+  graph.add_operator(noop(0, 5)).value();
+  graph.add_operator(noop(2, 4)).value();
+  EXPECT_EQ(graph.remove_unused(), 1u);  // tensor 5
+  std::string kept;
+  for (const auto& [index, op] : graph.operators) kept += std::to_string(index.value) + " ";
+  EXPECT_EQ(kept, "0 1 2 4 ");
+  EXPECT_TRUE(graph.verify().has_value()) << graph.verify().error().to_string();
+}
+
 TEST(GraphPruning, RemoveUnusedTensorsKeepsTensorsOfDeadOperators) {
   Graph graph = graph_of(5, {0}, {1});
   graph.add_operator(noop(0, 1)).value();
