@@ -37,6 +37,9 @@ void assert_not_checkpointed(const Graph& graph) {
   NPU_ASSERT_TEXT(!graph.checkpointed(), std::string(graph_messages::kNotCheckpointed));
 }
 
+// How many operators or tensors ahead the bulk walks below fetch what they will read.
+constexpr std::uint64_t kFetchAhead = 4;
+
 // The operators the outputs and hidden outputs need, and the tensors still named once the
 // others are gone, in one walk that visits each operator once. The walk stops at tensors that
 // carry data or are graph inputs: an operator whose output holds data is kept only when another
@@ -66,8 +69,8 @@ class NeededOperators {
     while (position_ > 0) {
       --position_;
       // Along a run of needed operators the next ones are fetched while this one is taken.
-      if (took_last && position_ >= kAhead) {
-        if (const Operator* ahead = graph.operators.find(OperatorIndex{position_ - kAhead})) {
+      if (took_last && position_ >= kFetchAhead) {
+        if (const Operator* ahead = graph.operators.find(OperatorIndex{position_ - kFetchAhead})) {
           base::prefetch_object(*ahead);
         }
       }
@@ -81,8 +84,6 @@ class NeededOperators {
   const base::DenseIndexSet<ir_common::TensorIndex>& named() const { return named_; }
 
  private:
-  static constexpr std::uint64_t kAhead = 4;
-
   void need(ir_common::TensorIndex tensor) {
     if (graph_.get(tensor).buffer.size() != 0 || graph_inputs_.contains(tensor)) return;
     const std::optional<OperatorIndex> writer = graph_.producer(tensor);
@@ -134,10 +135,9 @@ std::uint64_t remove_tensors_not_named(Graph& graph,
     if (!named.contains(index)) unnamed.push_back(index);
   });
   // Destroying a tensor reads all of it: the ones a few places ahead are fetched meanwhile.
-  constexpr std::size_t kAhead = 4;
   for (std::size_t i = 0; i < unnamed.size(); ++i) {
-    if (i + kAhead < unnamed.size()) {
-      if (const ir_common::TensorLike* next = map.find_value(unnamed[i + kAhead])) {
+    if (i + kFetchAhead < unnamed.size()) {
+      if (const ir_common::TensorLike* next = map.find_value(unnamed[i + kFetchAhead])) {
         base::prefetch_object(*next);
       }
     }

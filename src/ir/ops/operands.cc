@@ -219,21 +219,21 @@ auto* direct_outputs(Value& value) {
 
 }  // namespace
 
-std::vector<TensorIndex> OperatorKind::inputs() const {
-  std::vector<TensorIndex> out;
-  collect_into(value, kInputs, out);
-  return out;
-}
-std::vector<TensorIndex> OperatorKind::outputs() const {
-  std::vector<TensorIndex> out;
-  collect_into(value, kOutputs, out);
-  return out;
-}
 void OperatorKind::append_inputs(std::vector<TensorIndex>& out) const {
   collect_into(value, kInputs, out);
 }
 void OperatorKind::append_outputs(std::vector<TensorIndex>& out) const {
   collect_into(value, kOutputs, out);
+}
+std::vector<TensorIndex> OperatorKind::inputs() const {
+  std::vector<TensorIndex> out;
+  append_inputs(out);
+  return out;
+}
+std::vector<TensorIndex> OperatorKind::outputs() const {
+  std::vector<TensorIndex> out;
+  append_outputs(out);
+  return out;
 }
 OperatorKind::OperandRefs OperatorKind::inputs_mut() { return collect_refs(value, kInputs); }
 OperatorKind::OperandRefs OperatorKind::outputs_mut() { return collect_refs(value, kOutputs); }
