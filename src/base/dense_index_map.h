@@ -259,6 +259,35 @@ class DenseIndexMap {
     for (; side != side_.end(); ++side) f(side->first);
   }
 
+  // Erases every entry whose key satisfies pred(key), the slots in ascending order, then the
+  // far entries; reads no entry it keeps. pred must not change the map. Returns how many went.
+  template <class Pred>
+  std::size_t erase_keys_if(Pred&& pred) {
+    const std::size_t before = size_;
+    for (std::size_t at = 0; at < chunks_.size(); ++at) {
+      if (!chunks_[at]) continue;
+      Chunk& chunk = *chunks_[at];
+      const std::uint64_t first = (first_chunk_ + at) * kChunkSize;
+      for (std::uint64_t filled = chunk.filled; filled != 0; filled &= filled - 1) {
+        const int bit = std::countr_zero(filled);
+        if (!pred(K{first + static_cast<std::uint64_t>(bit)})) continue;
+        chunk.slots[static_cast<std::size_t>(bit)].reset();
+        chunk.filled &= ~(std::uint64_t{1} << bit);
+        --size_;
+      }
+    }
+    for (auto side = side_.begin(); side != side_.end();) {
+      if (pred(side->first)) {
+        side = side_.erase(side);
+        --size_;
+      } else {
+        ++side;
+      }
+    }
+    while (top_ > first_slot() && slot(top_ - 1) == nullptr) --top_;
+    return before - size_;
+  }
+
   // The entry with the largest index, or null.
   const value_type* last() const {
     const value_type* dense = top_ > first_slot() ? slot(top_ - 1) : nullptr;

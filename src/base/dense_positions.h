@@ -4,7 +4,7 @@
 // their tensors and operators densely from 0, so positions live in a vector addressed by index;
 // an index far beyond the entries (only a stored form can name one) goes to a small ordered side
 // map instead, so memory stays proportional to the number of keys whatever indices a file holds.
-// Keys are only added; a container that drops entries rebuilds its positions.
+// A container that drops or moves entries erases their keys and inserts the moved ones anew.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +40,13 @@ class DensePositions {
     } else {
       far_.emplace(key, position);
     }
+  }
+
+  // Forgets the key's position. The vector keeps its length, so keys added later next to the
+  // ones dropped still get dense positions.
+  void erase(const K& key) {
+    if (key.value < dense_.size()) dense_[static_cast<std::size_t>(key.value)] = 0;
+    if (!far_.empty()) far_.erase(key);
   }
 
   void reserve(std::size_t count) { dense_.reserve(count); }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -54,7 +55,7 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
       const std::uint64_t k = (far != 0 && random() % 4 == 0) ? far + random() % 3000
                                                                : keys.low + random() % 3000;
       const Index key{k};
-      switch (random() % 6) {
+      switch (random() % 7) {
         case 0:
         case 1: {
           const bool inserted = dense.emplace(key, std::to_string(step)).second;
@@ -80,6 +81,25 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
           if (mit != model.end()) {
             ASSERT_EQ(it->first, mit->first);
           }
+          break;
+        }
+        case 5: {
+          // a bulk erase by key, now and then: every key is offered once and only keys held
+          if (step % 40 != 0) break;
+          const auto doomed = [&](Index k) {
+            return (k.value + static_cast<std::uint64_t>(step)) % 5 == 0;
+          };
+          std::vector<std::uint64_t> offered;
+          const std::size_t erased = dense.erase_keys_if([&](Index k) {
+            offered.push_back(k.value);
+            return doomed(k);
+          });
+          std::vector<std::uint64_t> held;
+          for (const auto& [k, value] : model) held.push_back(k.value);
+          std::sort(offered.begin(), offered.end());
+          ASSERT_EQ(offered, held);
+          const auto doomed_entry = [&](const auto& entry) { return doomed(entry.first); };
+          ASSERT_EQ(erased, std::erase_if(model, doomed_entry));
           break;
         }
         default:

@@ -2,6 +2,9 @@
 // rollback, replacement in place.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "ir/graph/graph.h"
 #include "ir/ops/operator_group.h"
 #include "tests/ir/kind_samples.h"
@@ -107,6 +110,45 @@ TEST(OperatorGroup, FarIndexFoundAfterDenseIndicesPassIt) {
   group.retain([](OperatorIndex i, const Operator&) { return i.value % 1000 == 0; });
   EXPECT_EQ(indices(group), (std::vector<std::uint64_t>{5000, 0, 1000, 2000, 3000, 4000}));
   EXPECT_EQ(group.get(OperatorIndex{5000}).name, "far");
+}
+
+// Removal moves the kept operators down over several chunks; names too long to sit inside the
+// string make a lost or doubly destroyed operator visible to the sanitizers. A keep that throws
+// leaves every operator it had not judged yet, findable under its index.
+TEST(OperatorGroup, RetainMovesKeptOperatorsAndKeepsTheRestWhenKeepThrows) {
+  auto long_name = [](std::uint64_t i) {
+    return "an operator with a long name, number " + std::to_string(i);
+  };
+  auto filled = [&] {
+    OperatorGroup group;
+    for (std::uint64_t i = 0; i < 200; ++i) group.add_operator(noop(long_name(i)));
+    return group;
+  };
+  auto expect_found_by_index = [&](const OperatorGroup& group) {
+    for (const auto& [index, op] : group) EXPECT_EQ(group.get(index).name, long_name(index.value));
+  };
+
+  OperatorGroup thirds = filled();
+  thirds.retain([](OperatorIndex i, const Operator&) { return i.value % 3 == 0; });
+  ASSERT_EQ(thirds.size(), 67u);
+  EXPECT_EQ(indices(thirds).back(), 198u);
+  EXPECT_FALSE(thirds.contains(OperatorIndex{1}));
+  expect_found_by_index(thirds);
+  EXPECT_EQ(thirds.add_operator(noop(long_name(200))), OperatorIndex{200});
+  expect_found_by_index(thirds);
+
+  OperatorGroup interrupted = filled();
+  auto even_until_100 = [](OperatorIndex i, const Operator&) {
+    if (i.value == 100) throw std::runtime_error("keep failed");
+    return i.value % 2 == 0;
+  };
+  EXPECT_THROW(interrupted.retain(even_until_100), std::runtime_error);
+  std::vector<std::uint64_t> expected;
+  for (std::uint64_t i = 0; i < 200; ++i) {
+    if (i >= 100 || i % 2 == 0) expected.push_back(i);
+  }
+  EXPECT_EQ(indices(interrupted), expected);
+  expect_found_by_index(interrupted);
 }
 
 TEST(OperatorGroup, EqualityFollowsOrder) {

@@ -26,6 +26,11 @@ Graph* pruned_nested_graph(OperatorKind& kind) {
   return nullptr;
 }
 
+bool holds_nested_graph(const OperatorKind& kind) {
+  return kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
+         kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>();
+}
+
 base::DenseIndexSet<ir_common::TensorIndex> tensor_index_set(
     const std::vector<ir_common::TensorIndex>& indices) {
   base::DenseIndexSet<ir_common::TensorIndex> set;
@@ -38,7 +43,7 @@ void assert_not_checkpointed(const Graph& graph) {
 }
 
 // How many operators or tensors ahead the bulk walks below fetch what they will read.
-constexpr std::uint64_t kFetchAhead = 4;
+constexpr std::uint64_t kFetchAhead = 8;
 
 // The operators the outputs and hidden outputs need, and the tensors still named once the
 // others are gone, in one walk that visits each operator once. The walk stops at tensors that
@@ -81,6 +86,12 @@ class NeededOperators {
   }
 
   const base::DenseIndexSet<OperatorIndex>& reached() const { return reached_; }
+  // The reached operators that hold a nested graph, by ascending index.
+  std::vector<OperatorIndex> reached_nested() const {
+    std::vector<OperatorIndex> sorted = reached_nested_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
   const base::DenseIndexSet<ir_common::TensorIndex>& named() const { return named_; }
 
  private:
@@ -97,6 +108,7 @@ class NeededOperators {
   void take(OperatorIndex index) {
     if (!reached_.insert(index)) return;
     const OperatorKind& kind = graph_.operator_at(index).option;
+    if (holds_nested_graph(kind)) reached_nested_.push_back(index);
     operands_.clear();
     kind.append_inputs(operands_);
     for (const ir_common::TensorIndex input : operands_) {
@@ -122,31 +134,29 @@ class NeededOperators {
   std::uint64_t position_;     // writers below it wait for the sweep
   std::vector<bool> pending_;  // by operator index below the sweep's start
   std::vector<OperatorIndex> found_above_;
+  std::vector<OperatorIndex> reached_nested_;
   std::vector<ir_common::TensorIndex> operands_;
 };
 
-// Removes the tensors outside `named` with their relation entries; returns how many.
+// Removes the tensors outside `named` with their relation entries; returns how many. Relations
+// rebuilt from operators whose operands are all named hold none of them, and are left alone.
 std::uint64_t remove_tensors_not_named(Graph& graph,
-                                       const base::DenseIndexSet<ir_common::TensorIndex>& named) {
+                                       const base::DenseIndexSet<ir_common::TensorIndex>& named,
+                                       bool relations_hold_only_named) {
   auto& map = graph.tensors.inner.map;
-  // The keys alone are walked: a kept tensor is not read.
-  std::vector<ir_common::TensorIndex> unnamed;
-  map.for_each_key([&](ir_common::TensorIndex index) {
-    if (!named.contains(index)) unnamed.push_back(index);
-  });
-  // Destroying a tensor reads all of it: the ones a few places ahead are fetched meanwhile.
-  for (std::size_t i = 0; i < unnamed.size(); ++i) {
-    if (i + kFetchAhead < unnamed.size()) {
-      if (const ir_common::TensorLike* next = map.find_value(unnamed[i + kFetchAhead])) {
-        base::prefetch_object(*next);
-      }
+  // The keys alone are walked: a kept tensor is not read. Destroying a tensor reads all of it, so
+  // the one a few places ahead is fetched meanwhile.
+  return map.erase_keys_if([&](ir_common::TensorIndex index) {
+    if (named.contains(index)) return false;
+    if (const ir_common::TensorLike* ahead = map.find_value({index.value + kFetchAhead})) {
+      base::prefetch_object(*ahead);
     }
-    const ir_common::TensorIndex index = unnamed[i];
-    graph.producer_map.erase(index);
-    graph.consumer_map.erase(index);
-    map.erase(index);
-  }
-  return unnamed.size();
+    if (!relations_hold_only_named) {
+      graph.producer_map.erase(index);
+      graph.consumer_map.erase(index);
+    }
+    return true;
+  });
 }
 
 }  // namespace
@@ -154,30 +164,41 @@ std::uint64_t remove_tensors_not_named(Graph& graph,
 std::vector<OperatorIndex> nested_graph_operators(const OperatorGroup& group) {
   std::vector<OperatorIndex> found;
   for (const auto& [index, op] : group) {
-    const OperatorKind& kind = op.option;
-    if (kind.is<kind::SubGraph>() || kind.is<kind::Repeat>() ||
-        kind.is<kind::RepeatedContraction>() || kind.is<kind::RepeatOverSplit>()) {
-      found.push_back(index);
-    }
+    if (holds_nested_graph(op.option)) found.push_back(index);
   }
   return found;
 }
 
-std::uint64_t Graph::remove_unused() {
-  for (const OperatorIndex index : nested_graph_operators(operators)) {
-    pruned_nested_graph(operators.get_mut(index).option)->remove_unused();
+namespace {
+
+void prune_nested_graphs(OperatorGroup& group, const std::vector<OperatorIndex>& holders) {
+  for (const OperatorIndex index : holders) {
+    pruned_nested_graph(group.get_mut(index).option)->remove_unused();
   }
+}
+
+}  // namespace
+
+std::uint64_t Graph::remove_unused() {
+  // Nested graphs are pruned first, also when this graph's own pruning then stops.
+  if (checkpointed()) prune_nested_graphs(operators, nested_graph_operators(operators));
   assert_not_checkpointed(*this);
 
+  // Which operators stay does not depend on what their nested graphs hold, so only the nested
+  // graphs of the operators that stay are pruned: the others go whole. This graph changes only
+  // after them, so a nested graph that stops leaves it as it was.
   NeededOperators needed(*this);
+  prune_nested_graphs(operators, needed.reached_nested());
   const base::DenseIndexSet<OperatorIndex>& reached = needed.reached();
   // Every reached index is in the group: as many reached as held means nothing goes.
-  if (reached.size() != operators.size()) {
-    operators.retain([&](OperatorIndex index, const Operator&) { return reached.contains(index); });
+  const bool removes_operators = reached.size() != operators.size();
+  if (removes_operators) {
+    operators.retain(
+        [&](OperatorIndex index, const Operator&) { return reached.contains(index); });
     rebuild_producer_map();
     rebuild_maps();
   }
-  return remove_tensors_not_named(*this, needed.named());
+  return remove_tensors_not_named(*this, needed.named(), removes_operators);
 }
 
 std::uint64_t Graph::remove_unused_tensors() {
@@ -192,7 +213,7 @@ std::uint64_t Graph::remove_unused_tensors() {
     op.option.append_outputs(operands);
     for (const ir_common::TensorIndex operand : operands) named.insert(operand);
   }
-  return remove_tensors_not_named(*this, named);
+  return remove_tensors_not_named(*this, named, false);
 }
 
 void Graph::rebuild_producer_map() {

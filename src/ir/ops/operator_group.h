@@ -62,20 +62,11 @@ struct OperatorGroup {
   Map::const_iterator begin() const { return operators.begin(); }
   Map::const_iterator end() const { return operators.end(); }
 
-  // Keeps the operators for which keep(index, operator) holds, in their order; one pass, then one
-  // rebuild of the index sized for what is kept (a prune often keeps few of many).
-  // next_operator_index does not change.
+  // Keeps the operators for which keep(index, operator) holds, in their order, in one walk
+  // (OperatorMap::retain). next_operator_index does not change.
   template <class Keep>
   void retain(Keep&& keep) {
-    std::vector<Map::iterator> keeping;
-    for (auto it = operators.begin(); it != operators.end(); ++it) {
-      if (keep(it->first, std::as_const(it.value()))) keeping.push_back(it);
-    }
-    if (keeping.size() == operators.size()) return;
-    Map kept;
-    kept.reserve(keeping.size());
-    for (Map::iterator it : keeping) kept.emplace(it->first, std::move(it.value()));
-    operators = std::move(kept);
+    operators.retain(std::forward<Keep>(keep));
   }
   // Drops every operator whose index is not below `saved` and sets next_operator_index to it.
   void rollback_to(std::uint64_t saved);

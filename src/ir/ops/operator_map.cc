@@ -25,6 +25,7 @@ OperatorMap::OperatorMap(OperatorMap&& other) noexcept
 
 OperatorMap& OperatorMap::operator=(OperatorMap&& other) noexcept {
   if (this != &other) {
+    clear();
     chunks_ = std::move(other.chunks_);
     size_ = std::exchange(other.size_, 0);
     positions_ = std::move(other.positions_);
@@ -34,6 +35,7 @@ OperatorMap& OperatorMap::operator=(OperatorMap&& other) noexcept {
 }
 
 void OperatorMap::clear() {
+  for (std::size_t position = 0; position < size_; ++position) std::destroy_at(&entry(position));
   chunks_.clear();
   size_ = 0;
   positions_.clear();
@@ -59,11 +61,31 @@ std::pair<OperatorMap::iterator, bool> OperatorMap::emplace(OperatorIndex index,
     return {iterator{this, *present}, false};
   }
   const std::size_t position = size_;
-  if (position % kChunkSize == 0) chunks_.push_back(std::make_unique<value_type[]>(kChunkSize));
-  entry(position) = value_type{index, std::move(op)};
+  if (position % kChunkSize == 0) chunks_.push_back(std::make_unique<Slot[]>(kChunkSize));
+  std::construct_at(&entry(position), index, std::move(op));
   ++size_;
   positions_.insert(index, position, size_);
   return {iterator{this, position}, true};
+}
+
+void OperatorMap::move_entry(std::size_t from, std::size_t to) {
+  if (from == to) return;
+  value_type& moving = entry(from);
+  const OperatorIndex index = moving.first;
+  std::construct_at(&entry(to), std::move(moving));
+  std::destroy_at(&moving);
+  positions_.erase(index);
+  positions_.insert(index, to, to + 1);
+}
+
+void OperatorMap::drop_entry(std::size_t position) {
+  positions_.erase(entry(position).first);
+  std::destroy_at(&entry(position));
+}
+
+void OperatorMap::shrink_to(std::size_t count) {
+  size_ = count;
+  chunks_.resize((count + kChunkSize - 1) / kChunkSize);
 }
 
 void OperatorMap::copy_from(const OperatorMap& other) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,7 @@ class OperatorMap {
   // A moved-from map is empty.
   OperatorMap(OperatorMap&& other) noexcept;
   OperatorMap& operator=(OperatorMap&& other) noexcept;
-  ~OperatorMap() = default;
+  ~OperatorMap() { clear(); }
 
   iterator begin() { return {this, 0}; }
   iterator end() { return {this, size_}; }
@@ -104,6 +105,31 @@ class OperatorMap {
   // was added.
   std::pair<iterator, bool> emplace(OperatorIndex index, Operator op);
 
+  // Keeps the entries for which keep(index, operator) holds, in their order, in one walk: each
+  // entry dropped is destroyed as it is met, each kept one moved down to its new place. A prune
+  // often keeps few of many, and a walk that came back to destroy them would read them twice.
+  // Should keep throw, the entries not yet judged stay and the exception goes on.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    std::size_t kept = 0;
+    std::size_t position = 0;
+    try {
+      for (; position < size_; ++position) {
+        const value_type& current = entry(position);
+        if (keep(current.first, std::as_const(current.second))) {
+          move_entry(position, kept++);
+        } else {
+          drop_entry(position);
+        }
+      }
+    } catch (...) {
+      for (; position < size_; ++position) move_entry(position, kept++);
+      shrink_to(kept);
+      throw;
+    }
+    shrink_to(kept);
+  }
+
   // Same entries in the same order.
   friend bool operator==(const OperatorMap& a, const OperatorMap& b);
 
@@ -111,12 +137,24 @@ class OperatorMap {
   // Entries per chunk: 64 operators of about 256 bytes, a chunk small enough to be recycled by
   // the allocator rather than mapped afresh.
   static constexpr std::size_t kChunkSize = 64;
-  using Chunk = std::unique_ptr<value_type[]>;
+  // Room for one entry; the map constructs and destroys the entries of positions below size_.
+  union Slot {
+    Slot() {}
+    ~Slot() {}
+    value_type entry;
+  };
+  static_assert(std::is_nothrow_move_constructible_v<value_type>);
+  using Chunk = std::unique_ptr<Slot[]>;
 
   value_type& entry(std::size_t position) const {
-    return chunks_[position / kChunkSize][position % kChunkSize];
+    return chunks_[position / kChunkSize][position % kChunkSize].entry;
   }
   void copy_from(const OperatorMap& other);
+  // Steps of retain: the entry at `from` moves to the free slot `to` (nothing when equal); the
+  // entry at `position` is destroyed; the map ends after `count` entries.
+  void move_entry(std::size_t from, std::size_t to);
+  void drop_entry(std::size_t position);
+  void shrink_to(std::size_t count);
 
   std::vector<Chunk> chunks_;
   std::size_t size_ = 0;

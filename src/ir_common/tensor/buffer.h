@@ -45,7 +45,7 @@ inline constexpr std::uint64_t kDefaultBufferTraceLineLimit = 1000000;
 
 class Buffer {
  public:
-  // The empty buffer: a storage of its own without memory, no bytes in use.
+  // The empty buffer: the shared storage without memory, no bytes in use.
   Buffer();
 
   // A new aligned block of `size` zero bytes, all in use.
@@ -64,7 +64,7 @@ class Buffer {
   // A new aligned block holding a copy of the bytes.
   static Buffer from_slice(std::span<const std::uint8_t> bytes);
 
-  // Puts a fresh empty storage in and gives up the reference to the old one.
+  // Puts the empty storage in and gives up the reference to the old one.
   void take();
 
   std::size_t size() const { return size_; }

@@ -39,7 +39,14 @@ StorageRef BufferStorage::adopt(BufferRelease release, std::byte* pointer, std::
 }
 
 StorageRef BufferStorage::empty() {
-  return adopt(buffer_release::None{}, empty_placeholder, 0, StorageKind::Empty);
+  // Every empty buffer refers to this one storage, so a tensor without data costs no block of
+  // its own. It holds a reference to itself and is never deleted: handles released during
+  // static destruction still find it.
+  static BufferStorage* const shared =
+      new BufferStorage(buffer_release::None{}, empty_placeholder, 0, StorageKind::Empty);
+  StorageRef reference(shared);
+  reference.retain();
+  return reference;
 }
 
 StorageRef BufferStorage::allocate(std::size_t length) {

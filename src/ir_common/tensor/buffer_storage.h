@@ -59,7 +59,7 @@ class BufferStorage {
   BufferStorage(const BufferStorage&) = delete;
   BufferStorage& operator=(const BufferStorage&) = delete;
 
-  // A storage without memory.
+  // The storage without memory, one shared by every empty buffer.
   static StorageRef empty();
   // A new aligned block of `length` zero bytes. A length that no aligned block can have
   // (above 2^63 - 4096) and a failed allocation stop the call.

@@ -73,7 +73,7 @@ TEST(TensorLikeMapBuffers, TakeAndRestoreMoveTheSameBlocks) {
   BufferTable table = map.take_buffers();
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(map.get(TensorIndex{0}).buffer.size(), 0u);
-  EXPECT_FALSE(map.get(TensorIndex{0}).buffer.shares_storage_with(map.get(TensorIndex{3}).buffer));
+  EXPECT_NE(&map.get(TensorIndex{0}).buffer.storage(), block0);
   EXPECT_EQ(&table.at(0).storage(), block0);
 
   ASSERT_TRUE(map.restore_buffers(std::move(table)).has_value());
