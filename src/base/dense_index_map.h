@@ -221,7 +221,7 @@ class DenseIndexMap {
       chunk.slots[key.value % kChunkSize].reset();
       chunk.filled &= ~(std::uint64_t{1} << (key.value % kChunkSize));
       --size_;
-      while (top_ > first_slot() && slot(top_ - 1) == nullptr) --top_;
+      lower_top();
       return 1;
     }
     if (side_.empty() || side_.erase(key) == 0) return 0;
@@ -261,6 +261,8 @@ class DenseIndexMap {
 
   // Erases every entry whose key satisfies pred(key), the slots in ascending order, then the
   // far entries; reads no entry it keeps. pred must not change the map. Returns how many went.
+  // Should pred throw, the entries it judged stay judged and the exception goes on (the highest
+  // slot is judged last, so the top needs lowering only once the slots are done).
   template <class Pred>
   std::size_t erase_keys_if(Pred&& pred) {
     const std::size_t before = size_;
@@ -276,6 +278,7 @@ class DenseIndexMap {
         --size_;
       }
     }
+    lower_top();
     for (auto side = side_.begin(); side != side_.end();) {
       if (pred(side->first)) {
         side = side_.erase(side);
@@ -284,7 +287,6 @@ class DenseIndexMap {
         ++side;
       }
     }
-    while (top_ > first_slot() && slot(top_ - 1) == nullptr) --top_;
     return before - size_;
   }
 
@@ -312,6 +314,10 @@ class DenseIndexMap {
   static constexpr std::size_t kSlack = 1024;
 
   std::uint64_t first_slot() const { return first_chunk_ * kChunkSize; }
+  // Brings top_ down past the slots emptied at the end.
+  void lower_top() {
+    while (top_ > first_slot() && slot(top_ - 1) == nullptr) --top_;
+  }
   bool in_slots(std::uint64_t index) const {
     return index >= first_slot() && index < slot_count_;
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,6 +128,33 @@ TEST(DenseIndexMapTest, RandomOperationsMatchAnOrderedTreeMap) {
     EXPECT_TRUE(copy == dense);
     EXPECT_EQ(entries_of(copy), entries_of(model));
   }
+}
+
+// A bulk erase whose predicate throws keeps what it had not judged, and the largest key is
+// still found after the top slots were emptied.
+TEST(DenseIndexMapTest, BulkEraseStopsCleanlyWhenThePredicateThrows) {
+  Dense map;
+  for (std::uint64_t i = 0; i < 200; ++i) map.emplace(Index{i}, std::to_string(i));
+  map.emplace(Index{std::uint64_t{1} << 40}, "far");
+  auto even_until_150 = [](Index k) {
+    if (k.value == 150) throw std::runtime_error("stop");
+    return k.value % 2 == 0;
+  };
+  EXPECT_THROW(map.erase_keys_if(even_until_150), std::runtime_error);
+  std::vector<std::uint64_t> keys;
+  map.for_each_key([&](Index k) { keys.push_back(k.value); });
+  std::vector<std::uint64_t> expected;
+  for (std::uint64_t i = 0; i < 200; ++i) {
+    if (i >= 150 || i % 2 == 1) expected.push_back(i);
+  }
+  expected.push_back(std::uint64_t{1} << 40);
+  EXPECT_EQ(keys, expected);
+  EXPECT_EQ(map.size(), expected.size());
+
+  // odd keys 101 to 149, all from 150 up, and the far one
+  EXPECT_EQ(map.erase_keys_if([](Index k) { return k.value >= 100; }), 76u);
+  ASSERT_NE(map.last(), nullptr);
+  EXPECT_EQ(map.last()->first.value, 99u);
 }
 
 TEST(DenseIndexMapTest, EntriesKeepTheirAddressesAndFarKeysCostNoSlots) {
