@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchmarks/kept_heap.h"
 #include "ir/graph/graph.h"
 #include "ir/graph/operator_mut.h"
 
@@ -89,8 +90,8 @@ void run_verify(benchmark::State& state, bool fan_out) {
   per_operator_counter(state, count);
 }
 
-// Only the pruning is timed; each iteration prunes a freshly built graph (in the fan-out all
-// but the last leaf's path goes).
+// Only the pruning is timed, with the allocator's merge of the blocks it freed; each iteration
+// prunes a freshly built graph (in the fan-out all but the last leaf's path goes).
 void run_remove_unused(benchmark::State& state, bool fan_out) {
   const auto count = static_cast<std::uint64_t>(state.range(0));
   for (auto _ : state) {
@@ -100,6 +101,7 @@ void run_remove_unused(benchmark::State& state, bool fan_out) {
     state.ResumeTiming();
     auto removed = graph->remove_unused();
     benchmark::DoNotOptimize(removed);
+    npu::benchmarks::merge_freed_blocks();
     state.PauseTiming();
     graph.reset();
     state.ResumeTiming();

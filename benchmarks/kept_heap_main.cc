@@ -9,6 +9,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
+#include "benchmarks/kept_heap.h"
+
+namespace npu::benchmarks {
+
+void merge_freed_blocks() {
+  // A request of 1 MB (below the mmap threshold set below, so served from the heap) makes
+  // glibc merge every small block still waiting to be merged before it looks for room.
+  void* large = std::malloc(1 << 20);
+  benchmark::DoNotOptimize(large);
+  std::free(large);
+}
+
+}  // namespace npu::benchmarks
+
 int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
