@@ -1,29 +1,34 @@
-"""Compiles every image-classification model of torchvision to a DFG and writes the README's
-model table.
+"""Compiles every image-classification model of torchvision to a DFG, checks that the DFG
+computes what the model computes, and writes the README's model table.
 
-Each model is built with random weights (weights=None, auxiliary heads off), in eval mode, and
-compiled with compile(model, [x], target_ir="dfg") on an input of shape [1, 3, 224, 224], each in
-a process of its own. A model that compiles is checked as a user sees it: the CompiledGraph's
-answers, its bytes through deserialize, and the dump files. One that does not is listed with the
-operators outside the supported set that its trace holds and the message that stopped it.
+Each model is built with random weights (weights=None, auxiliary heads off), in eval mode, on
+an input of shape [1, 3, 224, 224], in a process of its own. Per model, the median of three runs
+of each of:
+  - trace: tracing with the stand-in tracer (`velmora_torch_ext.trace_module`);
+  - import: the compile driver's road from the traced module to the checked DFG, without tracing
+    (`compile(gm, [x], target_ir="dfg", skip_trace=True, skip_preprocess=True)`).
+Then whether the DFG matches eager: the DFG run by the tests' reference executor against the
+model itself, at float32 tolerances. A model that does not compile is listed with the operators
+outside the supported set that its trace holds and the message that stopped it.
 
     /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS] [--jobs N]
                                             [--cache FILE] [--write-table]
 """
 import argparse
-import hashlib
 import concurrent.futures
 import json
 import os
+import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path[:0] = [os.path.join(os.environ.get("NPU_BUILD_DIR", os.path.join(ROOT, "build", "release")),
-                            "python"), os.path.join(ROOT, "python")]
+                            "python"), os.path.join(ROOT, "python"),
+                os.path.join(ROOT, "tests", "python")]
 BEGIN, END = "<!-- model-table:begin -->", "<!-- model-table:end -->"
+RUNS = 3
 
 
 def build_model(name):
@@ -34,71 +39,83 @@ def build_model(name):
     return torchvision.models.get_model(name, **options).eval()
 
 
-def check_compiled(model, x):
-    """Compiles and checks what a user sees; returns the number of bytes of the DFG. Copies are
-    let go as soon as they are checked, so the largest models fit in memory."""
-    import native_compiler
-    cg = native_compiler.compile(model, [x], target_ir="dfg")
-    assert cg.is_edf() is False
-    assert (cg.task_num(), cg.npu_task_num(), cg.cpu_task_num()) == (None, None, None)
-    data = cg.serialize()
-    del cg
-    size, digest = len(data), hashlib.sha256(data).digest()
-    read = native_compiler.CompiledGraph.deserialize(data, "t")
-    del data
-    assert hashlib.sha256(read.serialize()).digest() == digest
-    del read
-    with tempfile.TemporaryDirectory() as directory:
-        native_compiler.compile(model, [x], target_ir="dfg", dump_tag="t", dump_path=directory)
-        with open(os.path.join(directory, "t.dfg"), "rb") as dumped:
-            assert hashlib.sha256(dumped.read()).digest() == digest
-        assert os.path.getsize(os.path.join(directory, "t.dfg.dot")) > 0
-    return size
+def timed(call):
+    start = time.perf_counter()
+    value = call()
+    return time.perf_counter() - start, value
 
 
 def run_one(name):
     import torch
+    import native_compiler
     import velmora_torch_ext
+    from differential import assert_matches_eager
     torch.manual_seed(0)
     model = build_model(name)
     x = torch.randn(1, 3, 224, 224)
-    start = time.perf_counter()
-    gm = velmora_torch_ext.trace_module(model, [x], {})
-    result = {"model": name, "trace_s": time.perf_counter() - start,
+    traces, gm = [], None
+    for _ in range(RUNS):
+        del gm
+        seconds, gm = timed(lambda: velmora_torch_ext.trace_module(model, [x], {}))
+        traces.append(seconds)
+    result = {"model": name, "trace_s": statistics.median(traces),
               "unaccepted": sorted({op for _, op in velmora_torch_ext.unaccepted_nodes(gm)})}
-    del gm
-    start = time.perf_counter()
     try:
-        result["bytes"] = check_compiled(model, x)
+        imports = []
+        for _ in range(RUNS):
+            seconds, _ = timed(lambda: native_compiler.compile(
+                gm, [x], target_ir="dfg", skip_trace=True, skip_preprocess=True))
+            imports.append(seconds)
         result["compiles"] = True
+        result["import_s"] = statistics.median(imports)
     except Exception as error:  # the table records what stopped the model
         result["compiles"] = False
         result["message"] = f"{type(error).__name__}: {str(error).splitlines()[0] if str(error) else ''}"
-    result["compile_s"] = time.perf_counter() - start
+        return result
+    del gm
+    try:
+        assert_matches_eager(model, [x])
+        result["matches"] = True
+    except AssertionError as error:
+        result["matches"] = False
+        result["message"] = " ".join(str(error).split())
     return result
 
 
 def row(result):
+    name = result["model"]
     if "compiles" not in result:
-        return f"| {result['model']} | not run | | | | |"
+        return f"| {name} | not run | | | | | |"
     if "trace_s" not in result:  # the process ended before a result: no verdict
-        return f"| {result['model']} | not finished | | | | {result.get('message', '')} |"
-    if result.get("compiles"):
-        return (f"| {result['model']} | yes | {result['trace_s']:.1f} | {result['compile_s']:.1f} "
-                f"| | |")
-    operators = ", ".join(f"`{op}`" for op in result.get("unaccepted", [])) or "none"
+        return f"| {name} | not finished | | | | | {result.get('message', '')} |"
     message = result.get("message", "").replace("|", "\\|")
     if len(message) > 200:
         message = message[:200] + "..."
-    trace = f"{result['trace_s']:.1f}" if "trace_s" in result else "-"
-    return f"| {result['model']} | no | {trace} | | {operators} | {message} |"
+    if result["compiles"]:
+        matches = "yes" if result["matches"] else "no"
+        return (f"| {name} | yes | {matches} | {result['trace_s']:.2f} | {result['import_s']:.2f} "
+                f"| | {message} |")
+    operators = ", ".join(f"`{op}`" for op in result.get("unaccepted", [])) or "none"
+    return f"| {name} | no | | {result['trace_s']:.2f} | | {operators} | {message} |"
 
 
-def write_table(results):
+def machine():
+    with open("/proc/loadavg") as loadavg:
+        load = loadavg.read().split()[0]
+    return {"cores": os.cpu_count(), "load": load,
+            "commit": subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"],
+                                     capture_output=True, text=True).stdout.strip()}
+
+
+def write_table(results, where):
     lines = [BEGIN,
-             "| model | compiles | trace (s) | compile and checks (s) | operators outside the "
-             "supported set | message that stops it |",
-             "| --- | --- | --- | --- | --- | --- |"]
+             f"Measured on commit {where['commit']}, on a machine of {where['cores']} cores with "
+             f"a load average of {where['load']} at the start, one model at a time; times are "
+             f"medians of {RUNS} runs.",
+             "",
+             "| model | compiles | matches eager | trace (s) | import (s) | operators outside the "
+             "supported set | message |",
+             "| --- | --- | --- | --- | --- | --- | --- |"]
     lines += [row(result) for result in results]
     lines.append(END)
     readme = os.path.join(ROOT, "README.md")
@@ -114,7 +131,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--one", help=argparse.SUPPRESS)
     parser.add_argument("--only", nargs="*")
-    parser.add_argument("--timeout", type=float, default=1800)
+    parser.add_argument("--timeout", type=float, default=3600)
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--write-table", action="store_true",
                         help="write the table from the cache now; models without a result are "
@@ -127,10 +144,17 @@ def main():
         return
     import torchvision
     every = torchvision.models.list_models(module=torchvision.models)
-    done = {}
+    done, where = {}, machine()
     if args.cache and os.path.exists(args.cache):
         with open(args.cache) as cached:
-            done = {r["model"]: r for r in map(json.loads, filter(str.strip, cached))}
+            for record in map(json.loads, filter(str.strip, cached)):
+                if "machine" in record:
+                    where = record["machine"]
+                else:
+                    done[record["model"]] = record
+        if not done:
+            with open(args.cache, "a") as cached:
+                cached.write(json.dumps({"machine": where}) + "\n")
     names = [] if args.write_table else [name for name in (args.only or every) if name not in done]
 
     def run(name):
@@ -154,7 +178,7 @@ def main():
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
         done.update((result["model"], result) for result in pool.map(run, names))
     if args.write_table or all(name in done for name in every):
-        write_table([done.get(name, {"model": name}) for name in every])
+        write_table([done.get(name, {"model": name}) for name in every], where)
 
 
 if __name__ == "__main__":

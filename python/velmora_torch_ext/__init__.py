@@ -6,6 +6,10 @@ model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
 rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
 and runs shape propagation. It only serves tests and demos on this machine.
 
+A trace with an in-place write those rewrites cannot keep (one into memory that a view shares,
+since views become copies, or one without an accepted form) is traced again functionalized:
+in-place operators become functional and writes through views become scatter operators.
+
 Without autograd, PyTorch's attention modules take a fused inference path
 (``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``); tracing
 runs them with autograd on, so they keep their unfused path of accepted operators.
@@ -14,12 +18,14 @@ runs them with autograd on, so they keep their unfused path of accepted operator
 import contextlib
 
 import torch
+from functorch import functionalize
 from torch.fx.experimental.proxy_tensor import make_fx
 from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
-from .passes import DECOMPOSITIONS, rewrite_to_accepted_forms, unaccepted_nodes
+from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
+                     unaccepted_nodes)
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
 
@@ -52,6 +58,9 @@ def _trace(model, args, kwargs, options):
 
     with torch.no_grad(), _unfused_attention(model):
         gm = make_fx(flat_forward, decomposition_table=DECOMPOSITIONS)(*inputs)
+        if needs_functionalization(gm):
+            gm = make_fx(functionalize(flat_forward, remove="mutations_and_views"),
+                         decomposition_table=DECOMPOSITIONS)(*inputs)
         rewrite_to_accepted_forms(gm)
         ShapeProp(gm).propagate(*inputs)
     return gm

@@ -24,14 +24,22 @@ def _batch_norm_eval(input, weight, bias, running_mean, running_var, training, m
     return out, empty, empty
 
 
-DECOMPOSITIONS = {aten.native_batch_norm.default: _batch_norm_eval}
-# Activations outside the accepted set, in PyTorch's own decompositions into accepted arithmetic.
+def _fill_tensor(input, value):
+    # What functionalization makes of a slice assigned a number, in accepted operators.
+    return value.to(input.dtype).expand(input.shape).clone()
+
+
+DECOMPOSITIONS = {aten.native_batch_norm.default: _batch_norm_eval,
+                  aten.fill.Tensor: _fill_tensor}
+# Activations and stacking outside the accepted set, in PyTorch's own decompositions into
+# accepted operators.
 DECOMPOSITIONS.update(get_decompositions([
-    aten.silu, aten.silu_, aten.hardswish, aten.hardswish_, aten.hardsigmoid]))
+    aten.silu, aten.silu_, aten.hardswish, aten.hardswish_, aten.hardsigmoid, aten.stack]))
 
 # View forms outside the accepted set whose arguments map onto an accepted copy form.
 _VIEW_RENAMES = {
     "aten::_reshape_alias": (aten.view_copy.default, 2),  # drops the stride argument
+    "aten::_reshape_alias_copy": (aten.view_copy.default, 2),
     "aten::_unsafe_view": (aten.view_copy.default, 2),
 }
 
@@ -90,6 +98,63 @@ def _functional_form(node):
         return None
     packet = getattr(aten, base.split("::")[1][:-1], None)
     return None if packet is None else getattr(packet, overload or "default", None)
+
+
+def _is_view(node):
+    """Whether a node's result shares its first operand's memory without writing it."""
+    schema = getattr(node.target, "_schema", None)
+    return (node.op == "call_function" and schema is not None and bool(schema.returns)
+            and schema.returns[0].alias_info is not None and not _writes_argument(node))
+
+
+def _restrides_only(node):
+    """Whether an in-place operator changes only sizes and strides, not data (as_strided_,
+    unsqueeze_, ...): its functional twin is a view."""
+    name = _name(node.target) or ""
+    packet = getattr(aten, name.partition("::")[2].partition(".")[0][:-1], None)
+    overload = getattr(packet, name.partition(".")[2] or "default", None)
+    schema = getattr(overload, "_schema", None)
+    return schema is not None and bool(schema.returns) and schema.returns[0].alias_info is not None
+
+
+def _views_operand(node):
+    """Whether a node's value is its first operand's memory seen another way: a view, a
+    restriding in-place operator, or a piece of a split view."""
+    if node.op != "call_function" or not node.args or not isinstance(node.args[0], torch.fx.Node):
+        return False
+    if getattr(node.target, "__name__", None) == "getitem":
+        return _is_view(node.args[0])
+    return _is_view(node) or (_writes_argument(node) and _restrides_only(node))
+
+
+def _memory_of(node):
+    """The node that made a value's memory, and whether the way to it passes a view: through
+    views, in-place operators and split pieces."""
+    through_view = False
+    while node.op == "call_function" and node.args and isinstance(node.args[0], torch.fx.Node):
+        if _views_operand(node):
+            through_view = True
+        elif not _writes_argument(node):
+            break
+        node = node.args[0]
+    return node, through_view
+
+
+def needs_functionalization(gm):
+    """Whether the trace holds an in-place write that the rewrites below cannot keep: one into a
+    view, or into memory a view made before it shares (views become copies, so the write would
+    reach one side only), or one outside the accepted set without a safe functional twin."""
+    viewed = set()  # the memory of every view made so far
+    for node in gm.graph.nodes:
+        if _views_operand(node):
+            viewed.add(_memory_of(node)[0])
+        elif node.op == "call_function" and _writes_argument(node):
+            memory, through_view = _memory_of(node.args[0])
+            if through_view or memory in viewed:
+                return True
+            if _name(node.target) not in ACCEPTED_OPS and _functional_form(node) is None:
+                return True
+    return False
 
 
 def rewrite_to_accepted_forms(gm):

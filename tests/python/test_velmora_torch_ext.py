@@ -58,16 +58,20 @@ def test_view_and_in_place_forms_are_rewritten():
     assert velmora_torch_ext.unaccepted_nodes(gm) == []
 
 
-def test_in_place_on_a_viewed_value_is_kept():
+def test_writes_through_views_are_traced_functionalized():
     def f(x):
         y = x * 2
         z = y.view(-1)      # z sees what relu_ writes into y
         torch.relu_(y)
+        y[0].add_(1)        # a write into a view of y
         return z + 1
 
-    gm = velmora_torch_ext.preprocess(f, [torch.randn(4)])
-    assert velmora_torch_ext.unaccepted_nodes(gm) == [("relu_", "aten::relu_")]
-    x = torch.randn(4)
+    gm = velmora_torch_ext.preprocess(f, [torch.randn(2, 2)])
+    names = [node.target._name for node in gm.graph.nodes if hasattr(node.target, "_name")]
+    assert "aten::select_scatter" in names
+    assert not [name for name in names if name.partition(".")[0].endswith("_")]
+    assert velmora_torch_ext.unaccepted_nodes(gm) == []
+    x = torch.randn(2, 2)
     assert torch.equal(gm(x), f(x))
 
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <numeric>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,7 +23,7 @@ base::Status check_binding_list(std::size_t tensors,
   }
   std::set<std::uint64_t> seen;
   for (const std::optional<std::uint64_t>& binding : bindings) {
-    if (!binding || *binding >= tensors) {
+    if (!binding) {
       return base::make_error(fmt::format(msg::kBindingRange, tensors));
     }
     seen.insert(*binding);
@@ -30,13 +32,17 @@ base::Status check_binding_list(std::size_t tensors,
   return {};
 }
 
-// The list with the tensor bound to k at position k; the bindings were checked to be a
-// permutation of the positions.
+// The list in the order of its bindings, which were checked to be present and distinct.
 std::vector<ir_common::TensorIndex> reordered_list(
     const std::vector<ir_common::TensorIndex>& tensors,
     const std::vector<std::optional<std::uint64_t>>& bindings) {
-  std::vector<ir_common::TensorIndex> placed(tensors.size());
-  for (std::size_t i = 0; i < tensors.size(); ++i) placed[*bindings[i]] = tensors[i];
+  std::vector<std::size_t> order(tensors.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return *bindings[a] < *bindings[b]; });
+  std::vector<ir_common::TensorIndex> placed;
+  placed.reserve(tensors.size());
+  for (const std::size_t i : order) placed.push_back(tensors[i]);
   return placed;
 }
 

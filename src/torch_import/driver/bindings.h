@@ -2,6 +2,8 @@
 // The bindings of a merged DFG to its FX graph: for each DFG input the position of its node
 // among the FX placeholders, for each DFG output the position of its node among the names the
 // FX output node returns. Reordering by them puts the DFG's lists in the FX graph's order.
+// Not every name has a tensor: an unused placeholder is no input, and a returned placeholder
+// is no output (the caller has that value already), so the positions may leave gaps.
 
 #include <cstdint>
 #include <optional>
@@ -27,9 +29,8 @@ struct ImportBindings {
   }
 };
 
-// Checks both lists (as many bindings as tensors, each present and below that count, all
-// distinct), then moves the tensor bound to k to position k in the inputs and in the outputs.
-// On an error the graph is unchanged.
+// Checks both lists (as many bindings as tensors, each present, all distinct), then orders the
+// inputs and the outputs by their bindings. On an error the graph is unchanged.
 base::Status reorder_by_bindings(ir::Graph& graph, const ImportBindings& bindings);
 
 }  // namespace npu::torch_import

@@ -15,6 +15,7 @@
 #include "torch_import/cluster/cluster_graph.h"
 #include "torch_import/cluster/messages.h"
 #include "torch_import/driver/alias_table.h"
+#include "torch_import/driver/inplace_writes.h"
 #include "torch_import/driver/messages.h"
 #include "torch_import/importers/node_import.h"
 #include "torch_import/tensors/populate.h"
@@ -144,6 +145,7 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
   if (base::trace_enabled(kTarget, TraceLevel::Debug)) {
     trace_import(TraceLevel::Debug, std::string(msg::kBuildFrom) + base::debug_string(cluster));
   }
+  NPU_TRY(check_inplace_writes(graph, cluster));
   std::vector<ir::Operator> operators = NPU_TRY(import_cluster_operators(cluster, table));
   std::vector<ir_common::TensorIndex> inputs =
       NPU_TRY(boundary_tensors(cluster.producers, table, msg::kProducerRole));
@@ -202,8 +204,10 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
 base::Result<std::vector<ir::Operator>> GraphImporter::import_cluster_operators(
     const ClusteredNode& cluster, TensorTable& table) const {
   std::vector<ir::Operator> operators;
-  for (const std::string& name : cluster.node_names) {
-    const fx::Node& node = node_named(graph, name);
+  // Graph order, not the clustering's: the in-place rewriting reads an operand through the
+  // writes imported before it, which must be the writes PyTorch made before that read.
+  for (const auto& [name, node] : graph.named_nodes) {
+    if (!cluster.node_names.contains(name)) continue;
     if (node.op == fx::NodeOp::GetAttr) continue;  // its tensor holds the parameter already
     if (node.op != fx::NodeOp::CallFunction) {
       return base::make_error(std::string(msg::kOnlyCallFunction));

@@ -44,10 +44,11 @@ struct GraphImporter {
   // The checked graph of one accelerable cluster: its operators, its producers as inputs and
   // its output nodes as outputs, the tensors its operators name (copies sharing the table's
   // data), in-place operators rewritten. A producer or output node without a tensor in the
-  // table is refused with a report naming it.
+  // table, and an in-place write through a view (inplace_writes.h), are refused with a report
+  // naming the node.
   base::Result<ir::Graph> create_dfg(const ClusteredNode& cluster, TensorTable& table) const;
 
-  // The operators of the cluster's nodes in cluster order; get_attr nodes give none.
+  // The operators of the cluster's nodes in the graph's order; get_attr nodes give none.
   base::Result<std::vector<ir::Operator>> import_cluster_operators(const ClusteredNode& cluster,
                                                                    TensorTable& table) const;
 

@@ -26,6 +26,10 @@ inline constexpr std::string_view kNoBoundaryTensor =
     "node {} has no tensor to be a {} of the cluster's graph (its tensor metadata is empty)";
 inline constexpr std::string_view kProducerRole = "producer";
 inline constexpr std::string_view kOutputRole = "output";
+// An in-place write the DFG cannot keep: the writer, its operand, the view sharing its memory.
+inline constexpr std::string_view kWriteThroughView =
+    "node {} writes in place into {}, whose memory the view {} shares: views are copies in the "
+    "DFG, so a write through a view cannot be imported";
 
 // One node.
 inline constexpr std::string_view kProcessNode = "Process node to operator, ";

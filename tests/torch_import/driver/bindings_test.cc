@@ -1,6 +1,6 @@
 // Reordering a merged graph's inputs and outputs by its bindings to the FX graph: a valid
-// binding list is a permutation of the positions, anything else is refused with the graph left
-// as it was.
+// binding list holds distinct positions, with gaps where a name has no tensor; anything else is
+// refused with the graph left as it was.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -36,7 +36,8 @@ TEST(ReorderByBindings, PermutesOrRefusesEachList) {
       {"rotation", tensor_list({4, 5, 6}), {2, 0, 1}, tensor_list({5, 6, 4}), ""},
       {"empty", {}, {}, {}, ""},
       {"repeated", tensor_list({7, 9}), {0, 0}, {}, "all binding index should be unique"},
-      {"out of range", tensor_list({7, 9}), {0, 2}, {}, "all binding index should be less than 2"},
+      {"gaps (names without a tensor)", tensor_list({7, 9, 4}), {3, 1, 5}, tensor_list({9, 7, 4}),
+       ""},
       {"not bound", tensor_list({7, 9}), {0, std::nullopt}, {},
        "all binding index should be less than 2"},
       {"fewer bindings", tensor_list({4, 5, 6}), {0, 1}, {},

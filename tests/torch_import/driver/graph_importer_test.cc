@@ -6,6 +6,7 @@
 #include <pybind11/embed.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,33 @@ def in_place_add(g, x, y, t):
     added = meta_of(g.call_function(aten.add_.Tensor, (x, y)), t)
     after = meta_of(g.call_function(aten.relu.default, (added,)), t)
     return meta_of(g.call_function(aten.mul.Tensor, (x, after)), t)
+
+# mul's reader `early` comes before the in-place add and must read what mul computed; the
+# clustering takes its ready nodes last in first out, so it takes `early` after the add.
+def read_before_in_place_add(g, x, y, t):
+    mul = meta_of(g.call_function(aten.mul.Tensor, (x, 2)), t)
+    early = meta_of(g.call_function(aten.add.Tensor, (mul, 1)), t)
+    meta_of(g.call_function(aten.add_.Tensor, (mul, y)), t)
+    late = meta_of(g.call_function(aten.relu.default, (mul,)), t)
+    return (early, late)
+
+# In-place writes into a view, into a base viewed before, and into one viewed only after.
+def write_into_view(g, x, y, t):
+    mul = meta_of(g.call_function(aten.mul.Tensor, (x, 2)), t)
+    row = meta_of(g.call_function(aten.select.int, (mul, 0, 0)), t[0])
+    meta_of(g.call_function(aten.add_.Tensor, (row, 1)), t[0])
+    return mul
+
+def write_into_viewed_base(g, x, y, t):
+    mul = meta_of(g.call_function(aten.mul.Tensor, (x, 2)), t)
+    flat = meta_of(g.call_function(aten.view.default, (mul, [-1])), t.reshape(-1))
+    meta_of(g.call_function(aten.copy_.default, (mul, y)), t)
+    return meta_of(g.call_function(aten.relu.default, (flat,)), t.reshape(-1))
+
+def view_after_write(g, x, y, t):
+    mul = meta_of(g.call_function(aten.mul.Tensor, (x, 2)), t)
+    added = meta_of(g.call_function(aten.add_.Tensor, (mul, y)), t)
+    return meta_of(g.call_function(aten.view.default, (added, [-1])), t.reshape(-1))
 
 def add_true(g, x, y, t):
     bad = meta_of(g.call_function(aten.add.Tensor, (x, True)), t)
@@ -144,6 +172,10 @@ class GraphImporterTest : public fx::testing::PythonTest {
     for (ir_common::TensorIndex index : list) names.push_back(node_of(dfg, index));
     return names;
   }
+  // The name of the FX graph's node at `position`.
+  static std::string fx_node(int position) {
+    return eval(fmt::format("[n.name for n in gm.graph.nodes][{}]", position)).cast<std::string>();
+  }
   static std::vector<std::string> aten_names(const ir::Graph& dfg) {
     std::vector<std::string> names;
     for (const auto& [index, op] : dfg.operators) {
@@ -214,6 +246,37 @@ TEST_F(GraphImporterTest, InPlaceAddWritesItsNodeOutputWhichTheLaterReaderReads)
   // The multiplication reads x after the in-place add: it reads what the add wrote.
   EXPECT_EQ(mul.option.inputs().front(), add.option.outputs().front());
   EXPECT_TRUE(dfg.verify().has_value());
+}
+
+TEST_F(GraphImporterTest, AReaderBeforeAnInPlaceWriteReadsTheValueBeforeIt) {
+  auto result = import("hand_made(read_before_in_place_add)");
+  ASSERT_TRUE(result.has_value()) << result.error().to_string();
+  const ir::Graph& dfg = result->dfg;
+  std::map<std::string, const ir::Operator*> by_name;
+  for (const auto& [index, op] : dfg.operators) by_name[op.name] = &op;
+  const ir::Operator& mul = *by_name.at(fx_node(2));
+  const ir::Operator& early = *by_name.at(fx_node(3));
+  const ir::Operator& add = *by_name.at(fx_node(4));
+  const ir::Operator& late = *by_name.at(fx_node(5));
+  EXPECT_EQ(early.option.inputs().front(), mul.option.outputs().front());
+  EXPECT_EQ(add.option.inputs().front(), mul.option.outputs().front());
+  EXPECT_EQ(late.option.inputs().front(), add.option.outputs().front());
+}
+
+TEST_F(GraphImporterTest, AnInPlaceWriteThroughAViewIsRefusedNamingTheNodes) {
+  const std::string refusal =
+      "node {} writes in place into {}, whose memory the view {} shares: views are copies in the "
+      "DFG, so a write through a view cannot be imported";
+  auto into_view = import("hand_made(write_into_view)");
+  ASSERT_FALSE(into_view.has_value());
+  EXPECT_EQ(into_view.error().message(),
+            fmt::format(fmt::runtime(refusal), fx_node(4), fx_node(3), fx_node(3)));
+  auto into_base = import("hand_made(write_into_viewed_base)");
+  ASSERT_FALSE(into_base.has_value());
+  EXPECT_EQ(into_base.error().message(),
+            fmt::format(fmt::runtime(refusal), fx_node(4), fx_node(2), fx_node(3)));
+  auto viewed_after = import("hand_made(view_after_write)");
+  ASSERT_TRUE(viewed_after.has_value()) << viewed_after.error().to_string();
 }
 
 TEST_F(GraphImporterTest, AGetitemGivesNoOperator) {

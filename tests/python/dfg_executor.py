@@ -1,0 +1,379 @@
+"""A reference executor of compiled DFGs, for the differential tests.
+
+It reads a DFG from a compiled graph's container bytes (the JSON text of the graph and the
+tensor data framed after it) and runs its operators on the CPU with PyTorch's own operators:
+each aten variant through the ``torch.ops.aten`` overload it stands for, called by that
+overload's schema, and the graph-level kinds through their plain PyTorch equivalents. Every
+result is checked against the sizes and element type the DFG declares for its tensor.
+
+Nothing is skipped: an operator kind, aten variant, shape kind or element type it cannot run is
+an ``ExecutionError`` naming it, and so is a graph whose operators cannot all be ordered.
+"""
+
+import json
+import struct
+from dataclasses import dataclass
+
+import torch
+from velmora_torch_ext.accepted_ops import ACCEPTED_OPS
+
+aten = torch.ops.aten
+
+
+class ExecutionError(AssertionError):
+    """The DFG cannot be run, or an operator's result disagrees with its declared tensor."""
+
+
+# --- the container ------------------------------------------------------------------------
+
+def _read_buffer_map(data, position):
+    """One nested buffer map: tensor data by index, then the nested maps by key."""
+    def u64():
+        nonlocal position
+        (value,) = struct.unpack_from("<Q", data, position)
+        position += 8
+        return value
+
+    buffers = {}
+    for _ in range(u64()):
+        index, length = u64(), u64()
+        buffers[index] = data[position:position + length]
+        position += length
+    children = {}
+    for _ in range(u64()):
+        key = u64()
+        children[key], position = _read_buffer_map(data, position)
+    return (buffers, children), position
+
+
+@dataclass
+class Dfg:
+    tensors: dict      # tensor index -> the tensor's JSON record
+    inputs: list       # tensor indices
+    outputs: list
+    operators: list    # (operator index, name, kind, payload) in operator-index order
+    data: dict         # tensor index -> bytes, for the tensors that carry data
+
+    def source_uids(self, index):
+        """The (node name, output position) pairs the tensor stands for."""
+        source = self.tensors[index]["source"]
+        if not isinstance(source, dict) or "Some" not in source:
+            return []
+        return [(uid["PyTorch"]["node"], uid["PyTorch"]["index"])
+                for uid in source["Some"]["tensor_uids"] if "PyTorch" in uid]
+
+
+def read_dfg(data):
+    """The DFG held by container bytes (``CompiledGraph.serialize()``)."""
+    data = bytes(data)
+    (text_length,) = struct.unpack_from("<Q", data, 0)
+    document = json.loads(data[8:8 + text_length].decode())
+    if list(document) != ["Dfg"]:
+        raise ExecutionError(f"not a DFG container: {list(document)}")
+    graph = document["Dfg"]
+    (buffers, children), _ = _read_buffer_map(data, 8 + text_length)
+    if children:
+        raise ExecutionError("nested graphs are not executed")
+    operators = []
+    for key, record in sorted(graph["operators"]["operators"].items(), key=lambda kv: int(kv[0])):
+        option = record["option"]
+        kind, payload = (option, None) if isinstance(option, str) else next(iter(option.items()))
+        operators.append((int(key), record["name"], kind, payload))
+    return Dfg(tensors={int(k): v for k, v in graph["tensors"]["inner"].items()},
+               inputs=list(graph["inputs"]), outputs=list(graph["outputs"]),
+               operators=operators,
+               data={index: bytes(b) for index, b in buffers.items() if len(b) > 0})
+
+
+# --- tensors --------------------------------------------------------------------------------
+
+_DTYPES = {
+    "Float32": torch.float32, "Float64": torch.float64, "Float16": torch.float16,
+    "Bfloat16": torch.bfloat16, "Bool": torch.bool, "RawInt8": torch.int8,
+    "RawUint8": torch.uint8, "RawInt16": torch.int16, "RawInt32": torch.int32,
+    "RawInt64": torch.int64,
+}
+
+
+def _variant(value):
+    """The variant name and payload of an externally tagged JSON value."""
+    if isinstance(value, str):
+        return value, None
+    return next(iter(value.items()))
+
+
+def tensor_dtype(record):
+    name, _ = _variant(record["element_type"])
+    if name not in _DTYPES:
+        raise ExecutionError(f"element type {name} is not executed")
+    return _DTYPES[name]
+
+
+def tensor_sizes(record):
+    """The sizes of a tensor, None for a wrapped scalar."""
+    kind, payload = _variant(record["shape"])
+    if kind == "WrappedScalarShape":
+        return None
+    if kind == "UnlabeledShape":
+        return list(payload["inner"]["sizes"])
+    if kind == "StridedShape":
+        return [axis["size"] for axis in payload["inner"]["axes"]]
+    if kind == "DynamicShape":
+        determined = payload["inner"]
+        if isinstance(determined, dict) and "Determined" in determined:
+            return list(determined["Determined"]["sizes"])
+    raise ExecutionError(f"tensor shape {kind} is not executed")
+
+
+def _stored_tensor(record, data):
+    """The value of a tensor that carries data: a scalar for a wrapped scalar."""
+    dtype = tensor_dtype(record)
+    flat = torch.frombuffer(bytearray(data), dtype=dtype)
+    kind, payload = _variant(record["shape"])
+    if kind == "WrappedScalarShape":
+        return flat[0].item()
+    if kind == "StridedShape":
+        axes = payload["inner"]["axes"]
+        return torch.as_strided(flat, [a["size"] for a in axes], [a["stride"] for a in axes],
+                                payload["inner"]["offset"]).clone()
+    return flat.reshape(tensor_sizes(record)).clone()
+
+
+# --- aten variants --------------------------------------------------------------------------
+
+def _normalised(name):
+    return name.replace("aten::", "").replace("_", "").replace(".", "").lower()
+
+
+def _accepted_overloads():
+    """The operators the importers accept, by their names without underscores and dots (which
+    spell the variant names), in-place forms aside."""
+    overloads = {}
+    for name in ACCEPTED_OPS:
+        packet, _, overload = name[len("aten::"):].partition(".")
+        if not packet.endswith("_"):
+            overloads[_normalised(name)] = (packet, overload or "default")
+    return overloads
+
+
+# The in-place variants compute their result out of place: every DFG tensor is written once.
+_SPELLED = {"Add_Tensor": aten.add.Tensor, "Copy_": aten.copy.default, "Noop": None}
+_OVERLOADS = _accepted_overloads()
+
+
+def aten_overload(variant):
+    """The ``torch.ops.aten`` overload a catalogue variant stands for: the accepted operator
+    whose name, without underscores and dots, spells the variant's name."""
+    if variant in _SPELLED:
+        return _SPELLED[variant]
+    packet, overload = _OVERLOADS.get(_normalised(variant), (None, None))
+    if packet is None or not hasattr(aten, packet):
+        raise ExecutionError(f"aten variant {variant} has no PyTorch operator to run it")
+    return getattr(getattr(aten, packet), overload)
+
+
+# Attribute names that differ from the schema's argument names.
+_ATTRIBUTE_NAMES = {("NativeGroupNorm", "N"): "n", ("NativeGroupNorm", "C"): "c",
+                    ("NativeGroupNorm", "HxW"): "hxw"}
+_SCALAR_TYPES = {
+    "Uint8": torch.uint8, "Int8": torch.int8, "Int16": torch.int16, "Int": torch.int32,
+    "Int64": torch.int64, "Half": torch.float16, "Float": torch.float32,
+    "Double": torch.float64, "Bool": torch.bool, "BFloat16": torch.bfloat16,
+}
+_OPTION_ARGUMENTS = ("dtype", "layout", "device", "pin_memory")
+
+
+def _scalar_type(name):
+    if name not in _SCALAR_TYPES:
+        raise ExecutionError(f"scalar type {name} is not executed")
+    return _SCALAR_TYPES[name]
+
+
+def _takes_tensors(argument):
+    return "Tensor" in str(argument.type)
+
+
+def _attribute_value(variant, value, argument, tensor):
+    """An attribute's JSON value as the schema's argument takes it; tensor indices become their
+    tensors through `tensor`."""
+    if value is None:
+        return None
+    if _takes_tensors(argument):
+        if isinstance(value, list):
+            return [None if v is None else tensor(v) for v in value]
+        return tensor(value)
+    if isinstance(value, str) and str(argument.type) != "str":
+        return _scalar_type(value)
+    if isinstance(value, dict):
+        kind, inner = _variant(value)
+        if kind in ("Int", "Float", "Bool"):
+            return inner["value"]
+        raise ExecutionError(f"{variant}: attribute {argument.name} holds {kind}, not executed")
+    return value
+
+
+def _option_values(options):
+    if options["device"] != "Cpu":
+        raise ExecutionError(f"device {options['device']} is not executed")
+    return {"dtype": _scalar_type(options["kind"]), "layout": torch.strided,
+            "device": torch.device("cpu"), "pin_memory": False}
+
+
+def attribute_operands(variant, attributes):
+    """The tensor indices an aten operator holds in attributes; its input list leaves them out."""
+    overload = aten_overload(variant)
+    operands = []
+    for argument in [] if overload is None else overload._schema.arguments:
+        value = attributes.get(_ATTRIBUTE_NAMES.get((variant, argument.name), argument.name))
+        if _takes_tensors(argument) and value is not None:
+            operands.extend(v for v in value if v is not None) if isinstance(value, list) \
+                else operands.append(value)
+    return operands
+
+
+def run_aten(variant, attributes, inputs, tensor):
+    """The results of one aten operator, called by its overload's schema: attributes by name,
+    the operator's own operands in order, defaults for the rest. `inputs` are the values of the
+    operator's whole input list; `tensor` gives the value of a tensor index."""
+    overload = aten_overload(variant)
+    if overload is None:   # the aten no-op passes its operand on
+        return (inputs[0],)
+    schema = overload._schema
+    own = list(inputs)
+    positional, keywords = [], {}
+    for argument in schema.arguments:
+        field = _ATTRIBUTE_NAMES.get((variant, argument.name), argument.name)
+        if field in attributes:
+            value = _attribute_value(variant, attributes[field], argument, tensor)
+        elif argument.name in _OPTION_ARGUMENTS and "options" in attributes:
+            value = _option_values(attributes["options"])[argument.name]
+        elif _takes_tensors(argument) and own:
+            value = own.pop(0)
+        elif argument.has_default_value():
+            if argument.kwarg_only:
+                continue
+            value = argument.default_value
+        else:
+            raise ExecutionError(f"{variant}: no value for argument {argument.name}")
+        if argument.kwarg_only:
+            keywords[argument.name] = value
+        else:
+            positional.append(value)
+    if own:
+        raise ExecutionError(f"{variant}: {len(own)} operands left over")
+    result = overload(*positional, **keywords)
+    return tuple(result) if isinstance(result, (tuple, list)) else (result,)
+
+
+# --- graph-level kinds ----------------------------------------------------------------------
+
+def _run_view(payload, value, output_record):
+    """The input's bytes from an offset, read as the output's element type and sizes."""
+    dtype = tensor_dtype(output_record)
+    sizes = tensor_sizes(output_record) or []
+    length = torch.empty(sizes, dtype=dtype).numel() * torch.empty((), dtype=dtype).element_size()
+    raw = value.contiguous().view(torch.uint8).reshape(-1)
+    start = payload["offset_in_bytes"]
+    if start + length > raw.numel():
+        raise ExecutionError(f"view of {length} bytes from {start} overruns {raw.numel()} bytes")
+    return raw[start:start + length].view(dtype).reshape(sizes)
+
+
+def _operands(kind, payload):
+    """The input and output tensor indices of a graph-level operator."""
+    if kind == "Aten":
+        variant, attributes = _variant(payload["inner"])
+        return (payload["inputs"] + attribute_operands(variant, attributes or {}),
+                payload["outputs"])
+    if kind in ("Noop", "Reshape", "View", "Cast"):
+        return [payload["input"]], [payload["output"]]
+    raise ExecutionError(f"operator kind {kind} is not executed")
+
+
+def _run_operator(name, kind, payload, dfg, values):
+    _, outputs = _operands(kind, payload)
+    inputs = payload["inputs"] if kind == "Aten" else [payload["input"]]
+    arguments = [values[i] for i in inputs]
+    if kind == "Aten":
+        variant, attributes = _variant(payload["inner"])
+        results = run_aten(variant, attributes or {}, arguments, lambda i: values[i])
+        if len(results) < len(outputs):
+            raise ExecutionError(f"operator {name} ({variant}) gives {len(results)} results "
+                                 f"for {len(outputs)} outputs")
+        results = results[:len(outputs)]
+    elif kind == "Noop":
+        results = (arguments[0],)
+    elif kind == "Reshape":
+        results = (arguments[0].reshape(tensor_sizes(dfg.tensors[outputs[0]])),)
+    elif kind == "Cast":
+        results = (arguments[0].to(tensor_dtype(dfg.tensors[outputs[0]])),)
+    else:
+        results = (_run_view(payload, arguments[0], dfg.tensors[outputs[0]]),)
+    for index, value in zip(outputs, results):
+        _check_declared(name, index, value, dfg.tensors[index])
+        values[index] = value
+
+
+def _check_declared(name, index, value, record):
+    """A result must have the sizes and element type its tensor declares."""
+    sizes = tensor_sizes(record)
+    if sizes is None:
+        if isinstance(value, torch.Tensor):
+            raise ExecutionError(f"operator {name}: tensor {index} is a wrapped scalar, "
+                                 f"the result a tensor of sizes {list(value.shape)}")
+        return
+    dtype = tensor_dtype(record)
+    if list(value.shape) != sizes or value.dtype != dtype:
+        raise ExecutionError(
+            f"operator {name}: tensor {index} declares {sizes} {dtype}, "
+            f"the result is {list(value.shape)} {value.dtype}")
+
+
+# --- the graph ------------------------------------------------------------------------------
+
+def run(dfg, inputs):
+    """The DFG's output values, in output order, for `inputs`: the input tensors' values by
+    the FX node each stands for (its placeholder's name)."""
+    values = {}
+    for index in dfg.inputs:
+        names = [node for node, _ in dfg.source_uids(index) if node in inputs]
+        if not names:
+            raise ExecutionError(f"no value given for input tensor {index} "
+                                 f"(stands for {dfg.source_uids(index)})")
+        values[index] = inputs[names[0]]
+    for index, data in dfg.data.items():
+        if index in values:
+            raise ExecutionError(f"input tensor {index} also carries data")
+        values[index] = _stored_tensor(dfg.tensors[index], data)
+
+    # Operators run as their operands become ready, lowest operator index first.
+    readers, unready = {}, {}
+    for op in dfg.operators:
+        operands = set(_operands(op[2], op[3])[0]) - set(values)
+        unready[op[0]] = len(operands)
+        for index in operands:
+            readers.setdefault(index, []).append(op)
+    ready = [op for op in dfg.operators if unready[op[0]] == 0]
+    done = 0
+    while ready:
+        ready.sort(key=lambda op: op[0])
+        _, name, kind, payload = ready.pop(0)
+        written = _operands(kind, payload)[1]
+        for index in written:
+            if index in values:
+                raise ExecutionError(f"operator {name} writes tensor {index} a second time")
+        _run_operator(name, kind, payload, dfg, values)
+        done += 1
+        for index in written:
+            for reader in readers.pop(index, []):
+                unready[reader[0]] -= 1
+                if unready[reader[0]] == 0:
+                    ready.append(reader)
+    if done != len(dfg.operators):
+        waiting = [op[1] for op in dfg.operators if unready[op[0]] > 0]
+        raise ExecutionError(f"operators {waiting} wait for tensors that nothing writes")
+
+    missing = [index for index in dfg.outputs if index not in values]
+    if missing:
+        raise ExecutionError(f"output tensors {missing} are never written")
+    return [values[index] for index in dfg.outputs]

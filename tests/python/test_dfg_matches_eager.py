@@ -1,0 +1,206 @@
+"""Compiled DFGs compute what their models compute: each model's eager outputs against the
+outputs of its DFG run by the reference executor, on the same inputs. The small modules stress
+the import (in-place writes, views, repeated operands, outputs that are inputs, multi-output
+operators); the real models are the torchvision classifiers CI can afford, at 64x64."""
+
+import pytest
+import torch
+import torchvision
+
+import native_compiler
+from dfg_executor import ExecutionError, read_dfg, run
+from differential import assert_matches_eager
+
+
+def randn(*sizes):
+    return torch.randn(*sizes)
+
+
+class Lambda(torch.nn.Module):
+    def __init__(self, forward):
+        super().__init__()
+        self.body = forward
+
+    def forward(self, *inputs):
+        return self.body(*inputs)
+
+
+def read_before_in_place_add(x):
+    y = x * 2
+    z = y + 1          # reads y before the write below
+    y.add_(3)
+    return z, y * 5
+
+
+def read_before_in_place_mul_and_relu(x):
+    y = x * 2
+    z = y + 1
+    y.mul_(-3)
+    y.relu_()
+    return z, y * 5
+
+
+def read_before_in_place_copy(x):
+    y = x * 2
+    z = y + 1
+    y.copy_(x + 10)
+    return z, y
+
+
+def in_place_index_put(x):
+    y = x * 1
+    y.index_put_((torch.tensor([0, 2]),), torch.tensor(7.0))
+    return y
+
+
+def slice_assigned(x):
+    y = x.clone()
+    y[:, 1:] = 0.5
+    return y
+
+
+def view_written_in_place(x):
+    y = x * 1
+    y[0].add_(1)
+    y.view(-1)[1:3].mul_(4)
+    return y
+
+
+def view_read_after_base_written(x):
+    y = x * 1
+    v = y.view(-1)
+    y.add_(1)
+    return v * 1
+
+
+def input_written_in_place(x):
+    x.add_(1)
+    return x * 2
+
+
+class ParameterReturned(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.w = torch.nn.Parameter(torch.randn(2, 3), requires_grad=False)
+
+    def forward(self, x):
+        return self.w, x + self.w
+
+
+def multi_output_operators(x):
+    values, indices = torch.max(x, 1)
+    top, top_indices = torch.topk(x, 2, dim=1)
+    first, second = torch.split(x, [1, 2], dim=1)
+    a, b, c = torch.chunk(x, 3, dim=1)
+    return values * 2, indices, top, top_indices, first + second.sum(1, keepdim=True), a - c, b
+
+
+def reductions(x):
+    return (x.sum(1), x.sum(1, keepdim=True), x.mean((0, 2)), x.mean(2, keepdim=True),
+            x.amax(1), x.amin((1, 2), keepdim=True), x.var(1), torch.argmax(x, 2))
+
+
+def cat_and_stack_of_views(x):
+    return (torch.cat([x[:, :1], x.t()[:1].t(), x[:, 1:]], dim=1),
+            torch.stack([x[0], x[1], x[1]]), torch.cat([x.view(-1), x.permute(1, 0).reshape(-1)]))
+
+
+class Attention(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.qkv = torch.nn.Linear(16, 48)
+        self.out = torch.nn.Linear(16, 16)
+
+    def forward(self, x):
+        q, k, v = self.qkv(x).chunk(3, dim=-1)
+        scores = torch.softmax(q @ k.transpose(-2, -1) / 4.0, dim=-1)
+        return self.out(scores @ v) + x
+
+
+def conv_net():
+    return torch.nn.Sequential(
+        torch.nn.Conv2d(3, 8, 3, padding=1), torch.nn.BatchNorm2d(8), torch.nn.ReLU(),
+        torch.nn.MaxPool2d(2), torch.nn.Conv2d(8, 4, 3, stride=2, bias=False),
+        torch.nn.BatchNorm2d(4), torch.nn.Flatten(), torch.nn.Linear(16, 5))
+
+
+def with_random_statistics(model):
+    # Batch norm with its initial statistics is the identity; other ones show a wrong fold.
+    for module in model.modules():
+        if isinstance(module, torch.nn.BatchNorm2d):
+            module.running_mean.uniform_(-1, 1)
+            module.running_var.uniform_(0.5, 2)
+    return model.eval()
+
+
+SMALL_MODULES = {
+    "read_before_in_place_add": (Lambda(read_before_in_place_add), [randn(2, 3)]),
+    "read_before_in_place_mul_and_relu": (Lambda(read_before_in_place_mul_and_relu),
+                                          [randn(2, 3)]),
+    "read_before_in_place_copy": (Lambda(read_before_in_place_copy), [randn(2, 3)]),
+    "in_place_index_put": (Lambda(in_place_index_put), [randn(4, 3)]),
+    "slice_assigned": (Lambda(slice_assigned), [randn(2, 3)]),
+    "view_written_in_place": (Lambda(view_written_in_place), [randn(2, 3)]),
+    "view_read_after_base_written": (Lambda(view_read_after_base_written), [randn(2, 3)]),
+    "input_written_in_place": (Lambda(input_written_in_place), [randn(2, 3)]),
+    "same_operand_twice": (Lambda(lambda x: x * x + x), [randn(2, 3)]),
+    "input_returned_last": (Lambda(lambda x: (x + 1, x)), [randn(2, 3)]),
+    "input_returned_first": (Lambda(lambda x: (x, x + 1)), [randn(2, 3)]),
+    "input_unused": (Lambda(lambda x, y: y + 1), [randn(2, 3), randn(2, 3)]),
+    "parameter_returned": (ParameterReturned(), [randn(2, 3)]),
+    "two_inputs_tuple": (Lambda(lambda x, y: (y * 2 + x, y * 2, x - y)), [randn(2, 3),
+                                                                          randn(2, 3)]),
+    "multi_output_operators": (Lambda(multi_output_operators), [randn(4, 3)]),
+    "broadcasting": (Lambda(lambda x, y: (x + y, x * y - 1, torch.where(x > y, x, y))),
+                     [randn(2, 3, 1), randn(3, 4)]),
+    "integers": (Lambda(lambda i: (i * 3 + 1, i % 4, i > 2, torch.argmax(i, 1), i.sum(0))),
+                 [torch.randint(-10, 10, (3, 5))]),
+    "reductions": (Lambda(reductions), [randn(2, 3, 4)]),
+    "cat_and_stack_of_views": (Lambda(cat_and_stack_of_views), [randn(2, 3)]),
+    "attention": (Attention().eval(), [randn(2, 5, 16)]),
+    "conv_net_with_batch_norm": (with_random_statistics(conv_net()), [randn(2, 3, 12, 12)]),
+}
+
+
+@pytest.mark.parametrize("name", list(SMALL_MODULES))
+def test_small_module_matches_eager(name):
+    torch.manual_seed(0)
+    model, inputs = SMALL_MODULES[name]
+    assert_matches_eager(model, inputs)
+
+
+def image_model(build, **kwargs):
+    return lambda: build(weights=None, **kwargs)
+
+
+MODELS = {
+    "resnet18": image_model(torchvision.models.resnet18),
+    "mobilenet_v3_small": image_model(torchvision.models.mobilenet_v3_small),
+    "efficientnet_b0": image_model(torchvision.models.efficientnet_b0),
+    "squeezenet1_1": image_model(torchvision.models.squeezenet1_1),
+    "shufflenet_v2_x0_5": image_model(torchvision.models.shufflenet_v2_x0_5),
+    "densenet121": image_model(torchvision.models.densenet121),
+    "convnext_tiny": image_model(torchvision.models.convnext_tiny),
+    "vit_b_16": image_model(torchvision.models.vit_b_16, image_size=64),
+}
+
+
+@pytest.mark.parametrize("name", list(MODELS))
+def test_torchvision_model_matches_eager(name):
+    torch.manual_seed(0)
+    model = MODELS[name]().eval()
+    assert_matches_eager(model, [torch.randn(1, 3, 64, 64)])
+
+
+def test_the_executor_refuses_what_it_cannot_run():
+    compiled = native_compiler.compile(Lambda(lambda x: x + 1), [randn(2, 3)], target_ir="dfg")
+    dfg = read_dfg(compiled.serialize())
+    with pytest.raises(ExecutionError, match="no value given for input tensor"):
+        run(dfg, {})
+    (index, name, kind, payload), = dfg.operators
+    payload["inner"] = {"NotAVariant": {}}
+    with pytest.raises(ExecutionError, match="aten variant NotAVariant has no PyTorch operator"):
+        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)})
+    dfg.operators[0] = (index, name, "Lower", {"input": 0, "output": 1})
+    with pytest.raises(ExecutionError, match="operator kind Lower is not executed"):
+        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)})
