@@ -1,15 +1,20 @@
 # Compile jobs bounded by memory as well as by cores. scripts/build runs one job per core, and a
-# heavy translation unit needs up to 1.5 GB at -O3, so a machine with less memory per core than
-# that ran out of it. The compiles share a pool as deep as the memory available when the tree is
-# configured allows: one job for the largest unit and as many heavy ones beside it as fit, at
-# least one. NPU_COMPILE_JOBS in the environment sets the depth instead. scripts/build configures
-# before every build, so the depth follows the memory available then.
+# heavy translation unit needs 1.6 GB at -O3 and 2.1 GB under the sanitizers, so a machine with less
+# memory per core than that ran out of it. The compiles share a pool as deep as the memory
+# available when the tree is configured allows: one job for the largest unit and as many heavy
+# ones beside it as fit, at least one. NPU_COMPILE_JOBS in the environment sets the depth instead.
+# scripts/build configures before every build, so the depth follows the memory available then.
 
-# Peak memory at -O3, measured with scripts/tu_costs.py: the largest unit (ir/ops/operator_json.cc)
-# and the heaviest of the others (every batch and every unit the libraries compile on their own).
-# The sanitizer build's units need less.
-set(NPU_COMPILE_LARGEST_MB 2700)
-set(NPU_COMPILE_JOB_MB 1500)
+# Peak memory, measured with scripts/tu_costs.py: the largest unit (ir/ops/operator_json.cc) and
+# the heaviest of the others (every batch and every file compiled on its own). Sanitized code is
+# instrumented and not optimised away, so it takes more.
+if(NPU_SANITIZE)
+  set(NPU_COMPILE_LARGEST_MB 3000)
+  set(NPU_COMPILE_JOB_MB 2100)
+else()
+  set(NPU_COMPILE_LARGEST_MB 2700)
+  set(NPU_COMPILE_JOB_MB 1600)
+endif()
 
 if(DEFINED ENV{NPU_COMPILE_JOBS})
   set(npu_compile_jobs "$ENV{NPU_COMPILE_JOBS}")
