@@ -9,7 +9,7 @@
 # the heaviest of the others (every batch and every file compiled on its own). Sanitized code is
 # instrumented and not optimised away, so it takes more.
 if(NPU_SANITIZE)
-  set(NPU_COMPILE_LARGEST_MB 3000)
+  set(NPU_COMPILE_LARGEST_MB 4500)
   set(NPU_COMPILE_JOB_MB 2100)
 else()
   set(NPU_COMPILE_LARGEST_MB 2700)
