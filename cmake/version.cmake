@@ -1,4 +1,4 @@
-# Version, revision and build time of the package, fixed when the build is configured.
+# Version, revision and build time of the package, fixed when the build is configured at a revision.
 set(NPU_VERSION "${PROJECT_VERSION}")
 set(NPU_GIT_SHORT_HASH "000000000")
 find_package(Git QUIET)
@@ -12,7 +12,14 @@ if(GIT_FOUND AND EXISTS "${CMAKE_SOURCE_DIR}/.git")
     string(SUBSTRING "${_npu_rev}000000000" 0 9 NPU_GIT_SHORT_HASH)
   endif()
 endif()
-string(TIMESTAMP NPU_BUILD_TIMESTAMP "%Y-%m-%dT%H:%M:%SZ" UTC)
+# The build time is the first configure's at this revision: configuring again (scripts/build does
+# before every build) leaves the header as it was and rebuilds nothing.
+if(NOT NPU_BUILD_TIMESTAMP_REVISION STREQUAL NPU_GIT_SHORT_HASH OR NOT NPU_BUILD_TIMESTAMP_AT)
+  string(TIMESTAMP timestamp "%Y-%m-%dT%H:%M:%SZ" UTC)
+  set(NPU_BUILD_TIMESTAMP_AT "${timestamp}" CACHE INTERNAL "Build time of the configured revision")
+  set(NPU_BUILD_TIMESTAMP_REVISION "${NPU_GIT_SHORT_HASH}" CACHE INTERNAL "")
+endif()
+set(NPU_BUILD_TIMESTAMP "${NPU_BUILD_TIMESTAMP_AT}")
 # The IR library ships with the package and shares its version.
 set(NPU_IR_VERSION "${NPU_VERSION}")
 set(NPU_IR_GIT_SHORT_HASH "${NPU_GIT_SHORT_HASH}")

@@ -15,7 +15,7 @@
 #include "driver/lazy_imports.h"
 #include "driver/messages.h"
 #include "driver/target_ir.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace npu::driver {
 
@@ -27,7 +27,7 @@ namespace py = pybind11;
 py::object obtain_graph_module(const CompileRequest& request, const py::dict& input_kwargs,
                                const py::dict& kwargs) {
   if (!request.skip_trace) {
-    if (request.skip_preprocess) throw python::ArgumentError(std::string(messages::kSkipPreprocess));
+    if (request.skip_preprocess) throw pyutil::ArgumentError(std::string(messages::kSkipPreprocess));
     return torch_ext().trace_module(request.model, request.input_args, input_kwargs, **kwargs);
   }
   if (!request.skip_preprocess) {
@@ -71,7 +71,7 @@ CompileResult compile_impl(CompileRequest request) {
   if (request.print_fx_graph) graph_module.attr("print_readable")();
   if (target == TargetIr::Fx) return graph_module;
 
-  ir::Graph dfg = python::unwrap(import_dfg(graph_module, request.ignore_compile_error));
+  ir::Graph dfg = pyutil::unwrap(import_dfg(graph_module, request.ignore_compile_error));
   std::optional<std::vector<std::uint8_t>> dfg_bytes;
   if (dump) {
     dfg_bytes = write_dfg_dump(*dump, dfg);

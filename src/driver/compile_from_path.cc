@@ -14,7 +14,7 @@
 #include "driver/external_compile.h"
 #include "driver/messages.h"
 #include "driver/target_ir.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace npu::driver {
 namespace {
@@ -33,7 +33,7 @@ bridge::IrKind from_path_target(const std::string& text) {
     case TargetIr::DfgEdf:
       break;
   }
-  throw python::ArgumentError(fmt::format(messages::kInvalidTargetIr, target_ir_name(target)));
+  throw pyutil::ArgumentError(fmt::format(messages::kInvalidTargetIr, target_ir_name(target)));
 }
 
 }  // namespace
@@ -45,13 +45,13 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
   bridge::Model model = std::move(read).value();
   const std::optional<bridge::ModelFormat> source = model.format;
   if (source != bridge::ModelFormat::Dfg && source != bridge::ModelFormat::Lir) {
-    throw python::ArgumentError(fmt::format(messages::kSourceFormat, base::debug_string(source)));
+    throw pyutil::ArgumentError(fmt::format(messages::kSourceFormat, base::debug_string(source)));
   }
   const bridge::IrKind target = from_path_target(request.target_ir);
   const bridge::ModelFormat target_format =
       bridge::model_format_from_name(bridge::ir_kind_name(target));
   if (target_format < *source) {
-    throw python::ArgumentError(fmt::format(messages::kCannotCompile, base::debug_string(source),
+    throw pyutil::ArgumentError(fmt::format(messages::kCannotCompile, base::debug_string(source),
                                             base::debug_string(target_format)));
   }
   const std::optional<DumpOptions> dump = check_dump_options(request.dump_tag, request.dump_path);
@@ -76,9 +76,9 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
 
 bool check_velmora_ir_impl(std::span<const std::uint8_t> bytes, const std::string& ir_kind) {
   auto kind = bridge::ir_kind_from_str(ir_kind);
-  if (kind.is_error()) throw python::ArgumentError(kind.error().message());
+  if (kind.is_error()) throw pyutil::ArgumentError(kind.error().message());
   auto ir = container::VelmoraIR::from_bytes(bytes);
-  if (ir.is_error()) throw python::ArgumentError(ir.error().message());
+  if (ir.is_error()) throw pyutil::ArgumentError(ir.error().message());
   switch (*kind) {
     case bridge::IrKind::Dfg:
       return std::holds_alternative<ir::Graph>(ir->value);

@@ -12,7 +12,7 @@
 #include "driver/compiled_ir.h"
 #include "driver/external_compile.h"
 #include "driver/messages.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace npu::driver {
 namespace {
@@ -20,7 +20,7 @@ namespace {
 namespace py = pybind11;
 
 void require_edf_target_for_lir(TargetIr target) {
-  if (target != TargetIr::Edf) throw python::ArgumentError(std::string(messages::kOnlyEdfForLir));
+  if (target != TargetIr::Edf) throw pyutil::ArgumentError(std::string(messages::kOnlyEdfForLir));
 }
 
 // The capsule's IR, or none when the model hands out no capsule of ours with a value in it.
@@ -39,9 +39,9 @@ std::optional<std::vector<std::uint8_t>> lir_of_bytes(py::handle model, TargetIr
   const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data),
                                             static_cast<std::size_t>(size));
   auto ir = container::VelmoraIR::from_bytes(bytes);
-  if (ir.is_error()) throw python::ArgumentError(ir.error().message());
+  if (ir.is_error()) throw pyutil::ArgumentError(ir.error().message());
   if (!std::holds_alternative<container::Lir>(ir->value)) {
-    throw python::ArgumentError(std::string(messages::kOnlyLirBinary));
+    throw pyutil::ArgumentError(std::string(messages::kOnlyLirBinary));
   }
   require_edf_target_for_lir(target);
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());

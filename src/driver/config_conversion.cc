@@ -6,7 +6,7 @@
 #include "base/debug.h"
 #include "driver/lazy_imports.h"
 #include "driver/messages.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace npu::driver {
 
@@ -19,7 +19,7 @@ ConfigValue convert_config(const pybind11::handle& config) {
   try {
     value = YAML::Load(text);
   } catch (const YAML::Exception& error) {
-    throw python::ArgumentError(
+    throw pyutil::ArgumentError(
         fmt::format(messages::kConvertConfig, base::debug_string(std::string(error.what()))));
   }
   YAML::Emitter out;

@@ -4,7 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "driver/messages.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace npu::driver {
 
@@ -14,7 +14,7 @@ TargetIr parse_target_ir(const std::string& text) {
   for (std::size_t i = 0; i < kTargetIrNames.size(); ++i) {
     if (lowered == kTargetIrNames[i]) return static_cast<TargetIr>(i);
   }
-  throw python::ArgumentError(fmt::format(messages::kInvalidTargetIr, lowered));
+  throw pyutil::ArgumentError(fmt::format(messages::kInvalidTargetIr, lowered));
 }
 
 }  // namespace npu::driver

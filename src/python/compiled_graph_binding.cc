@@ -6,7 +6,7 @@
 
 #include "driver/compiled_graph.h"
 #include "driver/compiled_ir.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace npu::python {
 
@@ -25,7 +25,7 @@ CompiledGraph deserialize_entry(const py::object& bytes, const py::object& tag) 
   const std::string data = bytes.cast<std::string>();
   const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(data.data()),
                                            data.size());
-  return unwrap(CompiledGraph::deserialize(view, tag.cast<std::string>()));
+  return pyutil::unwrap(CompiledGraph::deserialize(view, tag.cast<std::string>()));
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ void bind_compiled_graph(py::module_& m) {
            "cpu_task_num($self)\n--\n\n")
       .def("serialize",
            [](const CompiledGraph& g) {
-             const std::vector<std::uint8_t> bytes = unwrap(g.serialize());
+             const std::vector<std::uint8_t> bytes = pyutil::unwrap(g.serialize());
              return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
            },
            "serialize($self)\n--\n\n")

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 #include "python/compile_binding.h"
 #include "python/compiled_graph_binding.h"
 #include "python/from_path_binding.h"
@@ -27,7 +27,7 @@ std::string full_version_text() {
 PYBIND11_MODULE(native_compiler, m) {
   using namespace npu::python;
   using namespace npu::build_info;
-  install_boundary();
+  npu::pyutil::install_boundary();
   // Documentation strings carry the text signature; pybind11's own generated ones are off.
   py::options options;
   options.disable_function_signatures();

@@ -14,7 +14,7 @@
 #include "base/panic.h"
 #include "fx/custom_fn.h"
 #include "fx/graph_module.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace py = pybind11;
 
@@ -76,7 +76,7 @@ void add_exported(py::module_& module, const char* name, const py::object& value
 
 PYBIND11_MODULE(torch_gm_rs, m) {
   using namespace npu::python;
-  install_boundary();
+  npu::pyutil::install_boundary();
   py::options options;
   options.disable_function_signatures();
   m.doc() = "";

@@ -1,5 +1,7 @@
-"""The folders of a component include one way only: a file includes headers of its own folder
-and of the folders listed before it, never of a folder listed after it."""
+"""Includes run one way only. Between components: a component includes the components it may
+depend on (docs/ARCHITECTURE.md), and the ones those may, never one above it; the bindings in
+python/ are the top, included by none. Inside a component: a file includes headers of its own
+folder and of the folders listed before it, never of a folder listed after it."""
 import pathlib
 import re
 
@@ -7,12 +9,63 @@ import pytest
 
 SRC = pathlib.Path(__file__).resolve().parents[2] / "src"
 
-# Lowest first.
+# What each component may include directly, besides itself; an entry with a slash is one header.
+DEPENDS = {
+    "base": [],
+    "config": ["base"],
+    "isa": ["base", "config"],
+    "utils": ["base", "config"],
+    "alu": ["base", "config"],
+    "ir_common": ["base", "utils", "config", "alu", "fx/sym_expr.h"],
+    "tu": ["base", "config", "alu", "isa", "utils", "ir_common"],
+    "aten": ["ir_common"],
+    "ir": ["aten", "ir_common", "isa", "tu", "utils", "config", "base"],
+    "preprocess": ["ir", "aten", "ir_common", "utils", "base"],
+    "container": ["ir"],
+    "bridge": ["base", "container"],
+    "fx": ["base"],
+    "pyutil": ["base"],
+    "torch_import": ["fx", "ir", "preprocess", "aten", "ir_common", "base", "pyutil"],
+    "driver": ["torch_import", "bridge", "container", "ir", "base", "pyutil"],
+}
+DEPENDS["python"] = sorted(DEPENDS)
+
+# Folders of a component, lowest first.
 LAYERS = {
     "ir_common": ["symbolic", "types", "axes", "shapes", "multi_shape", "tensor"],
 }
 
-INCLUDE = re.compile(r'^#include "([a-z_]+)/([a-z_]+)/', re.M)
+INCLUDE = re.compile(r'^#include "([a-z_]+)/([a-z_./]+)"', re.M)
+
+
+def reachable(component):
+    seen, todo = set(), list(DEPENDS[component])
+    while todo:
+        entry = todo.pop()
+        if entry not in seen:
+            seen.add(entry)
+            todo.extend(DEPENDS.get(entry, []))
+    return seen
+
+
+def sources(root):
+    return [p for p in sorted(root.rglob("*")) if p.suffix in (".h", ".cc")]
+
+
+def test_every_component_has_its_place():
+    assert sorted(p.name for p in SRC.iterdir() if p.is_dir()) == sorted(DEPENDS)
+
+
+@pytest.mark.parametrize("component", sorted(DEPENDS))
+def test_includes_run_down_the_components(component):
+    allowed = reachable(component)
+    upward = []
+    for path in sources(SRC / component):
+        for comp, rest in INCLUDE.findall(path.read_text()):
+            if comp in DEPENDS and comp != component and comp not in allowed \
+                    and f"{comp}/{rest}" not in allowed:
+                upward.append(f"{path.relative_to(SRC)} includes {comp}/{rest}")
+    assert upward == []
 
 
 @pytest.mark.parametrize("component", sorted(LAYERS))
@@ -22,10 +75,9 @@ def test_includes_run_down_the_layers(component):
     assert sorted(p.name for p in root.iterdir() if p.is_dir()) == sorted(order)
     upward = []
     for folder in order:
-        for path in sorted((root / folder).rglob("*")):
-            if path.suffix not in (".h", ".cc"):
-                continue
-            for comp, target in INCLUDE.findall(path.read_text()):
+        for path in sources(root / folder):
+            for comp, rest in INCLUDE.findall(path.read_text()):
+                target = rest.split("/")[0]
                 if comp == component and order.index(target) > order.index(folder):
                     upward.append(f"{path.relative_to(SRC)} includes {comp}/{target}")
     assert upward == []

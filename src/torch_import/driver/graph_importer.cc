@@ -11,7 +11,7 @@
 #include "base/ordered_set.h"
 #include "base/trace.h"
 #include "preprocess/driver/preprocess_dfg.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 #include "torch_import/cluster/cluster_graph.h"
 #include "torch_import/cluster/messages.h"
 #include "torch_import/driver/alias_table.h"
@@ -77,7 +77,7 @@ base::Result<GraphImporter> GraphImporter::create(fx::PyRef module, bool ignore_
     importer.graph = fx::Graph::extract(graph);
   } catch (py::error_already_set& error) {
     error.restore();
-    return python::take_python_error();
+    return pyutil::take_python_error();
   }
   importer.module = std::move(module);
   importer.ignore_compile_error = ignore_compile_error;

@@ -8,7 +8,7 @@
 
 #include "base/trace.h"
 #include "fx/py_read.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 #include "torch_import/tensors/messages.h"
 
 namespace npu::torch_import {
@@ -83,7 +83,7 @@ base::Result<std::optional<ParameterBuffer>> fetch_parameter_buffer(ParameterCac
     return fetch(cache, py::handle(module.get()), name);
   } catch (py::error_already_set& error) {
     error.restore();
-    return python::take_python_error();
+    return pyutil::take_python_error();
   }
 }
 

@@ -8,7 +8,7 @@
 
 #include "aten/aten.h"
 #include "base/debug.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 #include "tests/fx/fx_python.h"
 #include "tests/torch_import/importers/importer_fixtures.h"
 #include "torch_import/importers/arguments.h"
@@ -28,14 +28,14 @@ void import_inplace_add_with_alpha(std::int64_t alpha) {
   const fx::Node node =
       testing::call_node("aten::add_.Tensor", {testing::arg_node("x"), testing::arg_node("y")},
                          {{"alpha", testing::arg_int(alpha)}});
-  python::unwrap(import_aten(node, node.name, table));
+  pyutil::unwrap(import_aten(node, node.name, table));
 }
 
 }  // namespace
 }  // namespace npu::torch_import
 
 PYBIND11_EMBEDDED_MODULE(importer_probe, m) {
-  npu::python::install_boundary();
+  npu::pyutil::install_boundary();
   m.def("import_inplace_add", &npu::torch_import::import_inplace_add_with_alpha);
 }
 

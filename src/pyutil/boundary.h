@@ -13,7 +13,7 @@
 #include "base/error.h"
 #include "base/result.h"
 
-namespace npu::python {
+namespace npu::pyutil {
 
 // Thrown to carry an error report through pybind11's dispatcher.
 class ReportError : public std::exception {
@@ -62,4 +62,4 @@ T unwrap(base::Result<T> result) {
   if constexpr (!std::is_void_v<T>) return std::move(result).value();
 }
 
-}  // namespace npu::python
+}  // namespace npu::pyutil

@@ -5,7 +5,7 @@
 
 #include "base/check.h"
 #include "base/panic.h"
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 namespace py = pybind11;
 using namespace npu;
@@ -20,21 +20,21 @@ base::Result<int> failing_check(int v) {
 }  // namespace
 
 PYBIND11_EMBEDDED_MODULE(boundary_probe, m) {
-  python::install_boundary();
+  pyutil::install_boundary();
   m.def("panics", [] { base::panic("index out of bounds: the len is 1 but the index is 5"); });
-  m.def("reports", [] { return python::unwrap(failing_check(3).context("outer step")); });
-  m.def("argument_fault", [] { throw python::ArgumentError("invalid target ir: 'xyz'"); });
+  m.def("reports", [] { return pyutil::unwrap(failing_check(3).context("outer step")); });
+  m.def("argument_fault", [] { throw pyutil::ArgumentError("invalid target ir: 'xyz'"); });
   m.def("reraises", [](py::object f) {
-    return python::unwrap([&]() -> base::Result<int> {
+    return pyutil::unwrap([&]() -> base::Result<int> {
       PyObject* r = PyObject_CallNoArgs(f.ptr());
-      if (r == nullptr) return python::take_python_error();
+      if (r == nullptr) return pyutil::take_python_error();
       Py_DECREF(r);
       return 0;
     }());
   });
   m.def("wrapped_python_error", [](py::object f) {
     PyObject* r = PyObject_CallNoArgs(f.ptr());
-    if (r == nullptr) throw python::ReportError(python::take_python_error().context("while calling"));
+    if (r == nullptr) throw pyutil::ReportError(pyutil::take_python_error().context("while calling"));
     Py_DECREF(r);
   });
 }
@@ -97,9 +97,9 @@ wrapped = outcome(boundary_probe.wrapped_python_error, raise_key)
 }
 
 TEST_F(BoundaryTest, GuardedSetsTheErrorAndReturnsNull) {
-  PyObject* result = python::guarded([]() -> PyObject* { base::panic("stop"); });
+  PyObject* result = pyutil::guarded([]() -> PyObject* { base::panic("stop"); });
   EXPECT_EQ(result, nullptr);
   ASSERT_TRUE(PyErr_Occurred());
-  EXPECT_TRUE(PyErr_ExceptionMatches(python::panic_exception_type()));
+  EXPECT_TRUE(PyErr_ExceptionMatches(pyutil::panic_exception_type()));
   PyErr_Clear();
 }

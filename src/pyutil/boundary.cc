@@ -1,4 +1,4 @@
-#include "python/boundary.h"
+#include "pyutil/boundary.h"
 
 #include <system_error>
 
@@ -8,7 +8,7 @@
 
 namespace py = pybind11;
 
-namespace npu::python {
+namespace npu::pyutil {
 
 namespace {
 
@@ -115,4 +115,4 @@ base::ErrorReport take_python_error() {
   return base::ErrorReport::from_foreign(std::make_shared<HeldPythonError>(py::error_already_set()));
 }
 
-}  // namespace npu::python
+}  // namespace npu::pyutil
