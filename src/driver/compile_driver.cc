@@ -11,6 +11,7 @@
 #include "driver/config_conversion.h"
 #include "driver/dump_files.h"
 #include "driver/external_compile.h"
+#include "driver/host_inputs.h"
 #include "driver/import_dfg.h"
 #include "driver/lazy_imports.h"
 #include "driver/messages.h"
@@ -67,6 +68,9 @@ CompileResult compile_impl(CompileRequest request) {
   if (std::optional<std::vector<std::uint8_t>> lir = compiled_lir_of(request.model, target)) {
     return compile_lir_capsule(request, std::move(config), std::move(*lir));
   }
+  // A tensor off the host has no memory the import could read: refused by name before tracing
+  // runs the model on it. The FX road returns PyTorch's own module and reads no tensor.
+  if (target != TargetIr::Fx) check_inputs_on_host(request.input_args, input_kwargs);
   py::object graph_module = obtain_graph_module(request, input_kwargs, kwargs);
   if (request.print_fx_graph) graph_module.attr("print_readable")();
   if (target == TargetIr::Fx) return graph_module;

@@ -11,10 +11,23 @@
 
 #include "container/velmora_ir.h"
 #include "driver/messages.h"
+#include "pyutil/boundary.h"
 #include "ir/graph/graph_logging.h"
 #include "utils/graph_logger.h"
 
 namespace npu::driver {
+
+namespace {
+
+// The system calls read a path up to its first NUL: a path or tag holding one would name another
+// file than the caller's.
+void refuse_embedded_nul(std::string_view argument, const std::string& text) {
+  if (text.find('\0') != std::string::npos) {
+    throw pyutil::ArgumentError(fmt::format(messages::kEmbeddedNul, argument));
+  }
+}
+
+}  // namespace
 
 std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
                                               const std::optional<std::string>& dump_path) {
@@ -22,6 +35,8 @@ std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& 
   if (!dump_tag) {
     throw std::runtime_error(std::string(messages::kDumpOptions));
   }
+  refuse_embedded_nul("dump_path", *dump_path);
+  refuse_embedded_nul("dump_tag", *dump_tag);
   return DumpOptions{*dump_path, *dump_tag};
 }
 

@@ -17,7 +17,8 @@ struct DumpOptions {
 };
 
 // The options of a call: none without a path; a path without a tag is refused (RuntimeError
-// "both dump_prefix and dump_path must be set together.").
+// "both dump_prefix and dump_path must be set together."), a path or tag holding a NUL too
+// (ValueError "dump_path: embedded null byte", "dump_tag: ...").
 std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
                                               const std::optional<std::string>& dump_path);
 

@@ -26,7 +26,7 @@ TorchExtModule* torch_ext_slot = nullptr;
 const TorchFxModule& torch_fx() {
   return stored_group(torch_fx_slot, [] {
     py::module_ fx = py::module_::import("torch.fx");
-    return TorchFxModule{fx.attr("GraphModule")};
+    return TorchFxModule{fx.attr("GraphModule"), py::module_::import("torch").attr("Tensor")};
   });
 }
 

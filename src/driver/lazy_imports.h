@@ -10,6 +10,7 @@ namespace npu::driver {
 
 struct TorchFxModule {
   pybind11::object graph_module;  // torch.fx.GraphModule
+  pybind11::object tensor;        // torch.Tensor (torch.fx imports torch)
 };
 struct YamlModule {
   pybind11::object dump, dump_all, safe_load;

@@ -17,6 +17,10 @@ inline constexpr std::string_view kSerialize = "fail to serialize: {}";
 inline constexpr std::string_view kDeserialize = "fail to deserialize: {}";
 inline constexpr std::string_view kDumpDfg = "fail to dump out a dfg into {}: {}";
 inline constexpr std::string_view kWriteDot = "fail to write a dot graph file: {}";
+inline constexpr std::string_view kEmbeddedNul = "{}: embedded null byte";
+inline constexpr std::string_view kInputOffHost =
+    "input {} is on the {} device, without host memory to read: parameters, buffers and inputs "
+    "must be CPU tensors";
 
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";

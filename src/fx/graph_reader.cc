@@ -56,7 +56,7 @@ std::vector<std::uint64_t> read_u64_list(py::handle sequence, const char* what) 
 TensorBytes read_tensor_bytes(const std::string& key, py::handle tensor) {
   const std::uint64_t offset = to_u64(call_method(tensor, "storage_offset"));
   const std::uint64_t element_size = to_u64(call_method(tensor, "element_size"));
-  py::object storage = untyped_storage(tensor);
+  py::object storage = host_storage(tensor, key);
   const std::uint64_t data = to_u64(call_method(storage, "data_ptr"));
   const std::uint64_t nbytes = to_u64(call_method(storage, "nbytes"));
   const auto sizes = read_u64_list(call_method(tensor, "size"), "tensor.size()");

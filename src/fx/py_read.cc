@@ -105,7 +105,14 @@ py::dict to_dict(py::handle object) {
   return py::reinterpret_borrow<py::dict>(object);
 }
 
-py::object untyped_storage(py::handle tensor) {
+py::object host_storage(py::handle tensor, std::string_view name) {
+  const std::string device = to_string(attr(attr(tensor, "device"), "type"));
+  if (device != "cpu") {
+    raise(PyExc_ValueError,
+          fmt::format("tensor `{}` is on the {} device, without host memory to read: parameters, "
+                      "buffers and inputs must be CPU tensors",
+                      name, device));
+  }
   if (PyObject_HasAttrString(tensor.ptr(), "untyped_storage")) {
     return call_method(tensor, "untyped_storage");
   }

@@ -63,9 +63,11 @@ py::tuple snapshot(py::handle sequence, const char* what);
 template <class F>
 void for_each_dict_item(const py::dict& dict, F&& body);
 
-// The storage behind a tensor: untyped_storage() where PyTorch has it, else
-// storage().untyped(), which reports the same address and byte size.
-py::object untyped_storage(py::handle tensor);
+// The storage behind a tensor whose bytes are read in place: untyped_storage() where PyTorch has
+// it, else storage().untyped(), which reports the same address and byte size. Only a CPU tensor
+// has host memory there (a meta tensor's storage reports address 0), so a tensor on any other
+// device raises ValueError naming it by `name` before its storage is touched.
+py::object host_storage(py::handle tensor, std::string_view name);
 
 // Whether the class test of the enumeration readers passes for `name` ("dtype", "device", ...);
 // lets callers that discard failures skip building their messages.

@@ -47,13 +47,29 @@ SliceAddress SliceAddress::from_address(std::uint64_t address) {
 }
 
 std::int64_t SliceAddress::to_address() const {
-  Radix radix = local_radix();
-  std::int64_t slice_index = base::add(base::mul(radix.slices_per_dmn, dmn), slice);
-  std::int64_t local = base::add(base::mul(radix.slice_space, slice_index), inslice);
-  std::int64_t address = base::add(base::mul(cluster, std::int64_t{1} << kClusterShift),
-                                   base::mul(pe, std::int64_t{1} << kPeShift));
-  if (remote) address = base::add(address, std::int64_t{1} << kRemoteBit);
-  return base::add(address, local);
+  const std::optional<std::int64_t> address = try_to_address();
+  if (!address) base::panic(std::string(base::panic_text::kAddOverflow));
+  return *address;
+}
+
+std::optional<std::int64_t> SliceAddress::try_to_address() const {
+  using base::try_add;
+  using base::try_mul;
+  const Radix radix = local_radix();
+  const auto slice_index = try_mul(radix.slices_per_dmn, dmn);
+  if (!slice_index) return std::nullopt;
+  const auto slice_start = try_add(*slice_index, slice);
+  if (!slice_start) return std::nullopt;
+  const auto local_base = try_mul(radix.slice_space, *slice_start);
+  if (!local_base) return std::nullopt;
+  const auto local = try_add(*local_base, inslice);
+  const auto cluster_part = try_mul(cluster, std::int64_t{1} << kClusterShift);
+  const auto pe_part = try_mul(pe, std::int64_t{1} << kPeShift);
+  if (!local || !cluster_part || !pe_part) return std::nullopt;
+  std::optional<std::int64_t> address = try_add(*cluster_part, *pe_part);
+  if (address && remote) address = try_add(*address, std::int64_t{1} << kRemoteBit);
+  if (!address) return std::nullopt;
+  return try_add(*address, *local);
 }
 
 std::int64_t SliceAddress::cluster_pe_id() const {

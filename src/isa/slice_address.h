@@ -4,6 +4,7 @@
 // the slices per data-memory network of the process-wide configuration.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/describe.h"
@@ -23,6 +24,8 @@ struct SliceAddress {
   static SliceAddress from_address(std::uint64_t address);
   // The inverse of from_address for addresses below 2^40; overflow stops the call.
   std::int64_t to_address() const;
+  // The same, nothing on overflow: for an address whose parts come from a record.
+  std::optional<std::int64_t> try_to_address() const;
   // Global number of the PE the address belongs to.
   std::int64_t cluster_pe_id() const;
   // "remote={} cluster={} pe={} dmn={} slice={} inslice={}"

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include "base/from_value.h"
 #include "base/panic.h"
 #include "isa/params.h"
 #include "isa/slice_address.h"
@@ -45,6 +48,19 @@ TEST(SliceAddress, EmptyAddressSpaceStops) {
 
 TEST_F(SliceAddressTest, EncodingOverflowStops) {
   EXPECT_THROW((SliceAddress{.cluster = std::int64_t{1} << 40}.to_address()), base::Panic);
+}
+
+TEST_F(SliceAddressTest, AnAddressReadFromARecordEncodesOrHasNoAddress) {
+  for (const char* parts : {R"("cluster":0,"pe":0,"dmn":2305843009213693952,"slice":0)",
+                            R"("cluster":9223372036854775807,"pe":0,"dmn":0,"slice":0)",
+                            R"("cluster":0,"pe":1,"dmn":0,"slice":9223372036854775807)"}) {
+    auto read = base::from_json_text<SliceAddress>(
+        fmt::format(R"({{"remote":true,{},"inslice":0}})", parts));
+    ASSERT_TRUE(read.has_value()) << parts;
+    EXPECT_EQ(read->try_to_address(), std::nullopt) << parts;
+  }
+  EXPECT_EQ(SliceAddress::from_address(kExample).try_to_address(),
+            static_cast<std::int64_t>(kExample));
 }
 
 TEST_F(SliceAddressTest, BitmapHoldsTwoHundredFiftySixSlices) {

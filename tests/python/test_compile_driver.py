@@ -306,3 +306,50 @@ def test_dfg_dot_dump_failure(tmp_path):
                                 dump_path=str(tmp_path))
     assert str(raised.value).startswith("fail to write a dot graph file: Is a directory")
     assert (tmp_path / "t.dfg").exists()
+
+
+@pytest.mark.parametrize("tag, path_below, argument", [
+    ("t\x00x", "dumps", "dump_tag"),
+    ("t", "dumps\x00/more", "dump_path"),
+])
+def test_a_nul_in_the_dump_tag_or_path_is_refused_before_anything_is_made(tmp_path, tag,
+                                                                         path_below, argument):
+    # The system calls would read the text only up to the NUL.
+    with pytest.raises(ValueError) as raised:
+        native_compiler.compile(AddParameter(), [x()], target_ir="dfg", dump_tag=tag,
+                                dump_path=str(tmp_path) + "/" + path_below, config={"a": 1})
+    assert str(raised.value) == argument + ": embedded null byte"
+    assert list(tmp_path.iterdir()) == []
+
+
+def meta_linear():
+    return torch.nn.Linear(3, 2, device="meta")
+
+
+def test_tensors_off_the_host_are_refused_by_name():
+    # A meta tensor's storage reports address 0; the example inputs are checked first.
+    with pytest.raises(ValueError) as raised:
+        native_compiler.compile(meta_linear(), [torch.empty(2, 3, device="meta")],
+                                target_ir="dfg")
+    assert str(raised.value) == (
+        "input 0 is on the meta device, without host memory to read: parameters, buffers and "
+        "inputs must be CPU tensors")
+    with pytest.raises(ValueError, match=r"^input 0\[1\] is on the meta device"):
+        native_compiler.compile(AddRelu(), [[x(), torch.empty(2, 3, device="meta")]],
+                                target_ir="dfg")
+    with pytest.raises(ValueError, match="^input `y` is on the meta device"):
+        native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                input_kwargs={"y": torch.empty(1, device="meta")})
+    # A module traced on the meta device, compiled as it is: its parameters are named.
+    import velmora_torch_ext
+    gm = velmora_torch_ext.trace_module(meta_linear(), [torch.empty(2, 3, device="meta")], {})
+    with pytest.raises(ValueError) as raised:
+        native_compiler.compile(gm, [x()], target_ir="dfg", skip_trace=True,
+                                skip_preprocess=True)
+    assert str(raised.value) == (
+        "tensor `_param_constant0` is on the meta device, without host memory to read: "
+        "parameters, buffers and inputs must be CPU tensors")
+    assert list(gm._parameters) == ["_param_constant0", "_param_constant1"]
+    # Nothing of the FX road reads a tensor.
+    assert native_compiler.compile(gm, [], target_ir="fx", skip_trace=True,
+                                   skip_preprocess=True) is gm

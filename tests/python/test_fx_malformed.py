@@ -31,8 +31,9 @@ class Storage:
         return self._nbytes
 
 class Tensor:
-    def __init__(self, size=(2,), stride=(1,), offset=0, nbytes=8):
+    def __init__(self, size=(2,), stride=(1,), offset=0, nbytes=8, device="cpu"):
         self._size, self._stride, self._offset, self._nbytes = size, stride, offset, nbytes
+        self.device = types.SimpleNamespace(type=device)
     def storage_offset(self):
         return self._offset
     def element_size(self):
@@ -155,6 +156,8 @@ CASES = [
     # Storages shorter than the tensor claims.
     ("storage_too_short", "gm = module(parameters={'w': Tensor(size=(100,))})", "ValueError"),
     ("offset_past_storage", "gm = module(buffers={'b': Tensor(offset=3)})", "ValueError"),
+    # A tensor without host memory: its storage is never asked for its address.
+    ("tensor_off_the_host", "gm = module(buffers={'b': Tensor(device='meta')})", "ValueError"),
     # Cyclic arguments.
     ("list_holding_itself", cyclic_list(), "TypeError"),
     ("tuple_holding_itself", "t = ([],); t[0].append(t); gm = with_args(t)", "TypeError"),

@@ -9,7 +9,7 @@
 #include "base/float_format.h"
 #include "config/global_config.h"
 #include "ir/graph/graph.h"
-#include "ir_common/tensor/shape_queries.h"
+#include "ir_common/tensor/checked_sizes.h"
 
 namespace npu::ir {
 
@@ -22,10 +22,11 @@ bool has_dynamic_shape(const ir_common::TensorShape& shape) {
          shape.get_if<ir_common::DynamicStridedShape>() != nullptr;
 }
 
-// The tensor's bytes in memory; a dynamic shape has no static size and counts as 0.
+// The tensor's bytes in memory; a dynamic shape has no static size and counts as 0, and so does
+// a shape from a record whose size cannot be counted.
 std::uint64_t tensor_node_bytes(const ir_common::TensorLike& tensor) {
   if (has_dynamic_shape(tensor.shape)) return 0;
-  return ir_common::memory_size_in_bytes(tensor.shape, tensor.element_type);
+  return ir_common::checked_memory_size_in_bytes(tensor.shape, tensor.element_type).value_or(0);
 }
 
 // "trf effective usage: <bytes> / <capacity> (<percent>%)\l" for a register-file tensor.

@@ -23,7 +23,7 @@
 #include "ir/ops/operator.h"
 #include "ir_common/shapes/dynamic_strided_shape.h"
 #include "ir_common/tensor/map.h"
-#include "ir_common/tensor/shape_queries.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "tu/dma/dma_command.h"
 #include "tu/records/command_context.h"
 
@@ -55,7 +55,7 @@ base::Result<const TensorLike*> operand_tensor(const TensorLookup& tensors,
 base::Result<std::uint64_t> operand_bytes(const TensorLookup& tensors, std::string_view kind_name,
                                           TensorIndex index) {
   const TensorLike* tensor = NPU_TRY(operand_tensor(tensors, kind_name, index));
-  return ir_common::memory_size_in_bytes(tensor->shape, tensor->element_type);
+  return ir_common::checked_memory_size_in_bytes(tensor->shape, tensor->element_type);
 }
 
 base::Result<std::int64_t> signed_offset(std::string_view kind_name, TensorIndex index,
@@ -65,13 +65,16 @@ base::Result<std::int64_t> signed_offset(std::string_view kind_name, TensorIndex
   return *offset;
 }
 
-// Bytes of `length` elements; the 4-bit kinds pack two to a byte.
-std::optional<std::uint64_t> element_bytes(const ir_common::ElementType& type, std::uint64_t length) {
+// Bytes of `length` elements, nothing on overflow; the 4-bit kinds pack two to a byte, and the
+// kinds without a byte size are refused.
+base::Result<std::optional<std::uint64_t>> element_bytes(const ir_common::ElementType& type,
+                                                         std::uint64_t length) {
   using ir_common::ElementKind;
   if (type.kind() == ElementKind::RawInt4 || type.kind() == ElementKind::Int4) {
-    return type.size_in_bytes_with_length(length);
+    return std::optional<std::uint64_t>(type.size_in_bytes_with_length(length));
   }
-  return base::try_mul<std::uint64_t>(length, type.size_in_bytes());
+  const std::size_t size = NPU_TRY(type.try_size_in_bytes());
+  return base::try_mul<std::uint64_t>(length, size);
 }
 
 // Coalesce writes input i at element offset i of its DRAM output.
@@ -82,7 +85,7 @@ base::Result<AliasMap> coalesce_offsets(const kind::Coalesce& k, const TensorLoo
   }
   AliasMap offsets;
   for (std::size_t i = 0; i < k.inputs.size(); ++i) {
-    const auto bytes = element_bytes(output->element_type, k.offset[i]);
+    const auto bytes = NPU_TRY(element_bytes(output->element_type, k.offset[i]));
     if (!bytes) return requirement_error(messages::kOffsetOverflow, "Coalesce", k.inputs[i].value);
     offsets.insert_or_assign(k.inputs[i], NPU_TRY(signed_offset("Coalesce", k.inputs[i], *bytes)));
   }

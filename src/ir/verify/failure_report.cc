@@ -10,19 +10,20 @@
 #include "ir/verify/messages.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/shape.h"
-#include "ir_common/tensor/shape_queries.h"
+#include "ir_common/tensor/checked_sizes.h"
 
 namespace npu::ir {
 
 namespace {
 
-// Bytes a listed tensor occupies; a dynamic shape has no size to ask for and counts 0.
+// Bytes a listed tensor occupies; a dynamic shape has no size to ask for and counts 0, and so
+// does a shape from a record whose size cannot be counted.
 std::uint64_t listed_bytes(const ir_common::TensorLike& tensor) {
   if (tensor.shape.get_if<ir_common::DynamicShape>() != nullptr ||
       tensor.shape.get_if<ir_common::DynamicStridedShape>() != nullptr) {
     return 0;
   }
-  return ir_common::memory_size_in_bytes(tensor.shape, tensor.element_type);
+  return ir_common::checked_memory_size_in_bytes(tensor.shape, tensor.element_type).value_or(0);
 }
 
 }  // namespace

@@ -38,55 +38,6 @@ base::ErrorReport copy_rule_error(std::string message) { return base::make_error
 
 // ---- Checked sizes ----
 
-std::optional<std::uint64_t> copy_part_volume(const TaggedShape& part) {
-  std::uint64_t v = 1;
-  for (const ir_common::TagSize& axis : part.inner) {
-    const auto next = base::try_mul(v, axis.size);
-    if (!next) return std::nullopt;
-    v = *next;
-  }
-  return v;
-}
-
-// The tail volume rounded up to the alignment (0: no rounding), or nullopt on overflow.
-std::optional<std::uint64_t> copy_aligned_tail_volume(const BufferShape& shape) {
-  const auto tail = copy_part_volume(shape.tail_shape);
-  if (!tail || shape.tail_shape_alignment == 0) return tail;
-  const auto raised = base::try_add(*tail, shape.tail_shape_alignment - 1);
-  if (!raised) return std::nullopt;
-  return *raised - *raised % shape.tail_shape_alignment;
-}
-
-std::optional<std::uint64_t> copy_slice_volume(const BufferShape& shape) {
-  const auto in_slice = copy_part_volume(shape.in_slice_shape);
-  const auto tail = copy_aligned_tail_volume(shape);
-  if (!in_slice || !tail) return std::nullopt;
-  return base::try_mul(*in_slice, *tail);
-}
-
-// The product of the part's sizes, each rounded up to a power of two.
-std::optional<std::uint64_t> copy_power_of_two_volume(const TaggedShape& part) {
-  std::uint64_t v = 1;
-  for (const ir_common::TagSize& axis : part.inner) {
-    if (axis.size > (std::uint64_t{1} << 63)) return std::nullopt;
-    const auto next = base::try_mul(v, ir_common::next_power_of_two(axis.size));
-    if (!next) return std::nullopt;
-    v = *next;
-  }
-  return v;
-}
-
-// The buffer's volume as the shape queries count it, or nullopt on overflow.
-std::optional<std::uint64_t> copy_buffer_volume(const BufferShape& shape) {
-  const auto clusters = copy_power_of_two_volume(shape.cluster_shape);
-  const auto partitions = copy_power_of_two_volume(shape.partitioning_shape);
-  const auto slice = copy_slice_volume(shape);
-  if (!clusters || !partitions || !slice) return std::nullopt;
-  const auto outer = base::try_mul(*clusters, *partitions);
-  if (!outer) return std::nullopt;
-  return base::try_mul(*outer, *slice);
-}
-
 base::ErrorReport copy_size_overflow(TensorIndex index) {
   return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kSizeOverflow), index));
 }
@@ -116,12 +67,12 @@ base::Result<std::uint64_t> copy_bytes_of_length(TensorIndex index, const Elemen
 base::Result<std::uint64_t> copy_static_volume(TensorIndex index, const ir_common::TensorShape& shape) {
   std::optional<std::uint64_t> volume;
   if (const auto* buffer = shape.get_if<BufferShape>()) {
-    volume = copy_buffer_volume(*buffer);
+    volume = ir_common::try_volume(*buffer);
   } else if (const auto* projection = shape.get_if<ir_common::ProjectionShape>()) {
-    volume = copy_buffer_volume(ir_common::to_buffer_shape(*projection));
+    volume = ir_common::try_volume(ir_common::to_buffer_shape(*projection));
   } else if (const auto* split = shape.get_if<ir_common::SplitShape>()) {
-    const auto pieces = copy_part_volume(split->split);
-    const auto inner = copy_buffer_volume(split->inner);
+    const auto pieces = ir_common::try_part_volume(split->split);
+    const auto inner = ir_common::try_volume(split->inner);
     if (pieces && inner) volume = base::try_mul(*pieces, *inner);
   } else {
     return answer_volume(index, shape);
@@ -168,7 +119,7 @@ base::Status restride_check_stride_order(const ir_common::TensorLookup& tensors,
 
 base::Status check_tail_crop_slice_bytes(TensorIndex input, const ElementType& type,
                                          const BufferShape& shape) {
-  const auto slice = copy_slice_volume(shape);
+  const auto slice = ir_common::try_slice_volume(shape);
   if (!slice) return copy_size_overflow(input);
   const std::uint64_t bytes = NPU_TRY(copy_bytes_of_length(input, type, *slice));
   if (bytes > std::numeric_limits<std::uint16_t>::max()) {
@@ -260,15 +211,15 @@ base::Status verify_low_level_tail_crop(const ir_common::TensorLookup& tensors,
   NPU_TRY(check_tail_crop_slice_bytes(op.input, input->element_type, input_shape));
 
   // The input's aligned tail was computed without overflow by the slice check.
-  const std::uint64_t input_tail = *copy_aligned_tail_volume(input_shape);
-  const auto output_tail = copy_aligned_tail_volume(output_shape);
+  const std::uint64_t input_tail = *ir_common::try_aligned_tail_volume(input_shape);
+  const auto output_tail = ir_common::try_aligned_tail_volume(output_shape);
   if (!output_tail || input_tail < *output_tail) {
     return copy_rule_error(std::string(verify_messages::kTailCropTailVolumes));
   }
   if (input_tail == 0) {
     return copy_rule_error(fmt::format(fmt::runtime(verify_messages::kTailCropZeroTail), op.input));
   }
-  const auto volume = copy_buffer_volume(input_shape);
+  const auto volume = ir_common::try_volume(input_shape);
   if (!volume) return copy_size_overflow(op.input);
   const std::uint64_t tails = *volume / input_tail;
   if (tails != op.offsets.size()) {

@@ -141,6 +141,13 @@ MultiShape from_buffer_shape(const BufferShape& buffer, bool bare) {
   return shape;
 }
 
+base::Result<MultiShape> try_from_buffer_shape(const BufferShape& buffer, bool bare) {
+  if (!try_aligned_tail_volume(buffer)) {
+    NPU_BAIL("the aligned tail of the buffer shape {} overflows 64 bits", buffer);
+  }
+  return from_buffer_shape(buffer, bare);
+}
+
 MultiShape from_axes(std::vector<TagSize> axes, bool bare, AxisClass axis_class) {
   AxisList converted = convert_tagged_axes(std::move(axes), AnonymousAxisReason::FromTaggedShape, 0, false);
   std::vector<std::pair<AxisClass, AxisList>> entries;

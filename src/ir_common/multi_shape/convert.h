@@ -28,8 +28,11 @@ namespace npu::ir_common {
 
 // The classes in the given order, each normalised.
 MultiShape from_class_lists(std::vector<std::pair<AxisClass, AxisList>> entries, bool bare);
-// Reads the cluster count from the global configuration.
+// Reads the cluster count from the global configuration. A tail whose aligned volume leaves 64
+// bits stops the call; try_from_buffer_shape refuses it with an error report instead, for a
+// buffer shape read from a record.
 MultiShape from_buffer_shape(const BufferShape& buffer, bool bare = true);
+base::Result<MultiShape> try_from_buffer_shape(const BufferShape& buffer, bool bare = true);
 MultiShape from_axes(std::vector<TagSize> axes, bool bare, AxisClass axis_class);
 // A plain Orig axis of the tag's label and stride; the tag must carry a label.
 MultiShapeAxis from_tag_size(const TagSize& tag_size);

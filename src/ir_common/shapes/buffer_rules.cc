@@ -123,6 +123,54 @@ std::uint64_t slice_volume(const BufferShape& shape) {
   return wrapping_mul(part_volume(shape.in_slice_shape), aligned_tail_volume(shape));
 }
 
+std::optional<std::uint64_t> try_part_volume(const TaggedShape& part) {
+  std::uint64_t v = 1;
+  for (const TagSize& axis : part.inner) {
+    const std::optional<std::uint64_t> next = base::try_mul(v, axis.size);
+    if (!next) return std::nullopt;
+    v = *next;
+  }
+  return v;
+}
+
+std::optional<std::uint64_t> try_power_of_two_aligned_volume(const TaggedShape& part) {
+  std::uint64_t v = 1;
+  for (const TagSize& axis : part.inner) {
+    if (axis.size > (std::uint64_t{1} << 63)) return std::nullopt;
+    const std::optional<std::uint64_t> next = base::try_mul(v, next_power_of_two(axis.size));
+    if (!next) return std::nullopt;
+    v = *next;
+  }
+  return v;
+}
+
+std::optional<std::uint64_t> try_aligned_tail_volume(const BufferShape& shape) {
+  const std::optional<std::uint64_t> tail = try_part_volume(shape.tail_shape);
+  if (!tail || shape.tail_shape_alignment == 0) return tail;
+  const std::optional<std::uint64_t> raised = base::try_add(*tail, shape.tail_shape_alignment - 1);
+  if (!raised) return std::nullopt;
+  return *raised - *raised % shape.tail_shape_alignment;
+}
+
+std::optional<std::uint64_t> try_slice_volume(const BufferShape& shape) {
+  const std::optional<std::uint64_t> in_slice = try_part_volume(shape.in_slice_shape);
+  const std::optional<std::uint64_t> tail = try_aligned_tail_volume(shape);
+  if (!in_slice || !tail) return std::nullopt;
+  return base::try_mul(*in_slice, *tail);
+}
+
+std::optional<std::uint64_t> try_volume(const BufferShape& shape) {
+  const std::optional<std::uint64_t> clusters =
+      try_power_of_two_aligned_volume(shape.cluster_shape);
+  const std::optional<std::uint64_t> partitions =
+      try_power_of_two_aligned_volume(shape.partitioning_shape);
+  const std::optional<std::uint64_t> slice = try_slice_volume(shape);
+  if (!clusters || !partitions || !slice) return std::nullopt;
+  const std::optional<std::uint64_t> outer = base::try_mul(*clusters, *partitions);
+  if (!outer) return std::nullopt;
+  return base::try_mul(*outer, *slice);
+}
+
 std::size_t ndim(const BufferShape& shape) {
   std::size_t n = 0;
   for (const TaggedShape* part : four_parts(shape)) n += part->inner.size();

@@ -41,6 +41,14 @@ std::uint64_t size_in_bytes(const BufferShape& shape, const ElementType& element
 // In-slice volume x aligned tail volume.
 std::uint64_t slice_volume(const BufferShape& shape);
 
+// The same volumes counted with checked arithmetic, for shapes read from a record: nothing
+// where a product or the tail's rounding leaves 64 bits.
+std::optional<std::uint64_t> try_part_volume(const TaggedShape& part);
+std::optional<std::uint64_t> try_power_of_two_aligned_volume(const TaggedShape& part);
+std::optional<std::uint64_t> try_aligned_tail_volume(const BufferShape& shape);
+std::optional<std::uint64_t> try_slice_volume(const BufferShape& shape);
+std::optional<std::uint64_t> try_volume(const BufferShape& shape);
+
 // ---- Axes ----
 
 std::size_t ndim(const BufferShape& shape);

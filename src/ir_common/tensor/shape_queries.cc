@@ -639,7 +639,9 @@ std::optional<MultiShape> to_multi_shape(const TensorShape& shape) {
   }
   std::optional<BufferShape> buffer = to_buffer_shape(shape);
   if (!buffer) return std::nullopt;
-  return from_buffer_shape(*buffer, false);
+  base::Result<MultiShape> converted = try_from_buffer_shape(*buffer, false);
+  if (converted.is_error()) return std::nullopt;
+  return std::move(converted).value();
 }
 
 base::Result<std::vector<TagSize>> to_original_shape(const TensorShape& shape) {

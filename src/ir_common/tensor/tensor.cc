@@ -16,6 +16,7 @@
 #include "base/json_writer.h"
 #include "base/panic.h"
 #include "ir_common/shapes/kind_ops.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape_queries.h"
 
 namespace npu::ir_common {
@@ -255,7 +256,9 @@ void display(std::string& out, const TensorLike& tensor) {
   out += '\n';
   if (tensor.buffer.size() == 0) {
     out += "no buffer";
-  } else if (volume(tensor.shape) != 1) {
+  } else if (checked_volume(tensor.shape).value_or(0) != 1) {
+    // A shape read from a record may have no countable volume (an undetermined dynamic shape):
+    // its buffer is shown by size.
     fmt::format_to(std::back_inserter(out), "buffer {}B", tensor.buffer.size());
   } else {
     out += "buffer value ";

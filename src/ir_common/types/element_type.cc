@@ -99,15 +99,24 @@ std::string_view ElementType::name() const {
   return kPrintedNames[static_cast<std::size_t>(kind())];
 }
 
-std::size_t ElementType::size_in_bytes() const {
-  switch (kind()) {
+namespace {
+
+// Why size_in_bytes has no answer for a kind; empty for the kinds with a byte size.
+std::string_view no_byte_size_text(ElementKind kind) {
+  switch (kind) {
     case K::RawInt4:
-    case K::Int4: base::panic("size_in_bytes of i4 should not be used");
-    case K::RawInt5: base::panic("size_in_bytes of i5 should not be used");
+    case K::Int4: return "size_in_bytes of i4 should not be used";
+    case K::RawInt5: return "size_in_bytes of i5 should not be used";
     case K::RawInt9:
-      base::panic(
-          "i9 has two types of size_in_bytes. 1 == codegen size(10 bits is considered as 1 byte). "
-          "2 == calcluation size backed by i16 buffer.");
+      return "i9 has two types of size_in_bytes. 1 == codegen size(10 bits is considered as 1 "
+             "byte). 2 == calcluation size backed by i16 buffer.";
+    default: return {};
+  }
+}
+
+// Bytes per element of a kind that has a byte size.
+std::size_t byte_size(ElementKind kind) {
+  switch (kind) {
     case K::Float32:
     case K::RawInt32:
     case K::Int32: return 4;
@@ -118,6 +127,22 @@ std::size_t ElementType::size_in_bytes() const {
     case K::RawInt64: return 8;
     default: return 1;
   }
+}
+
+}  // namespace
+
+std::size_t ElementType::size_in_bytes() const {
+  if (std::string_view refusal = no_byte_size_text(kind()); !refusal.empty()) {
+    base::panic(std::string(refusal));
+  }
+  return byte_size(kind());
+}
+
+base::Result<std::size_t> ElementType::try_size_in_bytes() const {
+  if (std::string_view refusal = no_byte_size_text(kind()); !refusal.empty()) {
+    return base::make_error(std::string(refusal));
+  }
+  return byte_size(kind());
 }
 
 std::size_t ElementType::size_in_bits() const {
@@ -178,6 +203,16 @@ std::size_t ElementType::codegen_length_from_bytes(std::size_t bytes) const {
   const std::size_t element_bits = codegen_size_in_bits();
   NPU_ASSERT_TEXT(bits % element_bits == 0, "bytes * 8 % self.codegen_size_in_bits() == 0");
   return bits / element_bits;
+}
+
+base::Result<std::size_t> ElementType::try_codegen_length_from_bytes(std::size_t bytes) const {
+  const std::size_t element_bits = codegen_size_in_bits();
+  const std::optional<std::size_t> bits = base::try_mul(bytes, std::size_t{8});
+  if (!bits || *bits % element_bits != 0) {
+    return base::make_error(fmt::format("{} bytes are no whole number of {} elements of {} bits",
+                                        bytes, name(), element_bits));
+  }
+  return *bits / element_bits;
 }
 
 double quantization_scale(ElementKind kind, const QuantizationParameter& parameter) {

@@ -134,6 +134,8 @@ struct ElementType {
   // Bytes per element; stops for the kinds narrower than a byte or without one byte size
   // (RawInt4, Int4, RawInt5, RawInt9).
   std::size_t size_in_bytes() const;
+  // The same, with the refusal as an error report: for element types read from a record.
+  base::Result<std::size_t> try_size_in_bytes() const;
   std::size_t size_in_bits() const;
   // The width in which a value is held for computation (compares widths of two types).
   std::size_t calculation_size_in_bits() const;
@@ -144,6 +146,9 @@ struct ElementType {
   // Elements in `bytes`; stops when the bytes do not hold a whole number of elements.
   std::size_t length_from_bytes(std::size_t bytes) const;
   std::size_t codegen_length_from_bytes(std::size_t bytes) const;
+  // The same, with an error report for bytes that are no whole number of elements: for byte
+  // counts taken from the configuration or a record.
+  base::Result<std::size_t> try_codegen_length_from_bytes(std::size_t bytes) const;
   bool is_raw_int32() const { return kind() == ElementKind::RawInt32; }
 
   // One scale per parameter of a quantised kind; [1.0] for the others.

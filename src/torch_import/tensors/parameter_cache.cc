@@ -44,9 +44,10 @@ std::optional<ParameterBuffer> fetch(ParameterCache& cache, py::handle module,
   if (!dict) dict = dict_holding(module, "_buffers", name);
   if (!dict) return std::nullopt;
 
-  py::object tensor = cache.mode == ParameterMode::Take ? dict->attr("pop")(name)
-                                                        : dict->attr("get")(name);
-  py::object storage = fx::detail::untyped_storage(tensor);
+  py::object tensor = dict->attr("get")(name);
+  // Checked before the module gives the tensor up, so a refused one stays where it was.
+  py::object storage = fx::detail::host_storage(tensor, name);
+  if (cache.mode == ParameterMode::Take) dict->attr("pop")(name);
   const std::uint64_t address = to_u64(call_method(storage, "data_ptr"));
   const std::uint64_t storage_offset = to_u64(call_method(tensor, "storage_offset"));
 

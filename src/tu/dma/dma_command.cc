@@ -9,7 +9,7 @@
 #include "base/checked.h"
 #include "base/forms_impl.h"
 #include "config/global_config.h"
-#include "ir_common/tensor/shape_queries.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "isa/dma_endpoint.h"
 #include "isa/slice_address.h"
 #include "tu/common/sequencer_params.h"
@@ -37,16 +37,25 @@ base::Result<std::uint64_t> dma_tensor_bytes(std::string_view role, const Tensor
     return base::make_error(fmt::format(fmt::runtime(dma_message::kNoByteSize), role, tensor.name,
                                         tensor.element_type.to_string()));
   }
-  return ir_common::size_in_bytes(tensor.shape, tensor.element_type);
+  auto bytes = ir_common::checked_size_in_bytes(tensor.shape, tensor.element_type);
+  if (bytes.is_error()) {
+    return base::make_error(fmt::format(fmt::runtime(dma_message::kNoCheckedSize), role,
+                                        tensor.name, bytes.error().message()));
+  }
+  return bytes;
 }
 
 // The address inside its PE: the slice address with the remote flag, cluster and PE cleared.
-std::uint64_t in_pe_address(std::uint64_t address) {
+base::Result<std::uint64_t> in_pe_address(std::uint64_t address) {
   isa::SliceAddress local = isa::SliceAddress::from_address(address);
   local.remote = false;
   local.cluster = 0;
   local.pe = 0;
-  return static_cast<std::uint64_t>(local.to_address());
+  const std::optional<std::int64_t> encoded = local.try_to_address();
+  if (!encoded || *encoded < 0) {
+    return base::make_error(fmt::format(fmt::runtime(dma_message::kNoInPeAddress), address));
+  }
+  return static_cast<std::uint64_t>(*encoded);
 }
 
 // The highest address a side visits (negative strides do not move it); the pair rules have

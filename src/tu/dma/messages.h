@@ -22,11 +22,15 @@ inline constexpr std::string_view kUndeterminedShape =
     "the {} tensor \"{}\" has an undetermined dynamic shape {}, so its byte size is unknown";
 inline constexpr std::string_view kNoByteSize =
     "the {} tensor \"{}\" has the element type {}, which has no byte size";
+inline constexpr std::string_view kNoCheckedSize = "the {} tensor \"{}\": {}";
 // The size and num_slices.
 inline constexpr std::string_view kRangeNotSliced =
     "the tensor range of {} bytes is undefined: the size is not a multiple of num_slices ({})";
 inline constexpr std::string_view kRangeOverflow =
     "the tensor range of {} bytes does not fit in 64 bits";
+// The address.
+inline constexpr std::string_view kNoInPeAddress =
+    "the address {:#x} has no PE-local address under the configuration's slice address space";
 
 // Printed form.
 inline constexpr std::string_view kTypeLine = "Type: {} to {}\n";

@@ -146,14 +146,19 @@ base::Result<FetchNetwork> FetchNetwork::build(ir_common::BufferShape buffer,
   NPU_TRACE(base::TraceLevel::Debug, target,
             std::string(message::kTraceBroadcastKind) + base::debug_string(kind), {});
 
-  const std::uint64_t packet_volume = ir_common::aligned_tail_volume(buffer);
+  const std::optional<std::uint64_t> aligned_tail = ir_common::try_aligned_tail_volume(buffer);
+  if (!aligned_tail) {
+    return base::make_error(
+        fmt::format(fmt::runtime(message::kFetchNetworkOverflow), "the aligned tail volume"));
+  }
+  const std::uint64_t packet_volume = *aligned_tail;
   // A packet of no element fills no SRAM word: refused as the check would,
   // before the conversion meets a tail it cannot cut.
   if (packet_volume == 0) {
     return base::make_error(ir_common::to_string(UnsupportedBroadcastKind{0}));
   }
   // Bare conversion is the merging one.
-  MultiShape input = ir_common::from_buffer_shape(buffer, /*bare=*/auto_merge);
+  MultiShape input = NPU_TRY(ir_common::try_from_buffer_shape(buffer, /*bare=*/auto_merge));
   NPU_TRY(fn_pack(input, AxisClass::InSlice, 1, packet_volume, kPacketAxisLabel));
 
   FetchNetworkInputShape packed{input};

@@ -12,6 +12,7 @@ inline constexpr std::string_view kPacketNotWholeWords =
 inline constexpr std::string_view kUnsupportedBroadcastKind =
     "unsupported broadcast kind, words_per_packet = ";
 inline constexpr std::string_view kFetchNetworkOverflow = "fetch network: {} overflows 64 bits";
+inline constexpr std::string_view kFlitNotWholeElements = "fetch network: fetch_network_width: {}";
 inline constexpr std::string_view kNoFlitsPerStep =
     "fetch network: num_channels ({}) x fetch_network_width_in_sram_accesses ({}) is 0";
 

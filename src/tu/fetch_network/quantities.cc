@@ -82,9 +82,14 @@ constexpr std::uint8_t fixed_mode_code() {
 }  // namespace
 
 base::Result<std::uint64_t> FetchNetwork::flit_length() const {
-  const std::uint64_t per_channel =
-      element_type.codegen_length_from_bytes(config::global_config().fetch_network_width);
-  std::optional<std::uint64_t> length = base::try_mul(per_channel, num_channels);
+  // A configuration may pass validation with a width that holds no whole element.
+  const base::Result<std::size_t> per_channel =
+      element_type.try_codegen_length_from_bytes(config::global_config().fetch_network_width);
+  if (per_channel.is_error()) {
+    return base::make_error(fmt::format(fmt::runtime(message::kFlitNotWholeElements),
+                                        per_channel.error().message()));
+  }
+  std::optional<std::uint64_t> length = base::try_mul<std::uint64_t>(*per_channel, num_channels);
   if (!length) return fetch_network_overflow("flit_length");
   return *length;
 }

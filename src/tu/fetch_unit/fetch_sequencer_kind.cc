@@ -30,7 +30,7 @@ base::Result<MaybeOwned<ir_common::MultiShape>> FetchSequencerKind::output_shape
   using Shape = MaybeOwned<ir_common::MultiShape>;
   if (const FetchSequencer *fetch = kind_base_of(*this)) {
     ir_common::BufferShape buffer = NPU_TRY(fetch->output_shape());
-    return Shape::owned(ir_common::from_buffer_shape(buffer));
+    return Shape::owned(NPU_TRY(ir_common::try_from_buffer_shape(buffer)));
   }
   return Shape::borrowed(kind_multi_of(*this).output_shape);
 }

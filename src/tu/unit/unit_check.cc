@@ -14,6 +14,7 @@
 #include "base/debug.h"
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/shapes/buffer_rules.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "isa/sequencer_config.h"
 #include "tu/unit/messages.h"
 #include "tu/unit/tensor_unit.h"
@@ -30,7 +31,7 @@ base::Result<std::uint64_t> unit_bytes(const ShapeCheckEntry& entry) {
   if (kind == ElementKind::RawInt5 || kind == ElementKind::RawInt9) {
     NPU_BAIL(fmt::runtime(msg::kNoByteSize), entry.element_type.to_string());
   }
-  return ir_common::size_in_bytes(entry.shape, entry.element_type);
+  return ir_common::checked_size_in_bytes(entry.shape, entry.element_type);
 }
 
 // Whether the fetch network's broadcast can hold back the next slice.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/from_value.h"
 #include "config/global_config.h"
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/tensor/shape_queries.h"
@@ -52,6 +53,20 @@ TEST(MultiShapeConvert, BufferShapes) {
   EXPECT_EQ(to_string(from_buffer_shape(unaligned)), "[Cluster: [[[N_1=3]+1]=4] | Partitioning: [[[P_1=3]+1]=4] | InSlice: [C_1=4, H_1=3, W_1=5]] (0)");
   unaligned.tail_shape_alignment = 15;
   EXPECT_EQ(to_string(from_buffer_shape(unaligned)), "[Cluster: [[[N_1=3]+1]=4] | Partitioning: [[[P_1=3]+1]=4] | InSlice: [C_1=4, H_1=3, W_1=5]] (15)");
+}
+
+TEST(MultiShapeConvert, ABufferShapeFromARecordWhoseTailCannotBeAligned) {
+  config::ScopedConfigOverride one(clusters(1, 4));
+  auto read = base::from_json_text<TensorShape>(
+      R"({"BufferShape":{"inner":{"partitioning_shape":{"inner":[]},"in_slice_shape":{"inner":[]},)"
+      R"("tail_shape":{"inner":[{"tag":"None","size":18446744073709551615}]},"tail_shape_alignment":4}}})");
+  ASSERT_TRUE(read.has_value());
+  const BufferShape& buffer = *read->get_if<BufferShape>();
+  EXPECT_EQ(try_from_buffer_shape(buffer).error().message(),
+            "the aligned tail of the buffer shape [] | [] | [] | [None=18446744073709551615](4) "
+            "overflows 64 bits");
+  EXPECT_EQ(to_multi_shape(*read), std::nullopt);
+  EXPECT_TRUE(try_from_buffer_shape(BufferShape{{}, {}, {}, TaggedShape{{ls("W", 5)}}, 4}).has_value());
 }
 
 TEST(MultiShapeConvert, LeafAxes) {

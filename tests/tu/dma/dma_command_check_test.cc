@@ -86,6 +86,12 @@ TEST(DmaCommandCheck, StepsInOrder) {
        t4096, std::nullopt,
        TensorLike::from_sizes({8}, ElementType(ElementKind::RawInt9)),
        "the output tensor \"\" has the element type raw_i9, which has no byte size"},
+      // A byte size beyond 64 bits is refused rather than wrapped to a small one.
+      {"byte size beyond 64 bits", 1, command(MemoryKind::Dram, MemoryKind::Dram, {}),
+       TensorLike::from_sizes({std::uint64_t{1} << 62}, ElementType(ElementKind::Float32)),
+       std::nullopt, t4096,
+       "the input tensor \"\": the byte size of [4611686018427387904] in f32 does not fit in 64 "
+       "bits"},
       // Step 3: the size first, whatever the output memory.
       {"shared output of another size", 1, command(MemoryKind::Dram, MemoryKind::Dram, {}), t4096,
        t2048, t4096, "shared_output_size (2048) != output_size (4096)"},

@@ -91,6 +91,11 @@ TEST_F(FetchNetworkBuildRefusal, KindTheInputCannotCarry) {
        {bk::Direct{}},
        fn_buffer({{"P", 8}}, {}, {{"X", 0}}, 8),
        "unsupported broadcast kind, words_per_packet = 0"},
+      // A buffer shape read from a record whose tail cannot be rounded up to its alignment.
+      {"tail beyond 64 bits once aligned",
+       {bk::Direct{}},
+       fn_buffer({{"P", 8}}, {}, {{"X", ~std::uint64_t{0}}}, 8),
+       "fetch network: the aligned tail volume overflows 64 bits"},
   };
   for (const RefusalCase &c : cases) {
     SCOPED_TRACE(c.name);

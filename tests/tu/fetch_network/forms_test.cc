@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/debug.h"
+#include "config/builtin_targets.h"
 #include "tests/tu/fetch_network/fetch_network_fixtures.h"
 #include "tu/fetch_network/fetch_network.h"
 
@@ -58,6 +59,25 @@ TEST_F(FetchNetworkForms, FailingComputedValuesPrintThePlaceholder) {
       text.ends_with(", (channels: 18446744073709551615 = flit_length: <error: fetch "
                      "network: flit_length overflows 64 bits>)\n"))
       << text;
+}
+
+TEST(FetchNetworkUnderAMalformedConfiguration, FlitLengthIsAReportTheFormsPrint) {
+  // A configuration file may give a fetch network of 2 bytes, which passes validation but holds
+  // no whole 32-bit element.
+  config::Config narrow = *config::from_npu_id("corvane-s");
+  narrow.sram_access_width = 2;
+  narrow.fetch_network_width = 2;
+  narrow.validate();
+  const config::ScopedConfigOverride scope{narrow};
+  const FetchNetwork network = fn_network({bk::Direct{}});
+  const std::string no_whole_element =
+      "fetch network: fetch_network_width: 2 bytes are no whole number of f32 elements of 32 "
+      "bits";
+  EXPECT_EQ(network.flit_length().error().message(), no_whole_element);
+  EXPECT_NE(base::debug_string(network).find("flit_length: <error: " + no_whole_element + ">"),
+            std::string::npos);
+  EXPECT_NE(ir_common::to_string(network).find("= flit_length: <error: " + no_whole_element),
+            std::string::npos);
 }
 
 TEST_F(FetchNetworkForms, DisplayFormIsFourLines) {

@@ -55,12 +55,14 @@ base::Status CommandStoVrf::verify() const {
   }
 
   const std::uint64_t input_alignment = fn_output_shape.tail_alignment;
-  const std::uint64_t flit_length = vrf_element_type.codegen_length_from_bytes(flit_size());
-  if (input_alignment != flit_length) {
+  const base::Result<std::size_t> flit_length =
+      vrf_element_type.try_codegen_length_from_bytes(flit_size());
+  if (flit_length.is_error()) NPU_BAIL("flit size: {}", flit_length.error().message());
+  if (input_alignment != *flit_length) {
     NPU_BAIL(
         "invalid tail shape alignment: input_tail_alignment ({}) != "
         "self.vrf_element_type.codegen_length_from_bytes(self.flit_size()) ({})",
-        input_alignment, flit_length);
+        input_alignment, *flit_length);
   }
   return {};
 }

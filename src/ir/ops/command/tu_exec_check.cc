@@ -20,7 +20,8 @@ namespace npu::ir {
 namespace {
 
 namespace msg = tu_exec_message;
-using ir_common::from_buffer_shape;
+using ir_common::MultiShape;
+using ir_common::try_from_buffer_shape;
 
 constexpr std::string_view kFetchNetworkOutput =
     "self.fetch_unit.fetch_network().output_shape().clone()";
@@ -33,11 +34,12 @@ base::Status tu_exec_check_fetch(const tu::FetchUnit& fetch_unit) {
   const tu::FetchNetwork& network = fetch_unit.fetch_network;
   auto fetched = NPU_TRY(fetch_unit.fetch_sequencer.output_shape());
   ir_common::BufferShape network_input = NPU_TRY(network.input_shape_as_buffer_shape());
+  MultiShape network_multi = NPU_TRY(try_from_buffer_shape(network_input));
   return check_tu_exec_stages(
       {"self.fetch_unit.fetch_sequencer().output_shape()", *fetched,
        fetch_unit.fetch_sequencer.output_element_type()},
       {"MultiShape::from(self.fetch_unit.fetch_network().input_shape_as_buffer_shape())",
-       from_buffer_shape(network_input), network.element_type});
+       std::move(network_multi), network.element_type});
 }
 
 // The operation unit's three inputs are compared at once; the dot-product engine's output then
@@ -47,24 +49,26 @@ base::Status tu_exec_check_operation_unit(TuExecStageList& stages, const tu::Fet
   const tu::FeedBuffer& feed_buffer = unit.feed_buffer;
   const tu::DotProductEngine& engine = unit.dot_product_engine;
   const tu::TensorRegisterFileSequencer& trf = unit.tensor_register_file_sequencer;
+  MultiShape feed_input = NPU_TRY(try_from_buffer_shape(feed_buffer.input_shape));
   NPU_TRY(
       check_tu_exec_stages({kFetchNetworkOutput, network.output_shape, network.element_type},
                            {"MultiShape::from(feed_buffer.input_shape().clone())",
-                            from_buffer_shape(feed_buffer.input_shape), feed_buffer.element_type}));
-  ir_common::BufferShape fed = NPU_TRY(feed_buffer.output_shape());
-  NPU_TRY(check_tu_exec_stages({"MultiShape::from(feed_buffer.output_shape())",
-                                from_buffer_shape(fed), feed_buffer.element_type},
+                            std::move(feed_input), feed_buffer.element_type}));
+  MultiShape fed = NPU_TRY(try_from_buffer_shape(NPU_TRY(feed_buffer.output_shape())));
+  MultiShape engine_input = NPU_TRY(try_from_buffer_shape(engine.input_shape));
+  NPU_TRY(check_tu_exec_stages({"MultiShape::from(feed_buffer.output_shape())", std::move(fed),
+                                feed_buffer.element_type},
                                {"MultiShape::from(dot_product_engine.input_shape().clone())",
-                                from_buffer_shape(engine.input_shape), engine.input_element_type}));
-  ir_common::BufferShape trf_output = NPU_TRY(trf.output_shape());
+                                std::move(engine_input), engine.input_element_type}));
+  MultiShape trf_output = NPU_TRY(try_from_buffer_shape(NPU_TRY(trf.output_shape())));
   ir_common::ElementType trf_type = NPU_TRY(trf.output_element_type());
-  ir_common::BufferShape filter = NPU_TRY(engine.filter_shape());
+  MultiShape filter = NPU_TRY(try_from_buffer_shape(NPU_TRY(engine.filter_shape())));
   NPU_TRY(check_tu_exec_stages({"MultiShape::from(tensor_register_file_sequencer.output_shape()?)",
-                                from_buffer_shape(trf_output), std::move(trf_type)},
+                                std::move(trf_output), std::move(trf_type)},
                                {"MultiShape::from(dot_product_engine.filter_shape())",
-                                from_buffer_shape(filter), engine.filter_element_type}));
-  ir_common::BufferShape output = NPU_TRY(engine.output_shape());
-  stages.push({"MultiShape::from(dot_product_engine.output_shape())", from_buffer_shape(output),
+                                std::move(filter), engine.filter_element_type}));
+  MultiShape output = NPU_TRY(try_from_buffer_shape(NPU_TRY(engine.output_shape())));
+  stages.push({"MultiShape::from(dot_product_engine.output_shape())", std::move(output),
                NPU_TRY(engine.output_element_type())});
   return {};
 }
@@ -73,11 +77,12 @@ base::Status tu_exec_check_operation_unit(TuExecStageList& stages, const tu::Fet
 // its output.
 base::Status tu_exec_push_blocks(TuExecStageList& stages, const CommandTuExec& command) {
   if (const auto& tree = command.global_adder_tree) {
-    ir_common::BufferShape output = NPU_TRY(tree->output_shape());
-    stages.push({"MultiShape::from(global_adder_tree.input_shape().clone())",
-                 from_buffer_shape(tree->input_shape), tree->element_type});
-    stages.push({"MultiShape::from(global_adder_tree.output_shape()?.clone())",
-                 from_buffer_shape(output), tree->element_type});
+    MultiShape output = NPU_TRY(try_from_buffer_shape(NPU_TRY(tree->output_shape())));
+    MultiShape input = NPU_TRY(try_from_buffer_shape(tree->input_shape));
+    stages.push({"MultiShape::from(global_adder_tree.input_shape().clone())", std::move(input),
+                 tree->element_type});
+    stages.push({"MultiShape::from(global_adder_tree.output_shape()?.clone())", std::move(output),
+                 tree->element_type});
   }
   if (const auto& pass = command.pass_op) {
     ir_common::MultiShape output = NPU_TRY(pass->effective_output_shape());

@@ -1,0 +1,30 @@
+#pragma once
+// Volumes and byte sizes of a tensor's shape counted with checked arithmetic. The shape queries
+// wrap on overflow and stop for a shape or element type without an answer, which suits shapes
+// of our own construction; a shape or element type read from a record (a container, a compiler
+// reply) is asked through these instead, and every refusal is an error report.
+
+#include <cstdint>
+
+#include "base/result.h"
+#include "ir_common/tensor/shape.h"
+#include "ir_common/types/element_type.h"
+
+namespace npu::ir_common {
+
+// The element slots the shape occupies, as `volume` counts them. Refused: an undetermined
+// dynamic shape ("Undetermined DynamicShape does not have sizes."), a dynamic strided shape with
+// symbolic axes, a buffer-strided shape whose base lies outside its in-slice part, a strided
+// extent below zero, and any count beyond 64 bits.
+base::Result<std::uint64_t> checked_volume(const TensorShape& shape);
+// `size_in_bytes` and `memory_size_in_bytes` over checked_volume; an element type without a
+// byte size is refused with the element size's own message.
+base::Result<std::uint64_t> checked_size_in_bytes(const TensorShape& shape,
+                                                  const ElementType& element_type);
+// The same for a buffer shape alone.
+base::Result<std::uint64_t> checked_size_in_bytes(const BufferShape& shape,
+                                                  const ElementType& element_type);
+base::Result<std::uint64_t> checked_memory_size_in_bytes(const TensorShape& shape,
+                                                         const ElementType& element_type);
+
+}  // namespace npu::ir_common
