@@ -235,6 +235,8 @@ void json_fixture(SeedWriter& seeds, LoweredRecord record, const std::filesystem
 }  // namespace
 
 void write_ir_seeds(SeedWriter& seeds) {
+  // The tensor-unit fixtures are laid out for their eight slices.
+  config::ScopedConfigOverride unit_config(tu::unit_fixtures::unit_config());
   RecordSeeds records(seeds);
   for (const VelmoraIR& ir : sample_irs()) {
     if (auto bytes = ir.to_bytes()) seeds.write("container_bytes", *bytes);
