@@ -44,14 +44,13 @@ Result<float, FromValueError> read_f32(const JsonValue& value) {
   auto number = read_number(value);
   if (number.is_error()) return std::move(number).error();
   double d = *number;
-  // Beyond the largest float a value rounds to infinity (from half an ulp above it) or to the
-  // largest float; the plain conversion is undefined there.
+  // From half an ulp above the largest float on, a value would round to infinity, which the
+  // writer cannot give back: out of the field's range. Below that it rounds to the largest
+  // float (whose shortest written form, 3.4028235e38, lies just above it); the plain conversion
+  // is undefined there.
   constexpr double kHalfUlpAboveMax = 0x1.ffffffp127;
-  if (std::abs(d) > FLT_MAX) {
-    float magnitude = std::abs(d) >= kHalfUlpAboveMax ? std::numeric_limits<float>::infinity()
-                                                      : FLT_MAX;
-    return d < 0 ? -magnitude : magnitude;
-  }
+  if (std::abs(d) >= kHalfUlpAboveMax) return FromValueError::out_of_bounds();
+  if (std::abs(d) > FLT_MAX) return d < 0 ? -FLT_MAX : FLT_MAX;
   return static_cast<float>(d);
 }
 

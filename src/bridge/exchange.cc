@@ -13,95 +13,15 @@
 #include <string>
 
 #include "bridge/codec.h"
+#include "bridge/response_frame_reader.h"
 
 namespace npu::bridge {
 namespace {
-
-constexpr std::size_t kExchangeReadChunk = 64 * 1024;
 
 IoError exchange_eof_error() {
   return IoError::with_message(std::errc::io_error,
                                "the compiler's output ended before its response was complete");
 }
-
-// Parses the response frame from the child's output as it arrives: non-zero bytes before the
-// length are skipped, the first 0x00 starts the 8-byte big-endian length, then the body. The body
-// grows as bytes arrive, never past its announced length; once the length is known the caller
-// reads straight into the body's free space.
-class ResponseFrameReader {
- public:
-  bool complete() const { return state_ == State::Done; }
-  bool in_body() const { return state_ == State::Body; }
-
-  // Consumes what it needs of `bytes`; the rest (after the body) is discarded.
-  base::Result<void, IoError> feed(const std::uint8_t* bytes, std::size_t count) {
-    std::size_t at = 0;
-    while (at < count && state_ != State::Done) {
-      switch (state_) {
-        case State::Scanning:
-          if (bytes[at++] == 0) {
-            state_ = State::Length;
-            length_bytes_ = 1;
-          }
-          break;
-        case State::Length:
-          length_ = (length_ << 8) | bytes[at++];
-          if (++length_bytes_ == 8) {
-            if (length_ > kMaxResponseLength) {
-              return IoError::with_message(std::errc::value_too_large,
-                                           "the compiler announced a response of " +
-                                               std::to_string(length_) +
-                                               " bytes, more than the 4 GiB accepted");
-            }
-            state_ = length_ == 0 ? State::Done : State::Body;
-          }
-          break;
-        case State::Body: {
-          std::size_t take =
-              static_cast<std::size_t>(std::min<std::uint64_t>(count - at, length_ - body_.size()));
-          std::span<std::uint8_t> space = body_space(take);
-          std::copy_n(bytes + at, take, space.data());
-          at += take;
-          if (body_.size() == length_) state_ = State::Done;
-          break;
-        }
-        case State::Done:
-          break;
-      }
-    }
-    return {};
-  }
-
-  // In the body: room for the next read, at most `wanted` bytes and never past the announced
-  // length. The body's size already counts it; `commit` trims what the read did not fill.
-  std::span<std::uint8_t> body_space(std::size_t wanted) {
-    const std::size_t filled = body_.size();
-    const std::size_t room =
-        static_cast<std::size_t>(std::min<std::uint64_t>(wanted, length_ - filled));
-    if (filled + room > body_.capacity()) {
-      // Growing fourfold keeps the copies of earlier bytes to a third of the body; untouched
-      // capacity costs no memory until bytes arrive.
-      std::uint64_t grown = std::max<std::uint64_t>(std::uint64_t{body_.capacity()} * 4,
-                                                    filled + std::max(room, kExchangeReadChunk));
-      body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, length_)));
-    }
-    body_.resize(filled + room);
-    return {body_.data() + filled, room};
-  }
-  void commit(std::size_t offered, std::size_t used) {
-    body_.resize(body_.size() - (offered - used));
-    if (body_.size() == length_) state_ = State::Done;
-  }
-
-  std::vector<std::uint8_t> take_body() { return std::move(body_); }
-
- private:
-  enum class State { Scanning, Length, Body, Done };
-  State state_ = State::Scanning;
-  int length_bytes_ = 0;
-  std::uint64_t length_ = 0;
-  std::vector<std::uint8_t> body_;
-};
 
 // Blocks SIGPIPE in this thread for the exchange, so a write to a child that closed its input
 // fails with EPIPE; a SIGPIPE the exchange caused is consumed before the old mask returns.

@@ -16,9 +16,6 @@ namespace npu::bridge {
 
 inline constexpr std::string_view kCompilerProgram = "velmora-compiler-bridge";
 
-// Announced response lengths above this are refused with Io before any body byte is read.
-inline constexpr std::uint64_t kMaxResponseLength = std::uint64_t{1} << 32;
-
 // The body of the child's response frame, after the child exited with status 0.
 base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
     const protocol::Request& request, const EnvironmentMap* environment);

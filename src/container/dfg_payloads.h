@@ -41,6 +41,8 @@ struct ClusteredGraph {
   std::vector<ir::OperatorGroup> internal_subgraphs;
   ir::OperatorGroup external_operators;
 
+  // Tensors compare by their data's bytes (dfg_payloads.cc).
+  bool operator==(const ClusteredGraph& other) const;
   static constexpr auto describe() {
     using namespace base::fields;
     return record<ClusteredGraph>(

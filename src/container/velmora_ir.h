@@ -32,6 +32,7 @@ struct VelmoraIR {
   using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph, Lir, ResourceLir, EdfGraph>;
   Value value;
 
+  bool operator==(const VelmoraIR&) const = default;
   base::Result<std::vector<std::uint8_t>> to_bytes() const;
   static base::Result<VelmoraIR> from_bytes(std::span<const std::uint8_t> bytes);
   // The first level name present as a key decides; a bare level name lacks its content, another

@@ -95,8 +95,15 @@ TEST(FromValue, ReadsFloatsBooleansAndStrings) {
   EXPECT_EQ(from_value<double>(parse("3")).value(), 3.0);
   EXPECT_EQ(from_value<double>(parse("-3")).value(), -3.0);
   EXPECT_EQ(from_value<float>(parse("0.1")).value(), 0.1f);
-  EXPECT_EQ(from_value<float>(parse("1e39")).value(), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(from_value<float>(parse("-1e39")).value(), -std::numeric_limits<float>::infinity());
+  // Up to half an ulp above the largest float a number rounds to it (the written form of the
+  // largest float lies there); from there on it would be an infinity, which is not written back.
+  constexpr float kMax = std::numeric_limits<float>::max();
+  EXPECT_EQ(to_json_string(kMax), "3.4028235e38");
+  EXPECT_EQ(from_value<float>(parse("3.4028235e38")).value(), kMax);
+  EXPECT_EQ(from_value<float>(parse("-3.40282356e38")).value(), -kMax);
+  for (const char* text : {"3.4028236e38", "-3.4028236e38", "1e39", "1e308"}) {
+    EXPECT_EQ(read_error<float>(text).kind(), Kind::OutOfBounds) << text;
+  }
   // A non-finite float is written as null and does not read back as a number.
   EXPECT_EQ(read_error<double>(to_json_string(std::nan(""))).to_string(),
             "invalid value (number expected)");
@@ -116,6 +123,19 @@ struct Abc {
                        field("d", &Abc::d));
   }
 };
+
+struct Ratio {
+  float read_ratio = 0;
+  static constexpr auto describe() {
+    using namespace fields;
+    return record<Ratio>("Ratio", field("read_ratio", &Ratio::read_ratio));
+  }
+};
+
+TEST(FromValue, AFloatFieldBeyondItsRangeIsNamed) {
+  EXPECT_EQ(read_error<Ratio>(R"({"read_ratio":-1e39})").to_string(),
+            "field errors (read_ratio: value is out of bounds)");
+}
 
 TEST(FromValue, CollectsEveryFailingFieldInDeclarationOrder) {
   EXPECT_EQ(read_error<Abc>(R"({"d":null,"c":7})").to_string(),

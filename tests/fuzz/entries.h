@@ -16,7 +16,11 @@
   X(sym_expr)               \
   X(buffer_dump)            \
   X(isa_values)             \
-  X(graph_logger)
+  X(graph_logger)           \
+  X(container_bytes)        \
+  X(dfg_records)            \
+  X(lowered_records)        \
+  X(bridge_frames)
 
 namespace npu::fuzz {
 

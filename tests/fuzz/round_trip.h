@@ -1,7 +1,8 @@
 #pragma once
 // The JSON round trip the record targets hold every reader to: a text that reads writes a text
-// that reads back, and writing that again gives the same text.
+// that reads back to an equal value, and writing that again gives the same text.
 
+#include <concepts>
 #include <string>
 
 #include "base/from_value.h"
@@ -18,13 +19,23 @@ void json_round_trip(std::string_view target, const base::JsonValue& value) {
   if (!read) return;
   const std::string first = base::to_json_string(*read);
   auto again = base::from_json_text<T>(first);
-  check(bool(again), target, "a written text does not read back: " + first);
-  if constexpr (text_check == TextCheck::ValueOnly) {
+  check(bool(again), target,
+        "a written text does not read back: " + first + "\n" +
+            (again ? std::string() : again.error().message()));
+  if constexpr (std::equality_comparable<T>) {
     check(*again == *read, target, "a value changed over a round trip: " + first);
-    return;
   }
+  if constexpr (text_check == TextCheck::ValueOnly) return;
   const std::string second = base::to_json_string(*again);
   check(second == first, target, "the second write differs: " + first + " then " + second);
+}
+
+// The same over the document parsed from `text`; a text that does not parse is skipped.
+template <class T>
+void json_text_round_trip(std::string_view target, std::string_view text) {
+  auto document = base::parse_json_text(text);
+  if (!document) return;
+  json_round_trip<T>(target, document->root());
 }
 
 }  // namespace npu::fuzz

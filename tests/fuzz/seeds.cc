@@ -1,14 +1,11 @@
-// Writes the fuzz targets' seed inputs, made by the project's own writers, into
-// <folder>/<target>/: fuzz_seeds <folder>. Each seed is laid out as its target reads it.
+// Writes the fuzz targets' seed inputs, made by the project's own writers and taken from the
+// test fixtures, into <folder>/<target>/: fuzz_seeds <folder>. Each seed is laid out as its
+// target reads it.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "aten/samples.h"
-#include "base/json_writer.h"
 #include "config/builtin_targets.h"
 #include "config/config_yaml.h"
 #include "ir_common/symbolic/sym_expr.h"
@@ -18,32 +15,13 @@
 #include "isa/dma_endpoint.h"
 #include "isa/slice_address.h"
 #include "isa/slice_bitmap.h"
+#include "tests/fuzz/seed_writer.h"
 
 namespace npu::fuzz {
 namespace {
 
 using ir_common::SymExpr;
 using Op = ir_common::SymExprBinOp;
-
-class SeedWriter {
- public:
-  explicit SeedWriter(std::filesystem::path folder) : folder_(std::move(folder)) {}
-
-  void write(const std::string& target, const std::string& bytes) {
-    const std::filesystem::path dir = folder_ / target;
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / ("seed_" + std::to_string(count_++)), std::ios::binary) << bytes;
-  }
-  // A JSON record behind its selector byte.
-  template <class T>
-  void record(const std::string& target, char selector, const T& value) {
-    write(target, std::string(1, selector) + base::to_json_string(value));
-  }
-
- private:
-  std::filesystem::path folder_;
-  std::size_t count_ = 0;
-};
 
 SymExpr raw(Op op, SymExpr a, SymExpr b) { return SymExpr::raw_binop(op, std::move(a), std::move(b)); }
 
@@ -84,6 +62,9 @@ void write_seeds(SeedWriter& seeds) {
   seeds.record("isa_values", 3, isa::SliceAddress{});
 
   seeds.write("graph_logger", std::string("DFG\0a<b>&c\nd", 12));
+
+  write_ir_seeds(seeds);
+  write_bridge_seeds(seeds);
 }
 
 }  // namespace
