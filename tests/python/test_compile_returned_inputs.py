@@ -56,6 +56,8 @@ def node_of(dfg, tensor):
 CASES = {
     "transposed input": (lambda m, x: x.t(), torch.randn(4, 5), ["t"]),
     "sliced input": (lambda m, x: x[:, 1:], torch.randn(4, 5), ["slice_2"]),
+    "input beside a computed value": (lambda m, x: (x, x + 1), torch.randn(4, 5), ["add"]),
+    "parameter as it is": (lambda m, x: (m.w, x * 2), torch.randn(2), ["mul"]),
     "input copied into a like": (copied_into_a_like, torch.randn(4, 5), ["arg0_1", "relu"]),
     "transposed input copied into a like": (copied_into_a_like, transposed(4, 5),
                                             ["arg0_1", "relu"]),
