@@ -47,11 +47,11 @@ void bind_compiled_graph(py::module_& m) {
              return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
            },
            "serialize($self)\n--\n\n")
+      .def_static("deserialize", &deserialize_entry, "deserialize(bytes, tag)\n--\n\n")
       // A copy of the IR (its tensor buffers shared, nothing else) and of the tag.
       .def("encapsulate",
            [](const CompiledGraph& g) { return driver::CompiledIr::into_capsule(g.ir(), g.tag()); },
-           "encapsulate($self)\n--\n\n")
-      .def_static("deserialize", &deserialize_entry, "deserialize(bytes, tag)\n--\n\n");
+           "encapsulate($self)\n--\n\n");
 }
 
 }  // namespace npu::python

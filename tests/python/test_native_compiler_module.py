@@ -43,3 +43,9 @@ def test_panic_exception_lives_in_the_runtime_module():
     import native_compiler_runtime
     exc = native_compiler_runtime.PanicException
     assert issubclass(exc, BaseException) and not issubclass(exc, Exception)
+
+
+def test_compiled_graph_defines_its_methods_in_their_documented_order():
+    names = [n for n in vars(native_compiler.CompiledGraph) if not n.startswith("_")]
+    assert names == ["is_edf", "task_num", "npu_task_num", "cpu_task_num", "serialize",
+                     "deserialize", "encapsulate"]

@@ -50,11 +50,18 @@ struct PoolWindow {
   std::size_t outputs = 1;
 };
 base::Result<SizeLists> windowed_pool(const PoolWindow& pool, Inputs inputs);
+// The gradients of a 2-d pool over self: grad_output and self, then (with a dilation list, max
+// pooling) the indices; each must have the pooled sizes of self. `outputs` is not read.
+base::Result<SizeLists> windowed_pool_backward(const PoolWindow& pool,
+                                               std::optional<std::int64_t> divisor_override,
+                                               Inputs inputs);
 
 // The spatial sizes from output_size alone, after the leading axes of one input of `spatial` + 1
 // or `spatial` + 2 axes.
 base::Result<SizeLists> adaptive_pool(std::size_t spatial, std::span<const std::int64_t> output_size,
                                       Inputs inputs);
+// grad_output and self of a 2-d adaptive pool.
+base::Result<SizeLists> adaptive_pool_backward(Inputs inputs);
 
 // ---- Matrix products and padding ----
 base::Result<SizeLists> matrix_product(Inputs inputs);
@@ -116,7 +123,6 @@ base::Result<SizeLists> flip(std::span<const std::int64_t> dims, Inputs inputs);
 base::Result<SizeLists> roll(std::span<const std::int64_t> shifts, std::span<const std::int64_t> dims,
                              Inputs inputs);
 base::Result<SizeLists> scatter(std::string_view op, std::int64_t dim, bool with_src, Inputs inputs);
-base::Result<SizeLists> pool_backward(std::string_view op, std::size_t count, Inputs inputs);
 base::Result<SizeLists> clamp_tensor(const std::optional<ir_common::TensorIndex>& min,
                                      const std::optional<ir_common::TensorIndex>& max, Inputs inputs,
                                      const ir_common::TensorLookup& lookup);
@@ -125,10 +131,18 @@ base::Result<SizeLists> reduce_one_dim(std::int64_t dim, bool keepdim, Inputs in
 base::Result<SizeLists> reduce_optional_dim(std::optional<std::int64_t> dim, bool keepdim,
                                             Inputs inputs);
 base::Result<SizeLists> reduce_all(Inputs inputs);
-base::Result<SizeLists> layer_norm(std::span<const std::int64_t> normalized_shape, Inputs inputs);
-base::Result<SizeLists> group_norm(const op::NativeGroupNorm& p, Inputs inputs);
-base::Result<SizeLists> batch_norm(std::string_view op, bool training, bool running_stats,
+// The optional affine weight and bias of a normalisation, held in its attributes.
+struct Affine {
+  const std::optional<ir_common::TensorIndex>& weight;
+  const std::optional<ir_common::TensorIndex>& bias;
+  const ir_common::TensorLookup& lookup;
+};
+base::Result<SizeLists> layer_norm(std::span<const std::int64_t> normalized_shape,
+                                   const Affine& affine, Inputs inputs);
+base::Result<SizeLists> group_norm(const op::NativeGroupNorm& p, const ir_common::TensorLookup& lookup,
                                    Inputs inputs);
+base::Result<SizeLists> batch_norm(std::string_view op, bool training, bool running_stats,
+                                   const Affine& affine, Inputs inputs);
 
 // ---- Matrix products with self, distances, resampling and padding ----
 base::Result<SizeLists> addmm(Inputs inputs);
@@ -148,8 +162,10 @@ base::Result<SizeLists> reflect_replicate_pad(std::string_view op, std::size_t s
 // ---- Embeddings, indexing along an axis, layout and strided sizes ----
 base::Result<SizeLists> embedding(Inputs inputs);
 base::Result<SizeLists> embedding_dense_backward(std::int64_t num_weights, Inputs inputs);
-// `fast_sum_weight`: the weight is of half or single precision.
-base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs);
+// `fast_sum_weight`: the weight is of half or single precision. The per-sample weights are
+// looked up from `lookup`.
+base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs,
+                                      const ir_common::TensorLookup& lookup);
 base::Result<SizeLists> index_select(std::int64_t dim, Inputs inputs);
 base::Result<SizeLists> select_int(std::int64_t dim, std::int64_t index, Inputs inputs);
 base::Result<SizeLists> squeeze_dims(std::span<const std::int64_t> dims, Inputs inputs);

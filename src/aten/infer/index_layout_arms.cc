@@ -61,12 +61,21 @@ base::Result<SizeLists> embedding_dense_backward(std::int64_t num_weights, Input
 // weight [N, D], indices [I] and offsets [B]; with include_last_offset the last offset closes the
 // last bag. Outputs: the bags, offset2bag, bag_size and max_indices. The CPU kernel sums half and
 // single-precision weights without a padding index on a fast path that fills no offset2bag.
-base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs) {
+base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs,
+                                      const ir_common::TensorLookup& lookup) {
   NPU_TRY(require_inputs(inputs, 3));
   NPU_TRY(require_rank("EmbeddingBag", "weight", inputs[0], 2));
   NPU_TRY(require_rank("EmbeddingBag", "indices", inputs[1], 1));
   NPU_TRY(require_rank("EmbeddingBag", "offsets", inputs[2], 1));
   if (p.mode < 0 || p.mode > 2) NPU_BAIL(messages::kEmbeddingBagMode, p.mode);
+  // One weight per index, scaling the rows a bag sums.
+  if (p.per_sample_weights) {
+    if (p.mode != 0) NPU_BAIL(messages::kEmbeddingBagWeightsMode, p.mode);
+    const SizeList weights = NPU_TRY(sizes_of_tensor(lookup, *p.per_sample_weights));
+    if (weights != inputs[1]) {
+      NPU_BAIL(messages::kEmbeddingBagWeights, base::dbg(weights), base::dbg(inputs[1]));
+    }
+  }
   std::uint64_t bags = inputs[2][0];
   if (p.include_last_offset) {
     if (bags == 0) NPU_BAIL(messages::kEmbeddingBagOffsets, base::dbg(inputs[2]));

@@ -37,29 +37,27 @@ base::Result<SizeLists> one_dim(const P& p, Inputs inputs, std::size_t outputs =
 }
 
 template <class P>
-base::Result<SizeLists> avg_pool(const P& p, std::string_view op, std::size_t spatial,
-                                 Inputs inputs) {
-  return infer::windowed_pool({.op = op,
-                               .spatial = spatial,
-                               .kernel_size = p.kernel_size,
-                               .stride = p.stride,
-                               .padding = p.padding,
-                               .ceil_mode = p.ceil_mode},
-                              inputs);
+infer::PoolWindow avg_window(const P& p, std::string_view op, std::size_t spatial) {
+  return {.op = op,
+          .spatial = spatial,
+          .kernel_size = p.kernel_size,
+          .stride = p.stride,
+          .padding = p.padding,
+          .ceil_mode = p.ceil_mode};
+}
+
+// The same window dilated, giving values and indices.
+template <class P>
+infer::PoolWindow max_window(const P& p, std::string_view op, std::size_t spatial) {
+  infer::PoolWindow window = avg_window(p, op, spatial);
+  window.dilation = &p.dilation;
+  window.outputs = 2;
+  return window;
 }
 
 template <class P>
-base::Result<SizeLists> max_pool(const P& p, std::string_view op, std::size_t spatial,
-                                 Inputs inputs) {
-  return infer::windowed_pool({.op = op,
-                               .spatial = spatial,
-                               .kernel_size = p.kernel_size,
-                               .stride = p.stride,
-                               .padding = p.padding,
-                               .dilation = &p.dilation,
-                               .ceil_mode = p.ceil_mode,
-                               .outputs = 2},
-                              inputs);
+infer::Affine affine(const P& p, const ir_common::TensorLookup& lookup) {
+  return {p.weight, p.bias, lookup};
 }
 
 template <class P>
@@ -114,11 +112,17 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
     case AtenKind::ScatterReduceTwo:
       return infer::scatter("ScatterReduceTwo", aten.get_if<op::ScatterReduceTwo>()->dim, true, in);
     case AtenKind::AdaptiveAvgPool2dBackward:
-      return infer::pool_backward("AdaptiveAvgPool2dBackward", 2, in);
-    case AtenKind::AvgPool2dBackward:
-      return infer::pool_backward("AvgPool2dBackward", 2, in);
+      return infer::adaptive_pool_backward(in);
+    case AtenKind::AvgPool2dBackward: {
+      const auto& p = *aten.get_if<op::AvgPool2dBackward>();
+      return infer::windowed_pool_backward(avg_window(p, "AvgPool2dBackward", 2),
+                                           p.divisor_override, in);
+    }
     case AtenKind::MaxPool2dWithIndicesBackward:
-      return infer::pool_backward("MaxPool2dWithIndicesBackward", 3, in);
+      return infer::windowed_pool_backward(
+          max_window(*aten.get_if<op::MaxPool2dWithIndicesBackward>(),
+                     "MaxPool2dWithIndicesBackward", 2),
+          std::nullopt, in);
     case AtenKind::FmodTensor:
     case AtenKind::RemainderTensor:
     case AtenKind::PowTensorTensor:
@@ -151,18 +155,25 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
       return reduction(*aten.get_if<op::VarDim>(), in);
     case AtenKind::VarCorrection:
       return reduction(*aten.get_if<op::VarCorrection>(), in);
-    case AtenKind::NativeLayerNorm:
-      return infer::layer_norm(aten.get_if<op::NativeLayerNorm>()->normalized_shape, in);
+    case AtenKind::NativeLayerNorm: {
+      const auto& p = *aten.get_if<op::NativeLayerNorm>();
+      return infer::layer_norm(p.normalized_shape, affine(p, lookup), in);
+    }
     case AtenKind::NativeGroupNorm:
-      return infer::group_norm(*aten.get_if<op::NativeGroupNorm>(), in);
-    case AtenKind::NativeBatchNormLegit:
-      return infer::batch_norm("NativeBatchNormLegit",
-                               aten.get_if<op::NativeBatchNormLegit>()->training, true, in);
+      return infer::group_norm(*aten.get_if<op::NativeGroupNorm>(), lookup, in);
+    case AtenKind::NativeBatchNormLegit: {
+      const auto& p = *aten.get_if<op::NativeBatchNormLegit>();
+      return infer::batch_norm("NativeBatchNormLegit", p.training, true, affine(p, lookup), in);
+    }
     case AtenKind::NativeBatchNormLegitNoTraining:
-      return infer::batch_norm("NativeBatchNormLegitNoTraining", false, true, in);
-    case AtenKind::NativeBatchNormLegitNoStats:
-      return infer::batch_norm("NativeBatchNormLegitNoStats",
-                               aten.get_if<op::NativeBatchNormLegitNoStats>()->training, false, in);
+      return infer::batch_norm("NativeBatchNormLegitNoTraining", false, true,
+                               affine(*aten.get_if<op::NativeBatchNormLegitNoTraining>(), lookup),
+                               in);
+    case AtenKind::NativeBatchNormLegitNoStats: {
+      const auto& p = *aten.get_if<op::NativeBatchNormLegitNoStats>();
+      return infer::batch_norm("NativeBatchNormLegitNoStats", p.training, false,
+                               affine(p, lookup), in);
+    }
     case AtenKind::Addmm:
       return infer::addmm(in);
     case AtenKind::Baddbmm:
@@ -176,7 +187,7 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
           aten.get_if<op::EmbeddingDenseBackward>()->num_weights, in);
     case AtenKind::EmbeddingBag:
       return infer::embedding_bag(*aten.get_if<op::EmbeddingBag>(),
-                                  fast_sum_weight(indices, lookup), in);
+                                  fast_sum_weight(indices, lookup), in, lookup);
     case AtenKind::IndexSelect:
       return infer::index_select(aten.get_if<op::IndexSelect>()->dim, in);
     case AtenKind::SelectInt: {
@@ -269,15 +280,17 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
     case AtenKind::Convolution:
       return infer::convolution(*aten.get_if<op::Convolution>(), in);
     case AtenKind::AvgPool1d:
-      return avg_pool(*aten.get_if<op::AvgPool1d>(), "AvgPool1d", 1, in);
+      return infer::windowed_pool(avg_window(*aten.get_if<op::AvgPool1d>(), "AvgPool1d", 1), in);
     case AtenKind::AvgPool2d:
-      return avg_pool(*aten.get_if<op::AvgPool2d>(), "AvgPool2d", 2, in);
+      return infer::windowed_pool(avg_window(*aten.get_if<op::AvgPool2d>(), "AvgPool2d", 2), in);
     case AtenKind::AvgPool3d:
-      return avg_pool(*aten.get_if<op::AvgPool3d>(), "AvgPool3d", 3, in);
+      return infer::windowed_pool(avg_window(*aten.get_if<op::AvgPool3d>(), "AvgPool3d", 3), in);
     case AtenKind::MaxPool2dWithIndices:
-      return max_pool(*aten.get_if<op::MaxPool2dWithIndices>(), "MaxPool2dWithIndices", 2, in);
+      return infer::windowed_pool(
+          max_window(*aten.get_if<op::MaxPool2dWithIndices>(), "MaxPool2dWithIndices", 2), in);
     case AtenKind::MaxPool3dWithIndices:
-      return max_pool(*aten.get_if<op::MaxPool3dWithIndices>(), "MaxPool3dWithIndices", 3, in);
+      return infer::windowed_pool(
+          max_window(*aten.get_if<op::MaxPool3dWithIndices>(), "MaxPool3dWithIndices", 3), in);
     case AtenKind::AdaptiveAvgPool1d:
       return infer::adaptive_pool(1, aten.get_if<op::AdaptiveAvgPool1d>()->output_size, in);
     case AtenKind::AdaptiveAvgPool2d:

@@ -49,6 +49,27 @@ inline constexpr std::string_view kPoolWindowDoesNotFit =
     "{} window does not fit spatial axis {}: input {}, kernel_size {}, stride {}, padding {}, "
     "dilation {}";
 
+// ---- Pooling gradients ----
+// The operator, the operand (grad_output or indices), its sizes, self sizes.
+inline constexpr std::string_view kBackwardOperandRank = "{} {} sizes {} should have the rank of self {}";
+inline constexpr std::string_view kPoolBackwardSelfRank = "{} self sizes {} should have 3 or 4 dimensions";
+// The operator, the operand, its sizes, the axis.
+inline constexpr std::string_view kPoolBackwardEmptyAxis = "{} {} sizes {} are empty on axis {}";
+// The operator, the attribute, its list.
+inline constexpr std::string_view kPoolListLength = "{} {} {} should have 1 or 2 entries";
+// The operator, kernel_size and dilation (then padding and kernel_size), the spatial axis.
+inline constexpr std::string_view kPoolKernelDilation =
+    "{} kernel_size {} and dilation {} should be above 0 (spatial axis {})";
+inline constexpr std::string_view kPoolPaddingHalfKernel =
+    "{} padding {} should be at most half of kernel_size {} (spatial axis {})";
+inline constexpr std::string_view kPoolZeroDivisor = "{} divisor_override should not be 0";
+// The operator, the operand, its sizes, the pooled sizes, self sizes.
+inline constexpr std::string_view kPoolBackwardSizes =
+    "{} {} sizes {} should be {}, the pooled sizes of self {}";
+// The operator, grad_output sizes, self sizes.
+inline constexpr std::string_view kAdaptiveBackwardLeading =
+    "{} grad_output sizes {} should share the batch and channel sizes of self {}";
+
 // ---- Adaptive pooling ----
 inline constexpr std::string_view kAdaptive1dOutputSize =
     "AdaptiveAvgPool1d output_size should have 1 element";
@@ -150,9 +171,6 @@ inline constexpr std::string_view kScatterRank =
     "{} index sizes {} should have the rank of self {} and src {}";
 inline constexpr std::string_view kScatterIndexTooLarge =
     "{} index sizes {} exceed self {} or src {} on an axis (dim {})";
-// The operator, grad_output sizes, self sizes.
-inline constexpr std::string_view kBackwardRank =
-    "{} grad_output sizes {} should have the rank of self {}";
 
 // ---- Normalisation ----
 // normalized_shape, the input sizes.
@@ -166,8 +184,9 @@ inline constexpr std::string_view kGroupNormGroups =
 // The operator, the input sizes.
 inline constexpr std::string_view kBatchNormRank =
     "{} input sizes {} should have at least 2 dimensions";
-// The operator, the attribute, its sizes, the channel count.
-inline constexpr std::string_view kBatchNormStats = "{} {} sizes {} should be [{}]";
+// The operator, the operand (running statistics, weight or bias), its sizes, the sizes it
+// should have.
+inline constexpr std::string_view kNormOperandSizes = "{} {} sizes {} should be {}";
 
 // ---- Matrix products and distances ----
 // The operator, mat1 (batch1) sizes, mat2 (batch2) sizes.
@@ -187,6 +206,11 @@ inline constexpr std::string_view kCdistSizes =
 // The operator, the attribute or operand, its sizes (or value), what it should be.
 inline constexpr std::string_view kOperandRank = "{} {} sizes {} should have {} dimensions";
 inline constexpr std::string_view kEmbeddingBagMode = "EmbeddingBag mode {} should be 0, 1 or 2";
+inline constexpr std::string_view kEmbeddingBagWeightsMode =
+    "EmbeddingBag per_sample_weights need mode 0 (sum), not mode {}";
+// per_sample_weights sizes, indices sizes.
+inline constexpr std::string_view kEmbeddingBagWeights =
+    "EmbeddingBag per_sample_weights sizes {} should be the sizes of indices {}";
 inline constexpr std::string_view kEmbeddingBagOffsets =
     "EmbeddingBag offsets {} hold no bag with include_last_offset";
 inline constexpr std::string_view kNegativeAttribute = "{} {} ({}) should not be negative";

@@ -1,5 +1,5 @@
 // The arms of the variants that keep an input's sizes (dropout, cumulative sums, flips, rolls,
-// scatters, sorts, pooling gradients), of the reductions over one dim or every axis and of the
+// scatters, sorts), of the reductions over one dim or every axis and of the
 // normalisations with their saved statistics.
 #include <algorithm>
 #include <optional>
@@ -12,6 +12,22 @@
 #include "base/debug.h"
 
 namespace npu::aten::infer {
+
+namespace {
+
+// Each of the affine weight and bias, when given, has the sizes `want`.
+base::Status check_affine(std::string_view op, const Affine& affine, const SizeList& want) {
+  const std::pair<std::string_view, const std::optional<ir_common::TensorIndex>*> operands[] = {
+      {"weight", &affine.weight}, {"bias", &affine.bias}};
+  for (const auto& [name, index] : operands) {
+    if (!index->has_value()) continue;
+    const SizeList sizes = NPU_TRY(sizes_of_tensor(affine.lookup, **index));
+    if (sizes != want) NPU_BAIL(messages::kNormOperandSizes, op, name, base::dbg(sizes), base::dbg(want));
+  }
+  return {};
+}
+
+}  // namespace
 
 base::Result<std::size_t> normalize_dim_wrapping_scalar(std::int64_t dim, std::size_t rank) {
   return normalize_dim(dim, std::max<std::size_t>(rank, 1));
@@ -80,15 +96,6 @@ base::Result<SizeLists> scatter(std::string_view op, std::int64_t dim, bool with
   return SizeLists{self};
 }
 
-// grad_output, self and (max pooling) indices: the gradient has self's sizes.
-base::Result<SizeLists> pool_backward(std::string_view op, std::size_t count, Inputs inputs) {
-  NPU_TRY(require_inputs(inputs, count));
-  if (inputs[0].size() != inputs[1].size()) {
-    NPU_BAIL(messages::kBackwardRank, op, base::dbg(inputs[0]), base::dbg(inputs[1]));
-  }
-  return SizeLists{inputs[1]};
-}
-
 base::Result<SizeLists> clamp_tensor(const std::optional<ir_common::TensorIndex>& min,
                                      const std::optional<ir_common::TensorIndex>& max, Inputs inputs,
                                      const ir_common::TensorLookup& lookup) {
@@ -126,7 +133,9 @@ base::Result<SizeLists> reduce_all(Inputs inputs) {
 }
 
 // The output, then the mean and the reciprocal deviation over the normalised tail (kept as 1s).
-base::Result<SizeLists> layer_norm(std::span<const std::int64_t> normalized_shape, Inputs inputs) {
+// The weight and bias scale and shift the normalised tail element by element.
+base::Result<SizeLists> layer_norm(std::span<const std::int64_t> normalized_shape,
+                                   const Affine& affine, Inputs inputs) {
   NPU_TRY(require_inputs(inputs, 1));
   const SizeList& in = inputs[0];
   const std::size_t k = normalized_shape.size();
@@ -136,13 +145,17 @@ base::Result<SizeLists> layer_norm(std::span<const std::int64_t> normalized_shap
     fits = want >= 0 && static_cast<std::uint64_t>(want) == in[in.size() - k + i];
   }
   if (!fits) NPU_BAIL(messages::kLayerNormShape, base::dbg(normalized_shape), base::dbg(in));
+  const auto tail = in.end() - static_cast<std::ptrdiff_t>(k);
+  NPU_TRY(check_affine("NativeLayerNorm", affine, SizeList(tail, in.end())));
   SizeList stat = in;
   std::fill(stat.end() - static_cast<std::ptrdiff_t>(k), stat.end(), 1);
   return SizeLists{in, stat, stat};
 }
 
-// The output, then the mean and the reciprocal deviation per sample and group.
-base::Result<SizeLists> group_norm(const op::NativeGroupNorm& p, Inputs inputs) {
+// The output, then the mean and the reciprocal deviation per sample and group. The weight and
+// bias hold one value per channel.
+base::Result<SizeLists> group_norm(const op::NativeGroupNorm& p, const ir_common::TensorLookup& lookup,
+                                   Inputs inputs) {
   NPU_TRY(require_inputs(inputs, 1));
   const SizeList& in = inputs[0];
   std::optional<std::uint64_t> count = 1;
@@ -157,26 +170,31 @@ base::Result<SizeLists> group_norm(const op::NativeGroupNorm& p, Inputs inputs) 
                     in[1] == static_cast<std::uint64_t>(p.c);
   if (!fits) NPU_BAIL(messages::kGroupNormSizes, base::dbg(in), p.n, p.c, p.hxw);
   if (p.group <= 0 || p.c % p.group != 0) NPU_BAIL(messages::kGroupNormGroups, p.group, p.c);
+  NPU_TRY(check_affine("NativeGroupNorm", {p.weight, p.bias, lookup}, {in[1]}));
   const SizeList stat = {in[0], static_cast<std::uint64_t>(p.group)};
   return SizeLists{in, stat, stat};
 }
 
 // input and, with running statistics, the running mean and variance, each of one size per
-// channel (axis 1). Training saves the batch statistics per channel; evaluation saves none.
+// channel (axis 1), as are the weight and bias. Training saves the batch statistics per channel;
+// evaluation saves none.
 base::Result<SizeLists> batch_norm(std::string_view op, bool training, bool running_stats,
-                                   Inputs inputs) {
+                                   const Affine& affine, Inputs inputs) {
   NPU_TRY(require_inputs(inputs, running_stats ? 3 : 1));
   const SizeList& in = inputs[0];
   if (in.size() < 2) NPU_BAIL(messages::kBatchNormRank, op, base::dbg(in));
   const std::uint64_t channels = in[1];
+  const SizeList per_channel = {channels};
   if (running_stats) {
     const char* names[] = {"running_mean", "running_var"};
     for (std::size_t i = 1; i < 3; ++i) {
-      if (inputs[i] != SizeList{channels}) {
-        NPU_BAIL(messages::kBatchNormStats, op, names[i - 1], base::dbg(inputs[i]), channels);
+      if (inputs[i] != per_channel) {
+        NPU_BAIL(messages::kNormOperandSizes, op, names[i - 1], base::dbg(inputs[i]),
+                 base::dbg(per_channel));
       }
     }
   }
+  NPU_TRY(check_affine(op, affine, per_channel));
   const SizeList stat = {training ? channels : 0};
   return SizeLists{in, stat, stat};
 }

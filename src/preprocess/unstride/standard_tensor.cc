@@ -52,6 +52,21 @@ base::Result<ir_common::TensorIndex> add_reverse_chain(ir::Graph& graph,
   return current;
 }
 
+// The view's sizes and strides, or nothing for a tensor with data at a non-zero offset:
+// relabelling its buffer from the first element would drop the offset.
+struct StridedView {
+  ir_common::StridedShape shape;
+  std::vector<std::uint64_t> sizes;
+  std::vector<std::uint64_t> strides;
+};
+
+base::Result<std::optional<StridedView>> rebuildable_view(const ir_common::TensorLike& tensor) {
+  StridedView view{*NPU_TRY(ir_common::as_strided(tensor.shape)), ir_common::sizes(tensor.shape),
+                   NPU_TRY(ir_common::strides(tensor.shape))};
+  if (tensor.buffer.checked_len() != 0 && view.shape.offset != 0) return std::nullopt;
+  return std::optional<StridedView>(std::move(view));
+}
+
 }  // namespace
 
 base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_reverse_operators(
@@ -64,11 +79,12 @@ base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_rever
         return base::TraceFields{{"shape", base::debug_string(shape)},
                                  {"is_input", base::debug_string(is_input)}};
       });
-  if (original.buffer.checked_len() != 0 && shape.offset != 0) return std::nullopt;
+  const std::optional<StridedView> view = NPU_TRY(rebuildable_view(original));
+  if (!view) return std::nullopt;
 
-  const std::vector<std::uint64_t> view_sizes = ir_common::sizes(original.shape);
-  std::vector<std::uint64_t> sizes = view_sizes;
-  std::vector<std::uint64_t> strides = NPU_TRY(ir_common::strides(original.shape));
+  const std::vector<std::uint64_t>& view_sizes = view->sizes;
+  std::vector<std::uint64_t> sizes = view->sizes;
+  std::vector<std::uint64_t> strides = view->strides;
   ReverseOperators pairs;
   if (is_input) pairs = get_expand_op_and_shape_for_standard_layout(sizes, strides);
   std::optional<ReverseOperators> permutation =
@@ -85,6 +101,26 @@ base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_rever
   graph.get_mut(tensor).shape = ir_common::UnlabeledShape{pairs.back().first};
   return std::optional<ir_common::TensorIndex>(
       NPU_TRY(add_reverse_chain(graph, tensor, pairs, view_sizes, is_input)));
+}
+
+base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_of_pass_through_tensor(
+    ir::Graph& graph, ir_common::TensorIndex tensor) {
+  const std::optional<StridedView> view = NPU_TRY(rebuildable_view(graph.get(tensor)));
+  if (!view) return std::nullopt;
+  // An expand or a slice would give the returned tensor other elements than the view's.
+  std::vector<std::uint64_t> sizes = view->sizes;
+  std::vector<std::uint64_t> strides = view->strides;
+  if (!get_expand_op_and_shape_for_standard_layout(sizes, strides).empty()) return std::nullopt;
+  const auto as_output = get_permutation_slice_op_and_shape_for_standard_layout(sizes, strides, false);
+  const auto as_input = get_permutation_slice_op_and_shape_for_standard_layout(sizes, strides, true);
+  if (!as_output || !as_input || as_output->size() != 1 || as_input->size() != 1 ||
+      as_output->front().first != as_input->front().first) {
+    return std::nullopt;
+  }
+  trace_reverse_operators(tensor, *as_input);
+  graph.get_mut(tensor).shape = ir_common::UnlabeledShape{as_input->front().first};
+  return std::optional<ir_common::TensorIndex>(
+      NPU_TRY(add_reverse_chain(graph, tensor, *as_input, view->sizes, true)));
 }
 
 }  // namespace npu::preprocess

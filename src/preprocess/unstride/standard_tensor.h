@@ -20,4 +20,13 @@ namespace npu::preprocess {
 base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_reverse_operators(
     ir::Graph& graph, ir_common::TensorIndex tensor, bool is_input);
 
+// A tensor whose data the graph is given (a graph input or a tensor with data) and returns as it
+// is (an output too). Nothing in the graph writes it, so a chain may only run from it to its
+// readers; and it is returned whole, so it takes a standard layout only where that holds just
+// the view's elements: the layout an output would take (a permutation of the view), and only
+// where an input's is the same. The tensor at the chain's far end, or nothing (the graph is then
+// unchanged).
+base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_of_pass_through_tensor(
+    ir::Graph& graph, ir_common::TensorIndex tensor);
+
 }  // namespace npu::preprocess

@@ -44,17 +44,22 @@ base::Status unstride_boundary_tensors(ir::Graph& graph, const SetAsideOutputs& 
                                        ReplacementMap& replacements) {
   std::unordered_set<TensorIndex> output_set(aside.outputs.begin(), aside.outputs.end());
   output_set.insert(aside.hidden_outputs.begin(), aside.hidden_outputs.end());
+  const std::unordered_set<TensorIndex> input_set(graph.inputs.begin(), graph.inputs.end());
   for (const TensorIndex tensor : unstride_boundary_list(graph, aside)) {
-    const ir_common::TensorShape& shape = NPU_TRY(graph.try_get(tensor))->shape;
+    const ir_common::TensorLike& boundary = *NPU_TRY(graph.try_get(tensor));
+    const ir_common::TensorShape& shape = boundary.shape;
     if (shape.get_if<ir_common::StridedShape>() == nullptr) continue;
     if (ir_common::is_contiguous(shape)) {
       graph.get_mut(tensor).shape = ir_common::UnlabeledShape{ir_common::sizes(shape)};
       continue;
     }
-    // A tensor that is both a graph input and an output is rebuilt as an output.
+    // A tensor that is both given to the graph (an input, or data) and an output is rebuilt as
+    // an output; its chain still starts from it, since no operator writes it.
     const bool is_input = !output_set.contains(tensor);
+    const bool given = input_set.contains(tensor) || boundary.buffer.checked_len() != 0;
     const std::optional<TensorIndex> replacement =
-        NPU_TRY(get_standard_shape_and_reverse_operators(graph, tensor, is_input));
+        NPU_TRY(!is_input && given ? get_standard_shape_of_pass_through_tensor(graph, tensor)
+                                   : get_standard_shape_and_reverse_operators(graph, tensor, is_input));
     if (replacement) replacements[tensor] = *replacement;
   }
   return {};

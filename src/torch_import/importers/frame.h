@@ -56,6 +56,7 @@ using AttrDefault =
 struct Attr {
   std::size_t position = kNoPosition;  // kNoPosition: keyword only
   std::string_view keyword;            // empty: positional only
+  std::string_view other_keyword;      // a second accepted spelling, read after `keyword`
   AttrRule rule = AttrRule::Required;
   AttrDefault default_value;
   std::size_t default_from = 0;
@@ -70,6 +71,12 @@ struct Attr {
     Attr a = *this;
     a.rule = AttrRule::DefaultFrom;
     a.default_from = field;
+    return a;
+  }
+  // Also read by keyword `spelling` when `keyword` is not given.
+  Attr or_keyword(std::string_view spelling) const {
+    Attr a = *this;
+    a.other_keyword = spelling;
     return a;
   }
   Attr optional() const {

@@ -61,6 +61,10 @@ base::Result<std::optional<C>> pick(const fx::Node& node, const Attr& a) {
     if (a.position != kNoPosition) positional = NPU_TRY(get_arg<C>(node, a.position));
   }
   if (!a.keyword.empty()) keyword = NPU_TRY(get_kwarg<C>(node, a.keyword));
+  if (!a.other_keyword.empty()) {
+    std::optional<C> other = NPU_TRY(get_kwarg<C>(node, a.other_keyword));
+    if (!keyword.has_value()) keyword = std::move(other);
+  }
   return positional.has_value() ? std::move(positional) : std::move(keyword);
 }
 

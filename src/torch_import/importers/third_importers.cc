@@ -84,10 +84,12 @@ std::vector<AtenImporter> third_importers() {
       plain_row<op::GridSampler2d>("aten::grid_sampler_2d", 1, {{0, "input"}, {1, "grid"}},
                                    {attr(2, "interpolation_mode"), attr(3, "padding_mode"),
                                     attr(4, "align_corners")}),
-      // The affine weight and bias are attributes: `input` is the only operand.
+      // The affine weight and bias are attributes: `input` is the only operand. The sizes are
+      // also read by the keywords PyTorch's schema spells them with.
       plain_row<op::NativeGroupNorm>("aten::native_group_norm", 3, {{0, "input"}},
-                                     {attr(1, "weight"), attr(2, "bias"), attr(3, "n"),
-                                      attr(4, "c"), attr(5, "hxw"), attr(6, "group"),
+                                     {attr(1, "weight"), attr(2, "bias"),
+                                      attr(3, "n").or_keyword("N"), attr(4, "c").or_keyword("C"),
+                                      attr(5, "hxw").or_keyword("HxW"), attr(6, "group"),
                                       attr(7, "eps")}),
       plain_row<op::IndexTensor>("aten::index.Tensor", 1, {kSelfOperand}, {attr(1, "indices")}),
       plain_row<op::IndexPut>("aten::index_put", 1, {kSelfOperand, {2, "values"}},

@@ -453,34 +453,59 @@ def reduction_rest(rng):
                [torch.ops.aten.var.correction(t(x), dims, correction=None, keepdim=keepdim)])
 
 
-def normalisation(rng):
+def affine_refs(rng, affine, first, sizes):
+    """The weight and bias of a normalisation, with `affine` each given or not (drawing nothing
+    otherwise): their indices, counted from `first`, and the sizes of those given (None when
+    none is drawn, so the row lists no tensors)."""
+    if not affine:
+        return (None, None), None
+    given = [rng.random() < 0.7, rng.random() < 0.7]
+    refs, k = [], first
+    for present in given:
+        refs.append(k if present else None)
+        k += present
+    return tuple(refs), [sizes for present in given if present]
+
+
+def given(refs, make):
+    return [None if r is None else make() for r in refs]
+
+
+def normalisation(rng, affine=False):
     name = rng.choice(["NativeLayerNorm", "NativeGroupNorm", "NativeBatchNormLegit",
                        "NativeBatchNormLegitNoTraining", "NativeBatchNormLegitNoStats"])
     if name == "NativeLayerNorm":
         x = random_sizes(rng, 1, 4)
         shape = x[len(x) - rng.randint(1, len(x)):]
-        outs = torch.native_layer_norm(t(x), shape, None, None, 1e-5)
-        return row({name: {"normalized_shape": shape, "weight": None, "bias": None, "eps": 1e-5}}, [x], outs)
+        (weight, bias), tensors = affine_refs(rng, affine, 1, shape)
+        outs = torch.native_layer_norm(t(x), shape, *given((weight, bias), lambda: t(shape)), 1e-5)
+        fields = {"normalized_shape": shape, "weight": weight, "bias": bias, "eps": 1e-5}
+        return row({name: fields}, [x], outs, tensors)
     if name == "NativeGroupNorm":
         group = rng.randint(1, 3)
         x = [rng.randint(1, 3), group * rng.randint(1, 3)] + random_sizes(rng, 0, 2)
         hxw = 1
         for s in x[2:]:
             hxw *= s
-        outs = torch.ops.aten.native_group_norm(t(x), None, None, x[0], x[1], hxw, group, 1e-5)
-        fields = {"weight": None, "bias": None, "n": x[0], "c": x[1], "hxw": hxw, "group": group, "eps": 1e-5}
-        return row({name: fields}, [x], outs)
+        (weight, bias), tensors = affine_refs(rng, affine, 1, [x[1]])
+        outs = torch.ops.aten.native_group_norm(t(x), *given((weight, bias), lambda: t([x[1]])), x[0], x[1],
+                                                hxw, group, 1e-5)
+        fields = {"weight": weight, "bias": bias, "n": x[0], "c": x[1], "hxw": hxw, "group": group, "eps": 1e-5}
+        return row({name: fields}, [x], outs, tensors)
     x = [rng.randint(2, 3), rng.randint(1, 4)] + random_sizes(rng, 0, 2)
     channels = [x[1]]
     training = {"NativeBatchNormLegit": rng.random() < 0.5, "NativeBatchNormLegitNoTraining": False,
                 "NativeBatchNormLegitNoStats": True}[name]
     stats = name != "NativeBatchNormLegitNoStats"
+    inputs = [x] + ([channels, channels] if stats else [])
+    (weight, bias), tensors = affine_refs(rng, affine, len(inputs), channels)
     running = (torch.zeros(channels), torch.ones(channels)) if stats else (None, None)
-    outs = torch.native_batch_norm(torch.ones(x), None, None, *running, training, 0.1, 1e-5)
-    fields = {"weight": None, "bias": None, "momentum": 0.1, "eps": 1e-5}
+    outs = torch.native_batch_norm(torch.ones(x), *given((weight, bias), lambda: torch.ones(channels)), *running,
+                                   training, 0.1, 1e-5)
+    fields = {"weight": weight, "bias": bias, "momentum": 0.1, "eps": 1e-5}
     if name != "NativeBatchNormLegitNoTraining":
-        fields = {"weight": None, "bias": None, "training": training, "momentum": 0.1, "eps": 1e-5}
-    return row({name: fields}, [x] + ([channels, channels] if stats else []), outs)
+        fields = {"weight": weight, "bias": bias, "training": training, "momentum": 0.1, "eps": 1e-5}
+    return row({name: fields}, inputs, outs, tensors)
 
 
 def products(rng):
@@ -629,9 +654,55 @@ def reflect_replicate(rng):
     return row({name: {"padding": padding}}, [x], [out])
 
 
+def pool_gradient_windows(rng):
+    """Pooling gradients over padded, dilated and ceiling-mode windows, with and without a batch."""
+    spatial = [rng.randint(3, 9), rng.randint(3, 9)]
+    x = ([rng.randint(1, 2)] if rng.random() < 0.7 else []) + [rng.randint(1, 3)] + spatial
+    kernel = spatial_list(rng, 2, 1, 3)
+    stride = [] if rng.random() < 0.3 else spatial_list(rng, 2, 1, 3)
+    padding = spatial_list(rng, 2, 0, min(kernel) // 2)
+    ceil_mode = rng.random() < 0.5
+    if rng.random() < 0.5:
+        divisor = rng.choice([None, 3])
+        grad = list(torch.ops.aten.avg_pool2d(t(x), kernel, stride, padding, ceil_mode, True, divisor).shape)
+        out = torch.ops.aten.avg_pool2d_backward(t(grad), t(x), kernel, stride, padding, ceil_mode, True, divisor)
+        fields = {"kernel_size": kernel, "stride": stride, "padding": padding, "ceil_mode": ceil_mode,
+                  "count_include_pad": True, "divisor_override": divisor}
+        return row({"AvgPool2dBackward": fields}, [grad, x], [out])
+    dilation = spatial_list(rng, 2, 1, 2)
+    values, indices = torch.ops.aten.max_pool2d_with_indices(t(x), kernel, stride, padding, dilation, ceil_mode)
+    grad = list(values.shape)
+    out = torch.ops.aten.max_pool2d_with_indices_backward(t(grad), t(x), kernel, stride, padding, dilation,
+                                                           ceil_mode, indices)
+    fields = {"kernel_size": kernel, "stride": stride, "padding": padding, "dilation": dilation,
+              "ceil_mode": ceil_mode}
+    return row({"MaxPool2dWithIndicesBackward": fields}, [grad, x, grad], [out])
+
+
+def affine_normalisation(rng):
+    return normalisation(rng, affine=True)
+
+
+def weighted_bags(rng):
+    """Summing embedding bags that scale each row by its per-sample weight."""
+    rows_, width = rng.randint(2, 9), rng.randint(1, 5)
+    count, bags = rng.randint(1, 8), rng.randint(1, 4)
+    include_last_offset = rng.random() < 0.5
+    padding_idx = rng.choice([-1, -1, 0])
+    starts = [0] + sorted(rng.randint(0, count) for _ in range(bags - 1))
+    offsets = torch.tensor(starts + ([count] if include_last_offset else []), dtype=torch.long)
+    outs = torch.ops.aten._embedding_bag(t([rows_, width]), t([count], torch.long), offsets, False, 0,
+                                          False, t([count]), include_last_offset, padding_idx)
+    fields = {"scale_grad_by_freq": False, "mode": 0, "sparse": False, "per_sample_weights": 3,
+              "include_last_offset": include_last_offset, "padding_idx": padding_idx}
+    return row({"EmbeddingBag": fields}, [[rows_, width], [count], [len(offsets)]], outs, [[count]])
+
+
+# Families appended later draw after the others, so the rows before them stay as they were.
 REST_FAMILIES = [(same_sizes, 10), (scatter, 4), (pool_backward, 3), (broadcast_rest, 4),
                  (reduction_rest, 11), (normalisation, 5), (products, 3), (embeddings, 4),
-                 (axis_indexing, 5), (layout, 4), (resampling, 6), (reflect_replicate, 5)]
+                 (axis_indexing, 5), (layout, 4), (resampling, 6), (reflect_replicate, 5),
+                 (pool_gradient_windows, 2), (affine_normalisation, 5), (weighted_bags, 1)]
 
 FAMILIES = [convolution, avg_pool, max_pool, adaptive_pool, mm, bmm, constant_pad, broadcast,
             view, expand_rows, permute, transpose, squeeze, slice_rows, cat, split, advanced_index, arange]

@@ -44,15 +44,75 @@ TEST(AtenInferRest, SameSizesAndBroadcasting) {
        "ScatterValue index sizes [4] should have the rank of self [4, 5] and src none"},
       {op::ScatterValue{1, kRestOne}, {{4, 5}, {0}}, {{4, 5}}, ""},
       {op::ScatterSrc{0}, {{4, 5}, {2, 5}}, {}, kCount},
-      {op::AvgPool2dBackward{{2}, {2}, {0}, false, true, std::nullopt}, {{1, 2, 3}, {1, 2, 6, 6}}, {},
-       "AvgPool2dBackward grad_output sizes [1, 2, 3] should have the rank of self [1, 2, 6, 6]"},
-      {op::MaxPool2dWithIndicesBackward{{2}, {2}, {0}, {1}, false}, {{1, 1, 3, 3}, {1, 1, 6, 6}}, {}, kCount},
       {op::FmodTensor{}, {{2, 3}, {4, 3}}, {}, "incompatible shapes: [2, 3],  [4, 3]"},
       {op::ClampTensor{ir_common::TensorIndex{1}, ir_common::TensorIndex{2}}, {{2, 1}}, {{2, 3}}, "",
        {{3}, {1, 1}}},
       {op::ClampTensor{std::nullopt, ir_common::TensorIndex{1}}, {{2, 3}}, {}, "incompatible shapes: [2, 3],  [4]",
        {{4}}},
       {op::ClampTensor{ir_common::TensorIndex{9}, std::nullopt}, {{2, 3}}, {}, "no tensor exists for 9"},
+  });
+}
+
+// The gradient has the sizes of self; grad_output and the indices must be what the pool gives
+// self. PyTorch 1.13 checks neither batch size and writes out of bounds on a larger one.
+TEST(AtenInferRest, PoolingGradients) {
+  using Lists = std::vector<std::int64_t>;
+  const auto avg = [](Lists kernel, Lists stride, Lists padding, bool ceil_mode = false,
+                      std::optional<std::int64_t> divisor = std::nullopt) {
+    return op::AvgPool2dBackward{std::move(kernel), std::move(stride), std::move(padding), ceil_mode, true,
+                                 divisor};
+  };
+  const auto max = [](Lists kernel, Lists stride, Lists dilation) {
+    return op::MaxPool2dWithIndicesBackward{std::move(kernel), std::move(stride), {0}, std::move(dilation),
+                                            false};
+  };
+  const op::AdaptiveAvgPool2dBackward adaptive;
+  check_infer_cases({
+      {avg({2}, {2}, {0}), {{1, 2, 3, 3}, {1, 2, 6, 6}}, {{1, 2, 6, 6}}, ""},
+      {avg({2, 2}, {}, {0, 0}), {{2, 3, 3}, {2, 6, 6}}, {{2, 6, 6}}, ""},
+      {avg({3}, {2}, {1}, true), {{1, 1, 4, 4}, {1, 1, 7, 7}}, {{1, 1, 7, 7}}, ""},
+      {avg({2}, {2}, {0}), {{0, 2, 3, 3}, {0, 2, 6, 6}}, {{0, 2, 6, 6}}, ""},
+      {avg({2}, {2}, {0}), {{2, 2, 3, 3}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward grad_output sizes [2, 2, 3, 3] should be [1, 2, 3, 3], the pooled sizes of self [1, 2, 6, 6]"},
+      {avg({2}, {2}, {0}), {{1, 2, 3, 4}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward grad_output sizes [1, 2, 3, 4] should be [1, 2, 3, 3], the pooled sizes of self [1, 2, 6, 6]"},
+      {avg({2}, {2}, {0}), {{1, 2, 3}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward grad_output sizes [1, 2, 3] should have the rank of self [1, 2, 6, 6]"},
+      {avg({2}, {2}, {0}), {{1, 1, 2, 3, 3}, {1, 1, 2, 6, 6}}, {},
+       "AvgPool2dBackward self sizes [1, 1, 2, 6, 6] should have 3 or 4 dimensions"},
+      {avg({2}, {2}, {0}), {{1, 0, 3, 3}, {1, 0, 6, 6}}, {},
+       "AvgPool2dBackward self sizes [1, 0, 6, 6] are empty on axis 1"},
+      {avg({2}, {2}, {0}), {{0, 3, 3}, {0, 6, 6}}, {}, "AvgPool2dBackward self sizes [0, 6, 6] are empty on axis 0"},
+      {avg({2, 2, 2}, {2}, {0}), {{1, 2, 3, 3}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward kernel_size [2, 2, 2] should have 1 or 2 entries"},
+      {avg({2}, {2}, {}), {{1, 2, 3, 3}, {1, 2, 6, 6}}, {}, "AvgPool2dBackward padding [] should have 1 or 2 entries"},
+      {avg({0}, {2}, {0}), {{1, 2, 3, 3}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward kernel_size 0 and dilation 1 should be above 0 (spatial axis 0)"},
+      {avg({2, 3}, {2}, {0, 2}), {{1, 2, 4, 4}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward padding 2 should be at most half of kernel_size 3 (spatial axis 1)"},
+      {avg({2}, {2}, {0}, false, 0), {{1, 2, 3, 3}, {1, 2, 6, 6}}, {},
+       "AvgPool2dBackward divisor_override should not be 0"},
+      {max({3}, {2}, {2}), {{1, 1, 2, 2}, {1, 1, 8, 8}, {1, 1, 2, 2}}, {{1, 1, 8, 8}}, ""},
+      {max({3}, {2}, {2}), {{1, 1, 2, 2}, {1, 1, 8, 8}, {1, 1, 3, 3}}, {},
+       "MaxPool2dWithIndicesBackward indices sizes [1, 1, 3, 3] should be [1, 1, 2, 2], the pooled sizes of self [1, 1, 8, 8]"},
+      {max({2}, {2}, {1}), {{1, 1, 3, 3}, {1, 1, 6, 6}, {1, 3, 3}}, {},
+       "MaxPool2dWithIndicesBackward indices sizes [1, 3, 3] should have the rank of self [1, 1, 6, 6]"},
+      {max({2}, {2}, {0}), {{1, 1, 3, 3}, {1, 1, 6, 6}, {1, 1, 3, 3}}, {},
+       "MaxPool2dWithIndicesBackward kernel_size 2 and dilation 0 should be above 0 (spatial axis 0)"},
+      {max({2}, {2}, {}), {{1, 1, 3, 3}, {1, 1, 6, 6}, {1, 1, 3, 3}}, {},
+       "MaxPool2dWithIndicesBackward dilation [] should have 1 or 2 entries"},
+      {max({2}, {2}, {1}), {{1, 1, 3, 3}, {1, 1, 6, 6}}, {}, kCount},
+      {adaptive, {{2, 3, 5, 5}, {2, 3, 8, 8}}, {{2, 3, 8, 8}}, ""},
+      {adaptive, {{3, 5, 5}, {3, 8, 8}}, {{3, 8, 8}}, ""},
+      {adaptive, {{3, 3, 5, 5}, {2, 3, 8, 8}}, {},
+       "AdaptiveAvgPool2dBackward grad_output sizes [3, 3, 5, 5] should share the batch and channel sizes of self [2, 3, 8, 8]"},
+      {adaptive, {{2, 4, 5, 5}, {2, 3, 8, 8}}, {},
+       "AdaptiveAvgPool2dBackward grad_output sizes [2, 4, 5, 5] should share the batch and channel sizes of self [2, 3, 8, 8]"},
+      {adaptive, {{2, 3, 0, 5}, {2, 3, 8, 8}}, {},
+       "AdaptiveAvgPool2dBackward grad_output sizes [2, 3, 0, 5] are empty on axis 2"},
+      {adaptive, {{5, 5}, {8, 8}}, {}, "AdaptiveAvgPool2dBackward self sizes [8, 8] should have 3 or 4 dimensions"},
+      {adaptive, {{3, 5, 5}, {2, 3, 8, 8}}, {},
+       "AdaptiveAvgPool2dBackward grad_output sizes [3, 5, 5] should have the rank of self [2, 3, 8, 8]"},
   });
 }
 
@@ -105,6 +165,37 @@ TEST(AtenInferRest, Normalisations) {
   });
 }
 
+// The weight and bias, held in attributes, scale and shift the normalised elements: PyTorch's
+// shapes for them (its CPU batch normalisation reads a short bias out of bounds).
+TEST(AtenInferRest, NormalisationWeightsAndBiases) {
+  const ir_common::TensorIndex first{1};
+  const ir_common::TensorIndex second{2};
+  const auto layer = [](std::optional<ir_common::TensorIndex> weight, std::optional<ir_common::TensorIndex> bias) {
+    return op::NativeLayerNorm{{3, 4}, weight, bias, 1e-5};
+  };
+  const auto group = [](std::optional<ir_common::TensorIndex> weight, std::optional<ir_common::TensorIndex> bias) {
+    return op::NativeGroupNorm{weight, bias, 2, 6, 5, 3, 1e-5};
+  };
+  const auto batch = [](std::optional<ir_common::TensorIndex> weight, std::optional<ir_common::TensorIndex> bias) {
+    return op::NativeBatchNormLegitNoStats{weight, bias, true, 0.1, 1e-5};
+  };
+  check_infer_cases({
+      {layer(first, second), {{2, 3, 4}}, {{2, 3, 4}, {2, 1, 1}, {2, 1, 1}}, "", {{3, 4}, {3, 4}}},
+      {layer(first, std::nullopt), {{2, 3, 4}}, {}, "NativeLayerNorm weight sizes [12] should be [3, 4]", {{12}}},
+      {layer(std::nullopt, first), {{2, 3, 4}}, {}, "NativeLayerNorm bias sizes [4, 3] should be [3, 4]", {{4, 3}}},
+      {group(first, second), {{2, 6, 5}}, {{2, 6, 5}, {2, 3}, {2, 3}}, "", {{6}, {6}}},
+      {group(first, second), {{2, 6, 5}}, {}, "NativeGroupNorm bias sizes [1, 6] should be [6]", {{6}, {1, 6}}},
+      {group(first, std::nullopt), {{2, 6, 5}}, {}, "NativeGroupNorm weight sizes [5] should be [6]", {{5}}},
+      {batch(first, second), {{2, 3, 4}}, {{2, 3, 4}, {3}, {3}}, "", {{3}, {3}}},
+      {batch(first, second), {{2, 3, 4}}, {}, "NativeBatchNormLegitNoStats bias sizes [2] should be [3]", {{3}, {2}}},
+      {op::NativeBatchNormLegit{ir_common::TensorIndex{3}, std::nullopt, false, 0.1, 1e-5}, {{2, 3, 4}, {3}, {3}}, {},
+       "NativeBatchNormLegit weight sizes [1, 3] should be [3]", {{1, 3}}},
+      {op::NativeBatchNormLegitNoTraining{std::nullopt, ir_common::TensorIndex{3}, 0.1, 1e-5}, {{2, 3, 4}, {3}, {3}}, {},
+       "NativeBatchNormLegitNoTraining bias sizes [4] should be [3]", {{4}}},
+      {batch(ir_common::TensorIndex{9}, std::nullopt), {{2, 3, 4}}, {}, "no tensor exists for 9"},
+  });
+}
+
 TEST(AtenInferRest, ProductsAndDistances) {
   const op::Addmm addmm{kRestOne, kRestOne};
   const op::Baddbmm baddbmm{kRestOne, kRestOne};
@@ -131,6 +222,9 @@ TEST(AtenInferRest, EmbeddingsAndAxisIndexing) {
   const auto bag = [](std::int64_t mode, bool include_last_offset) {
     return op::EmbeddingBag{false, mode, false, std::nullopt, include_last_offset, -1};
   };
+  const auto weighted_bag = [](std::int64_t mode, std::int64_t padding_idx) {
+    return op::EmbeddingBag{false, mode, false, ir_common::TensorIndex{3}, false, padding_idx};
+  };
   check_infer_cases({
       {op::Embedding{-1, false, false}, {{10, 3}, {2, 4}}, {{2, 4, 3}}, ""},
       {op::Embedding{-1, false, false}, {{10}, {2, 4}}, {}, "Embedding weight sizes [10] should have 2 dimensions"},
@@ -143,6 +237,15 @@ TEST(AtenInferRest, EmbeddingsAndAxisIndexing) {
       {bag(2, true), {{10, 3}, {6}, {0}}, {}, "EmbeddingBag offsets [0] hold no bag with include_last_offset"},
       {bag(3, false), {{10, 3}, {6}, {3}}, {}, "EmbeddingBag mode 3 should be 0, 1 or 2"},
       {bag(1, false), {{10, 3}, {2, 3}, {3}}, {}, "EmbeddingBag indices sizes [2, 3] should have 1 dimensions"},
+      // One per-sample weight per index, only for sums.
+      {weighted_bag(0, -1), {{10, 3}, {6}, {3}}, {{3, 3}, {0}, {3}, {3}}, "", {{6}}},
+      {weighted_bag(0, 2), {{10, 3}, {6}, {3}}, {{3, 3}, {6}, {3}, {3}}, "", {{6}}},
+      {weighted_bag(0, -1), {{10, 3}, {6}, {3}}, {},
+       "EmbeddingBag per_sample_weights sizes [5] should be the sizes of indices [6]", {{5}}},
+      {weighted_bag(0, -1), {{10, 3}, {6}, {3}}, {},
+       "EmbeddingBag per_sample_weights sizes [2, 3] should be the sizes of indices [6]", {{2, 3}}},
+      {weighted_bag(1, -1), {{10, 3}, {6}, {3}}, {},
+       "EmbeddingBag per_sample_weights need mode 0 (sum), not mode 1", {{6}}},
       {op::IndexSelect{-1}, {{4, 5}, {}}, {{4, 1}}, ""},
       {op::IndexSelect{0}, {{4, 5}, {2, 2}}, {}, "IndexSelect index sizes [2, 2] should have 0 or 1 dimensions"},
       {op::SelectInt{1, -5}, {{4, 5}}, {{4}}, ""},

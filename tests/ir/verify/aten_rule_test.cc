@@ -47,6 +47,18 @@ TEST(AtenRule, ExpectedAgainstActualOutputShapes) {
       {"ExpandCopy passing its rule and the inference", {vts({7}), vts({1}), expand}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(verify_aten(tensors, c.op)), c.expected) << c.what;
+  // The inference checks the operands PyTorch checks: a gradient against the pool of self, a
+  // normalisation's weight that only its attributes name.
+  const TensorLikeMap operands = tensors_at({{1, plain({1, 2, 3, 3})}, {2, plain({2, 2, 3, 3})},
+                                             {3, plain({1, 2, 6, 6})}, {4, plain({2})}, {5, plain({3})}});
+  const aten::Aten avg(aten::op::AvgPool2dBackward{{2}, {2}, {0}, false, true, std::nullopt});
+  const aten::Aten batch(aten::op::NativeBatchNormLegitNoStats{TensorIndex{5}, std::nullopt, true, 0.1, 1e-5});
+  EXPECT_EQ(outcome(verify_aten(operands, {vts({1, 3}), vts({3}), avg})), "");
+  EXPECT_EQ(outcome(verify_aten(operands, {vts({2, 3}), vts({3}), avg})),
+            "AvgPool2dBackward grad_output sizes [2, 2, 3, 3] should be [1, 2, 3, 3], the pooled sizes of self "
+            "[1, 2, 6, 6]");
+  EXPECT_EQ(outcome(verify_aten(operands, {vts({3}), vts({3, 4, 4}), batch})),
+            "NativeBatchNormLegitNoStats weight sizes [3] should be [2]");
   // Through the dispatch as well.
   EXPECT_EQ(verify_text(tensors, kind::Aten{vts({1}), vts({2}), relu}),
             "Aten Relu's expected output shapes([[2, 3]]) should be equal to actual output "

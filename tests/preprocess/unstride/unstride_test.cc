@@ -176,33 +176,47 @@ TEST(Unstride, StridedTensorBetweenTwoOperatorsEndsAsOneDirectEdge) {
   EXPECT_TRUE(graph.verify());
 }
 
-TEST(Unstride, TensorBothInputAndOutputIsRebuiltAsAnOutput) {
-  // Every second element of rows of 20: an input is rebuilt with a slice, an
-  // output cannot be.
+TEST(Unstride, TensorGivenAndReturnedIsRebuiltAsAnOutputFedFromItsData) {
+  // A graph input (or a parameter) that is also an output: the graph returns its data unchanged,
+  // so it takes an output's layout, a permutation, and feeds its readers through the copy chain;
+  // a layout an output cannot take (a slice, an expand) leaves it strided.
   struct Case {
     std::string what;
-    bool also_output;
-    std::optional<ir_common::TensorShape> rebuilt;
+    ir_common::TensorLike given;
+    bool graph_input;
+    std::optional<std::vector<std::uint64_t>> rebuilt;
   };
   const Case cases[] = {
-      {"input only", false, unlabeled({3, 20})},
-      {"input and output", true, std::nullopt},
+      {"a transposed input", strided({4, 5}, {1, 4}), true, std::vector<std::uint64_t>{5, 4}},
+      {"a transposed parameter", with_data(strided({4, 5}, {1, 4}), 80), false,
+       std::vector<std::uint64_t>{5, 4}},
+      {"an input of every second element", strided({4, 5}, {20, 2}), true, std::nullopt},
+      {"a transposed input of every second element", strided({4, 5}, {2, 20}), true, std::nullopt},
+      {"a broadcast input", strided({4, 5}, {0, 1}), true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ir::Graph graph;
-    graph.add_tensor(strided({3, 5}, {20, 2}));
-    graph.add_tensor(plain({3, 5}));
-    graph.inputs = {ut(0)};
-    graph.outputs = {ut(1)};
-    if (c.also_output) graph.outputs.push_back(ut(0));
+    graph.add_tensor(c.given);
+    graph.add_tensor(plain({4, 5}));
+    if (c.graph_input) graph.inputs = {ut(0)};
+    graph.outputs = {ut(0), ut(1)};
     graph.add_operator(aten_op("relu", Aten(op::Relu{}), {ut(0)}, {ut(1)})).value();
     ASSERT_TRUE(unstride_graph(graph));
+    ASSERT_TRUE(graph.verify());
+    EXPECT_EQ(graph.outputs, (std::vector<TensorIndex>{ut(0), ut(1)}));
+    const TensorIndex read = only_operator_named(graph, "relu").option.first_input();
+    EXPECT_EQ(graph.get(read).shape, unlabeled({4, 5}));
+    const ir::Operator& feeding = graph.operator_at(*graph.producer(read));
     if (c.rebuilt) {
-      EXPECT_EQ(graph.get(ut(0)).shape, *c.rebuilt);
+      EXPECT_EQ(graph.get(ut(0)).shape, unlabeled(*c.rebuilt));
+      EXPECT_EQ(graph.get(ut(0)).buffer.checked_len(), c.given.buffer.checked_len());
+      EXPECT_EQ(feeding.option, ir::OperatorKind(aten_kind(Aten(op::PermuteCopy{{1, 0}}), {ut(0)}, {read})));
     } else {
-      EXPECT_NE(graph.get(ut(0)).shape.get_if<ir_common::StridedShape>(), nullptr);
+      EXPECT_EQ(graph.get(ut(0)).shape, c.given.shape);
+      EXPECT_EQ(feeding.option, ir::OperatorKind(ir::kind::Reshape{ut(0), read}));
     }
+    EXPECT_FALSE(graph.producer(ut(0)).has_value());
   }
 }
 
