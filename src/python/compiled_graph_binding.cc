@@ -1,11 +1,12 @@
 #include "python/compiled_graph_binding.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "driver/compiled_graph.h"
 #include "driver/compiled_ir.h"
+#include "driver/python_bytes.h"
 #include "python/boundary.h"
 
 namespace npu::python {
@@ -22,9 +23,10 @@ py::object optional_count(std::optional<std::uint64_t> count) {
 CompiledGraph deserialize_entry(const py::object& bytes, const py::object& tag) {
   if (!py::isinstance<py::bytes>(bytes)) throw py::type_error("argument 'bytes' must be bytes");
   if (!py::isinstance<py::str>(tag)) throw py::type_error("argument 'tag' must be str");
-  const std::string data = bytes.cast<std::string>();
-  const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                           data.size());
+  // Read in place: the caller holds the bytes object for the whole call.
+  const std::span<const std::uint8_t> view(
+      reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(bytes.ptr())),
+      static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
   return unwrap(CompiledGraph::deserialize(view, tag.cast<std::string>()));
 }
 
@@ -42,10 +44,7 @@ void bind_compiled_graph(py::module_& m) {
            [](const CompiledGraph& g) { return optional_count(g.cpu_task_num()); },
            "cpu_task_num($self)\n--\n\n")
       .def("serialize",
-           [](const CompiledGraph& g) {
-             const std::vector<std::uint8_t> bytes = unwrap(g.serialize());
-             return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-           },
+           [](const CompiledGraph& g) { return driver::to_python_bytes(unwrap(g.serialize())); },
            "serialize($self)\n--\n\n")
       // A copy of the IR (its tensor buffers shared, nothing else) and of the tag.
       .def("encapsulate",
