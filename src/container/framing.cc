@@ -9,19 +9,32 @@
 
 namespace npu::container {
 
-base::Result<std::vector<std::uint8_t>> encode_container(std::string_view json_text,
-                                                         const ir_common::NestedBufferMap& root) {
+base::Result<std::size_t> container_size(std::string_view json_text,
+                                         const ir_common::NestedBufferMap& root) {
   std::size_t map_size = NPU_TRY(encoded_size(root));
   auto size = base::try_add<std::size_t>(8, json_text.size());
   if (size) size = base::try_add(*size, map_size);
   if (!size) return base::make_error("container larger than memory");
+  return *size;
+}
+
+base::Status write_container(ByteSink& out, std::string_view json_text,
+                             const ir_common::NestedBufferMap& root) {
+  std::uint8_t length[8];
+  for (std::size_t i = 0; i < 8; ++i) length[i] = static_cast<std::uint8_t>(json_text.size() >> (8 * i));
+  NPU_TRY(out.write(length));
+  NPU_TRY(out.write({reinterpret_cast<const std::uint8_t*>(json_text.data()), json_text.size()}));
+  return write_nested_buffer_map(out, root);
+}
+
+base::Result<std::vector<std::uint8_t>> encode_container(std::string_view json_text,
+                                                         const ir_common::NestedBufferMap& root) {
+  const std::size_t size = NPU_TRY(container_size(json_text, root));
   std::vector<std::uint8_t> out;
-  out.reserve(*size);
-  std::uint64_t length = json_text.size();
-  for (std::size_t i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
-  out.insert(out.end(), json_text.begin(), json_text.end());
-  NPU_TRY(append_nested_buffer_map(out, root));
-  NPU_ASSERT_EQ_MSG("container size", out.size(), *size);
+  out.reserve(size);
+  VectorSink sink(out);
+  NPU_TRY(write_container(sink, json_text, root));
+  NPU_ASSERT_EQ_MSG("container size", out.size(), size);
   return out;
 }
 

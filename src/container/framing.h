@@ -9,12 +9,21 @@
 #include <vector>
 
 #include "base/result.h"
+#include "container/byte_sink.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
 namespace npu::container {
 
-// The container of a JSON text and its tensor data. The size is computed first and the output
-// allocated once at that size; a map nested too deep fails (nothing is returned then).
+// The exact size of the container of a JSON text and its tensor data; fails for a map nested too
+// deep or a size no memory can hold.
+base::Result<std::size_t> container_size(std::string_view json_text,
+                                         const ir_common::NestedBufferMap& root);
+// Writes that container: J, the text, then the map, each buffer's data as one piece. Fails as
+// container_size does, or when the sink fails.
+base::Status write_container(ByteSink& out, std::string_view json_text,
+                             const ir_common::NestedBufferMap& root);
+// The container in memory. The size is computed first and the output allocated once at that
+// size; nothing is returned on failure.
 base::Result<std::vector<std::uint8_t>> encode_container(std::string_view json_text,
                                                          const ir_common::NestedBufferMap& root);
 

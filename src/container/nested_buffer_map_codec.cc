@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 #include <span>
 #include <utility>
 
@@ -29,10 +30,10 @@ std::vector<const typename Table::value_type*> sorted_entries(const Table& table
   return entries;
 }
 
-void append_u64(std::vector<std::uint8_t>& out, std::uint64_t n) {
+base::Status write_u64(ByteSink& out, std::uint64_t n) {
   std::uint8_t bytes[8];
   for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<std::uint8_t>(n >> (8 * i));
-  out.insert(out.end(), bytes, bytes + 8);
+  return out.write(bytes);
 }
 
 base::Result<std::size_t> size_at(const NestedBufferMap& map, std::size_t depth) {
@@ -51,20 +52,20 @@ base::Result<std::size_t> size_at(const NestedBufferMap& map, std::size_t depth)
   return *size;
 }
 
-base::Status append_at(std::vector<std::uint8_t>& out, const NestedBufferMap& map, std::size_t depth) {
+base::Status write_at(ByteSink& out, const NestedBufferMap& map, std::size_t depth) {
   if (depth > kMaxBufferMapDepth) return too_deep();
-  append_u64(out, map.buffers.size());
+  NPU_TRY(write_u64(out, map.buffers.size()));
   for (const auto* entry : sorted_entries(map.buffers)) {
     std::span<const std::byte> data = entry->second.as_bytes();
-    append_u64(out, entry->first);
-    append_u64(out, data.size());
-    const auto* first = reinterpret_cast<const std::uint8_t*>(data.data());
-    out.insert(out.end(), first, first + data.size());
+    NPU_TRY(write_u64(out, entry->first));
+    NPU_TRY(write_u64(out, data.size()));
+    // The one copy of the tensor's data, straight from its buffer.
+    NPU_TRY(out.write({reinterpret_cast<const std::uint8_t*>(data.data()), data.size()}));
   }
-  append_u64(out, map.children.size());
+  NPU_TRY(write_u64(out, map.children.size()));
   for (const auto* entry : sorted_entries(map.children)) {
-    append_u64(out, entry->first);
-    NPU_TRY(append_at(out, entry->second, depth + 1));
+    NPU_TRY(write_u64(out, entry->first));
+    NPU_TRY(write_at(out, entry->second, depth + 1));
   }
   return {};
 }
@@ -95,8 +96,8 @@ base::Result<NestedBufferMap> read_at(ByteReader& reader, std::size_t depth) {
 
 base::Result<std::size_t> encoded_size(const NestedBufferMap& map) { return size_at(map, 1); }
 
-base::Status append_nested_buffer_map(std::vector<std::uint8_t>& out, const NestedBufferMap& map) {
-  return append_at(out, map, 1);
+base::Status write_nested_buffer_map(ByteSink& out, const NestedBufferMap& map) {
+  return write_at(out, map, 1);
 }
 
 base::Result<NestedBufferMap> read_nested_buffer_map(ByteReader& reader) { return read_at(reader, 1); }

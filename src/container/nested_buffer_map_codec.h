@@ -9,11 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "base/json_value.h"
 #include "base/result.h"
 #include "container/byte_reader.h"
+#include "container/byte_sink.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
 namespace npu::container {
@@ -31,9 +31,9 @@ inline constexpr std::uint64_t kMaxReservedChildEntries = 14563;
 // The exact number of bytes the map encodes to; fails for a map nested deeper than
 // kMaxBufferMapDepth.
 base::Result<std::size_t> encoded_size(const ir_common::NestedBufferMap& map);
-// Appends the encoding; `out` is expected to have room reserved (see encoded_size).
-base::Status append_nested_buffer_map(std::vector<std::uint8_t>& out,
-                                      const ir_common::NestedBufferMap& map);
+// Writes the encoding, exactly encoded_size bytes, each buffer's data as one piece; fails for a
+// map nested too deep or when the sink fails.
+base::Status write_nested_buffer_map(ByteSink& out, const ir_common::NestedBufferMap& map);
 
 // Reads one map at the reader's position. Fails with "io error: unexpected end of file" when a
 // count, length or data block runs past the input, and with a depth error past

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/assert.h"
 #include "base/from_value.h"
 #include "base/json_writer.h"
 #include "container/framing.h"
@@ -134,29 +135,77 @@ base::Result<VelmoraIR, base::FromValueError> VelmoraIR::from_value(const base::
   return FromValueError::unknown_enum_variant();
 }
 
-base::Result<std::vector<std::uint8_t>> VelmoraIR::to_bytes() const {
-  // The copy shares tensor data with this value, which keeps its own.
-  VelmoraIR copy = *this;
-  const NestedBufferMap buffers = take_from_ir(copy);
-  const Level& level = kLevels[copy.value.index()];
-  base::JsonWriter w(128);
-  w.begin_variant(level.name);
-  level.write(w, copy.value);
-  w.end_variant();
-  std::vector<std::uint8_t> bytes = NPU_TRY(encode_container(w.text(), buffers));
-  NPU_TRY(from_bytes(bytes));
+namespace {
+
+// The reading half of from_bytes, after the frame is split: parse, read, put the data back.
+base::Result<VelmoraIR> read_parts(std::string_view json_text, NestedBufferMap buffers) {
+  auto value = base::parse_json_text(json_text);
+  if (value.is_error()) return std::move(value).error();
+  auto ir = VelmoraIR::from_value(*value);
+  if (ir.is_error()) return base::make_error(ir.error().to_string());
+  VelmoraIR read = std::move(ir).value();
+  NPU_TRY(kLevels[read.value.index()].put(read.value, std::move(buffers)));
+  return read;
+}
+
+}  // namespace
+
+PreparedContainer::PreparedContainer(std::unique_ptr<base::JsonWriter> text,
+                                     ir_common::NestedBufferMap buffers, std::size_t size)
+    : text_(std::move(text)), buffers_(std::move(buffers)), size_(size) {}
+PreparedContainer::PreparedContainer(PreparedContainer&&) noexcept = default;
+PreparedContainer& PreparedContainer::operator=(PreparedContainer&&) noexcept = default;
+PreparedContainer::~PreparedContainer() = default;
+
+base::Status PreparedContainer::write(ByteSink& out) const {
+  return write_container(out, text_->text(), buffers_);
+}
+
+void PreparedContainer::write_into(std::span<std::uint8_t> out) const {
+  NPU_ASSERT_EQ_MSG("container size", out.size(), size_);
+  SpanSink sink(out);
+  write(sink).value();  // memory takes every piece; the depth was checked when sizing
+  NPU_ASSERT_EQ_MSG("container bytes left unwritten", sink.remaining(), std::size_t{0});
+}
+
+std::vector<std::uint8_t> PreparedContainer::to_bytes() const {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(size_);
+  VectorSink sink(bytes);
+  write(sink).value();  // memory takes every piece; the depth was checked when sizing
+  NPU_ASSERT_EQ_MSG("container size", bytes.size(), size_);
   return bytes;
+}
+
+base::Result<PreparedContainer> VelmoraIR::prepare_container() const& {
+  // The copy shares tensor data with this value, which keeps its own.
+  return VelmoraIR(*this).prepare_container();
+}
+
+base::Result<PreparedContainer> VelmoraIR::prepare_container() && {
+  NestedBufferMap buffers = take_from_ir(*this);
+  const Level& level = kLevels[value.index()];
+  auto text = std::make_unique<base::JsonWriter>(128);
+  text->begin_variant(level.name);
+  level.write(*text, value);
+  text->end_variant();
+  // The text holds all that is needed of the records now; they go before the check reads its
+  // own, so the two never take memory at once.
+  value = Value();
+  const std::size_t size = NPU_TRY(container_size(text->text(), buffers));
+  // The self-check reads what the frame will hold: this text, and the data put back through
+  // handles that share the buffers, so checking copies none of their bytes.
+  NPU_TRY(read_parts(text->text(), buffers));
+  return PreparedContainer(std::move(text), std::move(buffers), size);
+}
+
+base::Result<std::vector<std::uint8_t>> VelmoraIR::to_bytes() const {
+  return NPU_TRY(prepare_container()).to_bytes();
 }
 
 base::Result<VelmoraIR> VelmoraIR::from_bytes(std::span<const std::uint8_t> bytes) {
   ContainerParts parts = NPU_TRY(read_container_parts(bytes));
-  auto value = base::parse_json_text(parts.json_text);
-  if (value.is_error()) return std::move(value).error();
-  auto ir = from_value(*value);
-  if (ir.is_error()) return base::make_error(ir.error().to_string());
-  VelmoraIR read = std::move(ir).value();
-  NPU_TRY(kLevels[read.value.index()].put(read.value, std::move(parts.buffers)));
-  return read;
+  return read_parts(parts.json_text, std::move(parts.buffers));
 }
 
 }  // namespace npu::container

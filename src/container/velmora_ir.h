@@ -6,33 +6,73 @@
 // (velmora_ir.cc) holds each level's steps: write its payload, read it, take its tensor data out
 // and put it back.
 //
-// to_bytes copies the value (sharing tensor data), takes the data out of the copy by the
-// level's nesting rule, writes {"Level":payload}, frames text and data at their exact size and
-// reads the result back once: a container it returns always reads back, and a value that does
-// not (a non-finite float written as null) is refused with the reader's error. from_bytes
-// splits the frame, parses the text, reads the value and puts the data back. Neither adds
-// context of its own; callers say what they were doing.
+// prepare_container copies the value (sharing tensor data), takes the data out of the copy by the
+// level's nesting rule, writes {"Level":payload} and reads text and data back once, as from_bytes
+// would read them from the frame: a container it hands out always reads back, and a value that
+// does not (a non-finite float written as null) is refused with the reader's error. Nothing of
+// the data is copied before the container is written, once per buffer, into memory sized for it
+// (to_bytes, or the caller's own) or into a file. from_bytes splits the frame, parses the text,
+// reads the value and puts the data back. None adds context of its own; callers say what they
+// were doing.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <variant>
 #include <vector>
 
 #include "base/json_value.h"
 #include "base/result.h"
+#include "container/byte_sink.h"
 #include "container/dfg_payloads.h"
 #include "container/edf/edf_graph.h"
 #include "container/lir/lir_program.h"
 #include "ir/graph/graph.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
+namespace npu::base {
+class JsonWriter;
+}
+
 namespace npu::container {
+
+// A value's container, checked to read back and not yet written: the JSON text and the tensor
+// data taken out of the value (its buffers shared, not copied), with the container's exact size.
+class PreparedContainer {
+ public:
+  PreparedContainer(PreparedContainer&&) noexcept;
+  PreparedContainer& operator=(PreparedContainer&&) noexcept;
+  ~PreparedContainer();
+
+  std::size_t size() const { return size_; }
+  // Writes the size() bytes of the container; fails only when the sink does.
+  base::Status write(ByteSink& out) const;
+  // Fills memory of exactly size() bytes; another size stops the call.
+  void write_into(std::span<std::uint8_t> out) const;
+  // The container in a vector allocated once at its size.
+  std::vector<std::uint8_t> to_bytes() const;
+
+ private:
+  friend struct VelmoraIR;
+  PreparedContainer(std::unique_ptr<base::JsonWriter> text, ir_common::NestedBufferMap buffers,
+                    std::size_t size);
+
+  // The writer that wrote the text, kept rather than copied out.
+  std::unique_ptr<base::JsonWriter> text_;
+  ir_common::NestedBufferMap buffers_;
+  std::size_t size_;
+};
 
 struct VelmoraIR {
   using Value = std::variant<ir::Graph, LoweredGraph, ClusteredGraph, Lir, ResourceLir, EdfGraph>;
   Value value;
 
   bool operator==(const VelmoraIR&) const = default;
+  base::Result<PreparedContainer> prepare_container() const&;
+  // The same from a value the caller gives up (a copy made for writing), which is not copied
+  // again.
+  base::Result<PreparedContainer> prepare_container() &&;
   base::Result<std::vector<std::uint8_t>> to_bytes() const;
   static base::Result<VelmoraIR> from_bytes(std::span<const std::uint8_t> bytes);
   // The first level name present as a key decides; a bare level name lacks its content, another

@@ -40,13 +40,13 @@ py::object obtain_graph_module(const CompileRequest& request, const py::dict& in
   return request.model;
 }
 
-// The DFG as the compiler's model, written in place (its data is not copied).
+// The DFG as the compiler's model: the container in memory, each buffer copied into it once.
 bridge::Model dfg_to_model(const ir::Graph& dfg) {
-  auto bytes = container::VelmoraIR{dfg}.to_bytes();
-  if (bytes.is_error()) {
-    throw std::runtime_error(fmt::format(messages::kSerializeDfg, bytes.error().message()));
+  auto prepared = container::VelmoraIR{dfg}.prepare_container();
+  if (prepared.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kSerializeDfg, prepared.error().message()));
   }
-  return bridge::Model::from_bytes(std::move(bytes).value(), bridge::ModelFormat::Dfg);
+  return bridge::Model::from_bytes(prepared->to_bytes(), bridge::ModelFormat::Dfg);
 }
 
 }  // namespace
@@ -76,12 +76,20 @@ CompileResult compile_impl(CompileRequest request) {
   if (target == TargetIr::Fx) return graph_module;
 
   ir::Graph dfg = pyutil::unwrap(import_dfg(graph_module, request.ignore_compile_error));
+  if (target == TargetIr::Dfg) {
+    if (dump) {
+      // Nothing else needs the container, so it goes straight to the file.
+      stream_dfg_dump(*dump, dfg);
+      write_dfg_dot_dump(*dump, dfg);
+    }
+    return CompiledGraph::from_dfg(std::move(dfg), request.dump_tag);
+  }
+  // With dumping, the file and the compiler's model are the same bytes.
   std::optional<std::vector<std::uint8_t>> dfg_bytes;
   if (dump) {
     dfg_bytes = write_dfg_dump(*dump, dfg);
-    if (target == TargetIr::Dfg || target == TargetIr::DfgEdf) write_dfg_dot_dump(*dump, dfg);
+    if (target == TargetIr::DfgEdf) write_dfg_dot_dump(*dump, dfg);
   }
-  if (target == TargetIr::Dfg) return CompiledGraph::from_dfg(std::move(dfg), request.dump_tag);
 
   bridge::Model model =
       dfg_bytes ? bridge::Model::from_bytes(std::move(*dfg_bytes), bridge::ModelFormat::Dfg)

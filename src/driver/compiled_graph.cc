@@ -67,10 +67,12 @@ base::Result<CompiledGraph> CompiledGraph::deserialize(std::span<const std::uint
   return CompiledGraph(std::move(ir).value(), std::move(tag));
 }
 
-base::Result<std::vector<std::uint8_t>> CompiledGraph::serialize() const {
-  auto bytes = ir_.to_bytes();
-  if (bytes.is_error()) return base::make_error(fmt::format(messages::kSerialize, bytes.error().message()));
-  return bytes;
+base::Result<container::PreparedContainer> CompiledGraph::serialize() const {
+  auto prepared = ir_.prepare_container();
+  if (prepared.is_error()) {
+    return base::make_error(fmt::format(messages::kSerialize, prepared.error().message()));
+  }
+  return prepared;
 }
 
 }  // namespace npu::driver

@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "base/result.h"
 #include "container/velmora_ir.h"
@@ -36,9 +35,9 @@ class CompiledGraph {
   std::optional<std::uint64_t> npu_task_num() const;
   std::optional<std::uint64_t> cpu_task_num() const;
 
-  // The container bytes (the tag is not part of them), or "fail to serialize: " with the
-  // writer's message.
-  base::Result<std::vector<std::uint8_t>> serialize() const;
+  // The container, checked and ready to be written into the caller's memory (the tag is not
+  // part of it), or "fail to serialize: " with the writer's message.
+  base::Result<container::PreparedContainer> serialize() const;
 
   const container::VelmoraIR& ir() const { return ir_; }
   const std::optional<std::string>& tag() const { return tag_; }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "container/velmora_ir.h"
+#include "driver/container_file.h"
 #include "driver/messages.h"
 #include "pyutil/boundary.h"
 #include "ir/graph/graph_logging.h"
@@ -70,18 +71,35 @@ bool write_dump_bytes(const std::filesystem::path& file, const std::vector<std::
   return static_cast<bool>(out);
 }
 
+container::PreparedContainer prepare_dfg_dump(const ir::Graph& dfg) {
+  auto prepared = container::VelmoraIR{dfg}.prepare_container();
+  if (prepared.is_error()) {
+    throw std::runtime_error(fmt::format(messages::kSerialize, prepared.error().message()));
+  }
+  return std::move(prepared).value();
+}
+
+std::filesystem::path dfg_dump_file(const DumpOptions& dump) {
+  return std::filesystem::path(dump.path) / (dump.tag + ".dfg");
+}
+
+[[noreturn]] void throw_dfg_dump_failed(const std::filesystem::path& file) {
+  throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
-  auto bytes = container::VelmoraIR{dfg}.to_bytes();
-  if (bytes.is_error()) {
-    throw std::runtime_error(fmt::format(messages::kSerialize, bytes.error().message()));
-  }
-  const std::filesystem::path file = std::filesystem::path(dump.path) / (dump.tag + ".dfg");
-  if (!write_dump_bytes(file, *bytes)) {
-    throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
-  }
-  return std::move(bytes).value();
+  std::vector<std::uint8_t> bytes = prepare_dfg_dump(dfg).to_bytes();
+  const std::filesystem::path file = dfg_dump_file(dump);
+  if (!write_dump_bytes(file, bytes)) throw_dfg_dump_failed(file);
+  return bytes;
+}
+
+void stream_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
+  const container::PreparedContainer prepared = prepare_dfg_dump(dfg);
+  const std::filesystem::path file = dfg_dump_file(dump);
+  if (!write_container_file(file, prepared)) throw_dfg_dump_failed(file);
 }
 
 void write_lir_dump(const DumpOptions& dump, const std::vector<std::uint8_t>& bytes) {

@@ -31,9 +31,13 @@ void create_dump_directory(const DumpOptions& dump);
 void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
 
 // Writes "<tag>.dfg", the graph as an IR container, replacing an existing file, and returns the
-// bytes written. A graph the writer refuses raises RuntimeError "fail to serialize: ", a failed
-// write "fail to dump out a dfg into <path>: " with the system's text.
+// bytes written, which the caller goes on to use. A graph the writer refuses raises RuntimeError
+// "fail to serialize: ", a failed write "fail to dump out a dfg into <path>: " with the system's
+// text.
 std::vector<std::uint8_t> write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
+// The same file and failures, streamed from the graph's buffers: no image of the container is
+// held in memory.
+void stream_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
 
 // Writes "<dump path>/<tag>.lir", the intermediate LIR's container bytes, replacing an existing
 // file; a failed write raises RuntimeError "fail to dump out a lir into <path>: " with the

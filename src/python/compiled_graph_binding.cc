@@ -1,11 +1,12 @@
 #include "python/compiled_graph_binding.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "driver/compiled_graph.h"
 #include "driver/compiled_ir.h"
+#include "driver/python_bytes.h"
 #include "pyutil/boundary.h"
 
 namespace npu::python {
@@ -22,9 +23,10 @@ py::object optional_count(std::optional<std::uint64_t> count) {
 CompiledGraph deserialize_entry(const py::object& bytes, const py::object& tag) {
   if (!py::isinstance<py::bytes>(bytes)) throw py::type_error("argument 'bytes' must be bytes");
   if (!py::isinstance<py::str>(tag)) throw py::type_error("argument 'tag' must be str");
-  const std::string data = bytes.cast<std::string>();
-  const std::span<const std::uint8_t> view(reinterpret_cast<const std::uint8_t*>(data.data()),
-                                           data.size());
+  // Read in place: the caller holds the bytes object for the whole call.
+  const std::span<const std::uint8_t> view(
+      reinterpret_cast<const std::uint8_t*>(PyBytes_AS_STRING(bytes.ptr())),
+      static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.ptr())));
   return pyutil::unwrap(CompiledGraph::deserialize(view, tag.cast<std::string>()));
 }
 
@@ -43,8 +45,7 @@ void bind_compiled_graph(py::module_& m) {
            "cpu_task_num($self)\n--\n\n")
       .def("serialize",
            [](const CompiledGraph& g) {
-             const std::vector<std::uint8_t> bytes = pyutil::unwrap(g.serialize());
-             return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+             return driver::to_python_bytes(pyutil::unwrap(g.serialize()));
            },
            "serialize($self)\n--\n\n")
       .def_static("deserialize", &deserialize_entry, "deserialize(bytes, tag)\n--\n\n")

@@ -23,7 +23,8 @@ using ir_common::NestedBufferMap;
 
 std::vector<std::uint8_t> encode_map(const NestedBufferMap& map) {
   std::vector<std::uint8_t> out;
-  EXPECT_TRUE(append_nested_buffer_map(out, map).has_value());
+  VectorSink sink(out);
+  EXPECT_TRUE(write_nested_buffer_map(sink, map).has_value());
   return out;
 }
 

@@ -2,6 +2,7 @@
 // the nesting of the data, and the reader's failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "aten/aten.h"
 #include "base/debug.h"
+#include "base/panic.h"
 #include "base/from_value.h"
 #include "base/json_writer.h"
 #include "container/velmora_ir.h"
@@ -173,6 +175,50 @@ TEST(VelmoraIrBytes, SharedDataIsWrittenPerTensorAndNotSharedAfterReading) {
   const Graph& graph = std::get<Graph>(read->value);
   EXPECT_FALSE(graph.tensors.get(ti(0)).buffer.shares_storage_with(graph.tensors.get(ti(1)).buffer));
   EXPECT_EQ(graph.tensors.get(ti(1)).buffer.size(), 1000u);
+}
+
+// Keeps every piece it is given, with the address it came from.
+struct RecordingSink final : ByteSink {
+  std::vector<std::uint8_t> bytes;
+  std::vector<const std::uint8_t*> sources;
+  base::Status write(std::span<const std::uint8_t> piece) override {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
+    sources.push_back(piece.data());
+    return {};
+  }
+};
+
+void collect_data(const ir_common::NestedBufferMap& map, std::vector<const std::uint8_t*>& out) {
+  for (const auto& [index, buffer] : map.buffers) {
+    if (buffer.size() != 0) out.push_back(reinterpret_cast<const std::uint8_t*>(buffer.as_bytes().data()));
+  }
+  for (const auto& [key, child] : map.children) collect_data(child, out);
+}
+
+TEST(VelmoraIrBytes, PreparedContainerCopiesEachBufferOnceStraightFromItsMemory) {
+  const VelmoraIR ir{nested_dfg()};
+  const std::vector<std::uint8_t> expected = ir.to_bytes().value();
+  const PreparedContainer prepared = ir.prepare_container().value();
+  ASSERT_EQ(prepared.size(), expected.size());
+
+  RecordingSink sink;
+  ASSERT_TRUE(prepared.write(sink).has_value());
+  EXPECT_EQ(sink.bytes, expected);
+  // Every tensor's data, at every nesting level, reaches the sink once, from the tensor's own
+  // block: nothing was copied on the way.
+  VelmoraIR copy = ir;
+  std::vector<const std::uint8_t*> data;
+  collect_data(take_from_ir(copy), data);
+  ASSERT_EQ(data.size(), 6u);  // two tensors with data in each of the three graphs
+  for (const std::uint8_t* block : data) {
+    EXPECT_EQ(std::count(sink.sources.begin(), sink.sources.end(), block), 1);
+  }
+
+  std::vector<std::uint8_t> memory(prepared.size());
+  prepared.write_into(memory);
+  EXPECT_EQ(memory, expected);
+  std::vector<std::uint8_t> short_by_one(prepared.size() - 1);
+  EXPECT_THROW(prepared.write_into(short_by_one), base::Panic);
 }
 
 constexpr std::string_view kOneTensorDfg =

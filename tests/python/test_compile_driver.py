@@ -250,6 +250,7 @@ def test_compiled_graph_cannot_be_made_from_python():
 def test_a_dfg_result_reads_back_from_its_bytes():
     cg = native_compiler.compile(AddParameter(), [x()], target_ir="DFG")
     data = cg.serialize()
+    assert type(data) is bytes
     again = native_compiler.CompiledGraph.deserialize(data, "u")
     for graph in (cg, again):
         assert graph.is_edf() is False
