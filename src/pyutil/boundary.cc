@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include <mutex>
-
 #include "base/panic.h"
 
 namespace py = pybind11;
@@ -94,11 +92,11 @@ void set_python_error(std::exception_ptr error) {
 }
 
 void install_boundary() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    py::register_exception_translator([](std::exception_ptr p) {
-      if (p) set_python_error(p);
-    });
+  // Local to the module being initialised: every extension module links its own copy of this
+  // boundary, and a translator of another module's copy could not tell this copy's held Python
+  // errors from reports (their classes are distinct), so each module translates what it throws.
+  py::register_local_exception_translator([](std::exception_ptr p) {
+    if (p) set_python_error(p);
   });
   // The runtime module that holds PanicException, so that it can be imported by name.
   py::dict modules = py::module_::import("sys").attr("modules");

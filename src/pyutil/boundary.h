@@ -35,7 +35,8 @@ class ArgumentError : public std::invalid_argument {
 // The PanicException class, created on first use in the module native_compiler_runtime.
 PyObject* panic_exception_type();
 
-// Installs the translator with pybind11 (once per process) and registers the runtime module.
+// Installs the translator for the extension module being initialised (local to it) and
+// registers the runtime module.
 void install_boundary();
 
 // Sets the Python error for the exception in flight; used by entry points outside pybind11.

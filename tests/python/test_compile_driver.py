@@ -197,6 +197,24 @@ def test_extension_package_is_imported_on_first_use_and_retried():
     assert out == "ImportError velmora_torch_ext\nTrue\n"
 
 
+def test_a_python_error_keeps_its_class_whichever_module_was_imported_last():
+    # Each module links its own copy of the error boundary; torch_gm_rs imported after
+    # native_compiler once turned native_compiler's held Python errors into RuntimeError.
+    out = run_isolated("""
+        import native_compiler, torch_gm_rs, torch
+        sys.path.insert(0, REPO_PYTHON)
+        import velmora_torch_ext
+        meta = torch.nn.Linear(3, 2, device="meta")
+        gm = velmora_torch_ext.trace_module(meta, [torch.empty(2, 3, device="meta")], {})
+        try:
+            native_compiler.compile(gm, [torch.rand(2, 3)], target_ir="dfg", skip_trace=True,
+                                    skip_preprocess=True)
+        except ValueError as error:
+            print("ValueError", str(error).split(",")[0])
+    """)
+    assert out == "ValueError tensor `_param_constant0` is on the meta device\n"
+
+
 def test_skip_trace_calls_preprocess_with_two_positional_arguments():
     out = run_isolated("""
         import types, native_compiler
