@@ -222,5 +222,42 @@ TEST(LowLevelAxisWalks, SetsAndRanges) {
   EXPECT_FALSE(ranges_fit_axes(std::vector<TaggedPair>{{a, {kMaxU64, 2}}}, in_slice_five));
 }
 
+TEST(LowLevelAxisWalks, RepeatsExtentsAndBaseTags) {
+  const AxisTag a = AxisTag::labelled("A");
+  const AxisTag b = AxisTag::labelled("B");
+  AxisCounts counts{{a, 2}, {b, 1}, {AxisTag::broadcast(), 0}, {AxisTag::labelled("C"), 5}};
+  keep_repeated_axis_counts(counts);
+  EXPECT_EQ(counts, (AxisCounts{{a, 2}, {AxisTag::labelled("C"), 5}}));
+  AxisCounts singles{{a, 1}, {b, 1}};
+  keep_repeated_axis_counts(singles);
+  EXPECT_TRUE(singles.empty());
+
+  const TagSize strided = strided_ax("H", 4, 3);        // 12
+  const TagSize broadcast{AxisTag::broadcast(), 8};    // stride 1: 8
+  // The record's own stride, not its sparse axis's: 5 x 2.
+  const TagSize sparse{AxisTag::sparse_label_stride({{"s"}, 4, 3}, "S", 5), 2};
+  const TagSize huge = strided_ax("H", kMaxU64, 2);    // past 64 bits
+  const std::vector<const TagSize*> group{&strided, &broadcast, &sparse};
+  EXPECT_EQ(max_axis_extent(7, {}), 7u);
+  EXPECT_EQ(max_axis_extent(7, group), 12u);
+  EXPECT_EQ(max_axis_extent(20, group), 20u);
+  EXPECT_EQ(max_axis_extent(7, std::vector<const TagSize*>{&broadcast, &sparse}), 10u);
+  EXPECT_EQ(max_axis_extent(7, std::vector<const TagSize*>{&huge}), kMaxU64);
+
+  // The tag's label is cut before its first "/"; the records' tags are compared whole.
+  using Sliding = std::pair<AxisTag, int>;
+  const std::vector<Sliding> slidings{{AxisTag::labelled("H"), 0},
+                                      {AxisTag::label_stride("W", 1), 1}};
+  EXPECT_TRUE(contains_tag<Sliding>(slidings, AxisTag::labelled("H/o")));
+  EXPECT_TRUE(contains_tag<Sliding>(slidings, AxisTag::labelled("H")));
+  EXPECT_TRUE(contains_tag<Sliding>(slidings, AxisTag::label_stride("W/i", 4)));
+  EXPECT_FALSE(contains_tag<Sliding>(slidings, AxisTag::label_stride("H", 1)));
+  EXPECT_FALSE(contains_tag<Sliding>(slidings, AxisTag::labelled("W")));
+  const std::vector<TagSize> axes{ax("C", 4)};
+  EXPECT_TRUE(contains_tag<TagSize>(axes, AxisTag::labelled("C/f")));
+  EXPECT_FALSE(contains_tag<TagSize>(axes, AxisTag::labelled("CC")));
+  EXPECT_FALSE(contains_tag<TagSize>({}, AxisTag::labelled("C")));
+}
+
 }  // namespace
 }  // namespace npu::ir::verify_testing
