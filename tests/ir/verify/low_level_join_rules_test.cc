@@ -1,7 +1,8 @@
 // The rules of LowLevelConcatenation, LowLevelJoin, LowLevelIntraPad and LowLevelTranspose2, and
 // the axis walks they use, as tables over small lowered tensors: each message in rule order, the
-// join's late output lookup, unit axes ignored by the transpose, sorted sets in its messages, and
-// the limits refused with a report (kinds without positional sizes, sums beyond 64 bits).
+// join's late output lookup, unit axes ignored by the transpose, its repeated tags counted,
+// sorted sets in its messages, and the limits refused with a report (kinds without positional
+// sizes, sums beyond 64 bits).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -194,6 +195,25 @@ TEST(LowLevelTranspose2Rules, AxesSlicesTailsAndBroadcast) {
        "in-slice axes should be same to use `LowLevelTranspose2`: input_in_slice_tail_shape ({("
        "Label { inner: AxisTagLabel { inner: \"H\" } }, 8), (Label { inner: AxisTagLabel { inner: \"W\" } }, 16)}) != output_in_slice_tail_shape ({("
        "Label { inner: AxisTagLabel { inner: \"H\" } }, 4), (Label { inner: AxisTagLabel { inner: \"W\" } }, 16)})"},
+      {"a repeated axis against a single one",
+       transposed({{}, {}, {ax("W", 16), ax("W", 16)}, {}}, {{}, {}, {ax("W", 16)}, {}}),
+       transpose({}, {}),
+       "in-slice axes should be same to use `LowLevelTranspose2`: input_repeated_axis_counts ({"
+       "Label { inner: AxisTagLabel { inner: \"W\" } }: 2}) != output_repeated_axis_counts ({})"},
+      {"a tag repeated three times against twice",
+       transposed({{}, {}, {ax("W", 16), ax("W", 8)}, {}},
+                  {{}, {}, {ax("W", 8), ax("W", 16)}, {ax("W", 8)}}),
+       transpose({}, {}),
+       "in-slice axes should be same to use `LowLevelTranspose2`: input_repeated_axis_counts ({"
+       "Label { inner: AxisTagLabel { inner: \"W\" } }: 2}) != output_repeated_axis_counts ({"
+       "Label { inner: AxisTagLabel { inner: \"W\" } }: 3})"},
+      {"the same repeats in another order",
+       transposed({{}, {}, {ax("W", 16), ax("H", 8), ax("W", 8)}, {}},
+                  {{}, {}, {ax("W", 8), ax("H", 8)}, {ax("W", 16)}}),
+       transpose({}, {}), ""},
+      {"a repeat of a unit axis does not count",
+       transposed({{}, {}, {ax("W", 16), ax("W", 1)}, {}}, {{}, {}, {ax("W", 16)}, {}}),
+       transpose({}, {}), ""},
       {"slice beyond 64 bits", tail16, transpose({{w, {kMaxU64, 1}}}, {}),
        "slice: 18446744073709551615 + 1 exceeds 64 bits"},
       {"labeled input", tensors_at({{0, labeled({{Axis::Channel, 4}})}, {1, rows(4)}}),
