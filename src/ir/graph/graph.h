@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -203,9 +204,11 @@ struct Graph final : ir_common::TensorLookup {
 
   // ---- Graphviz (graphviz_cluster.cc) ----
   // The graph as the graphviz cluster `id` titled `title`: the tensors no operator touches, then
-  // the operators' own cluster, named after `id` with "_subgraph0".
-  std::string write_cluster(std::string_view id, std::string_view title) const;
-  // Appends write_cluster's text to `out`.
+  // the operators' own cluster, named after `id` with "_subgraph0", to which `marks` and
+  // `sequence` are handed (OperatorGroup::write_cluster).
+  std::string write_cluster(const OperatorMarks* marks, std::span<const OperatorIndex> sequence,
+                            std::string_view id, std::string_view title) const;
+  // Appends write_cluster's text, without marks or sequence, to `out`.
   void write_graphviz(std::string& out, std::string_view id, std::string_view title) const;
 
   // ---- Rewiring (rewiring.cc) ----

@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +36,9 @@ class TensorLikeMap;
 namespace npu::ir {
 
 struct Graph;
+
+// Notes on operators that a graphviz drawing of their group shows beside them, by index.
+using OperatorMarks = std::map<OperatorIndex, std::string>;
 
 struct OperatorGroup {
   using Map = OperatorMap;
@@ -94,8 +99,12 @@ struct OperatorGroup {
   // The graphviz cluster `id` captioned `label`: each operator's node with the nodes of the
   // tensors it reads and writes and an edge per operand, dotted gray where `graph` has not
   // registered the operator as that tensor's consumer or producer. `tensors` is the map of
-  // `graph`, which owns the group (graph/graphviz_cluster.cc).
+  // `graph`, which owns the group (graph/graphviz_cluster.cc). With `marks`, each marked operator
+  // is drawn as a red box with its note beside it and the operators are kept in index order;
+  // `sequence` adds numbered edges between consecutive listed operators. With neither (null and
+  // empty) the text is the plain drawing.
   std::string write_cluster(const ir_common::TensorLikeMap& tensors, const Graph& graph,
+                            const OperatorMarks* marks, std::span<const OperatorIndex> sequence,
                             std::string_view label, std::string_view id) const;
 
   bool operator==(const OperatorGroup&) const = default;

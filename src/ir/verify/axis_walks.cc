@@ -1,5 +1,6 @@
 #include "ir/verify/axis_walks.h"
 
+#include <limits>
 #include <optional>
 
 #include "base/checked.h"
@@ -48,6 +49,21 @@ bool contains_tagged_axis(const ir_common::BufferShape& shape, const ir_common::
     }
   }
   return false;
+}
+
+void keep_repeated_axis_counts(AxisCounts& counts) {
+  std::erase_if(counts, [](const auto& entry) { return entry.second < 2; });
+}
+
+std::uint64_t max_axis_extent(std::uint64_t start, std::span<const ir_common::TagSize* const> axes) {
+  std::uint64_t extent = start;
+  for (const ir_common::TagSize* axis : axes) {
+    const std::uint64_t stride = axis->tag.stride_opt().value_or(1);
+    const std::uint64_t product =
+        base::try_mul(stride, axis->size).value_or(std::numeric_limits<std::uint64_t>::max());
+    extent = std::max(extent, product);
+  }
+  return extent;
 }
 
 }  // namespace npu::ir

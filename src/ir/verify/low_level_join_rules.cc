@@ -17,6 +17,7 @@
 #include "ir/verify/messages.h"
 #include "ir/verify/shared_checks.h"
 #include "ir_common/shapes/buffer_rules.h"
+#include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/shape_queries.h"
 
@@ -119,27 +120,37 @@ std::optional<BufferShape> low_level_buffer_of(const TensorShape& shape) {
 
 using SlicedAxes = std::set<std::pair<AxisTag, std::uint64_t>>;
 
-// The (tag, size) of each in-slice and tail axis, a sliced axis taking the size of its first
-// slice entry; the entry must lie within the axis.
-base::Result<SlicedAxes> transpose_sliced_axes(const BufferShape& shape, const kind::AxisPairList& slices,
-                                     std::string_view invalid) {
+// One side of a transpose after its slices: the (tag, size) set of its in-slice and tail axes,
+// and how often each tag occurs among them, which the set cannot tell.
+struct TransposeSide {
   SlicedAxes axes;
+  AxisCounts repeated;
+};
+
+// The (tag, size) of each in-slice and tail axis, a sliced axis taking the size of its first
+// slice entry; the entry must lie within the axis. Unit axes do not change a layout and are left
+// out of both the set and the counts.
+base::Result<TransposeSide> transpose_side(const BufferShape& shape,
+                                           const kind::AxisPairList& slices,
+                                           std::string_view invalid) {
+  TransposeSide side;
   for (const TagSize& axis : ir_common::slice_axes(shape)) {
     const auto entry = std::find_if(slices.begin(), slices.end(),
                                     [&](const auto& s) { return s.first == axis.tag; });
-    if (entry == slices.end()) {
-      axes.emplace(axis.tag, axis.size);
-      continue;
+    std::uint64_t size = axis.size;
+    if (entry != slices.end()) {
+      const auto [offset, sliced] = entry->second;
+      const std::optional<std::uint64_t> end = base::try_add(offset, sliced);
+      if (!end) return join_rule_error(msg::kLowLevelSumOverflow, "slice", offset, sliced);
+      if (axis.size < *end) return base::make_error(std::string(invalid));
+      size = sliced;
     }
-    const auto [offset, size] = entry->second;
-    const std::optional<std::uint64_t> end = base::try_add(offset, size);
-    if (!end) return join_rule_error(msg::kLowLevelSumOverflow, "slice", offset, size);
-    if (axis.size < *end) return base::make_error(std::string(invalid));
-    axes.emplace(axis.tag, size);
+    if (size <= 1) continue;
+    side.axes.emplace(axis.tag, size);
+    ++side.repeated[axis.tag];
   }
-  // Unit axes do not change a layout.
-  std::erase_if(axes, [](const auto& a) { return a.second <= 1; });
-  return axes;
+  keep_repeated_axis_counts(side.repeated);
+  return side;
 }
 
 TagSet transpose_tail_tags(const BufferShape& shape) {
@@ -157,10 +168,15 @@ base::Status check_transpose_tail_slice(const BufferShape& shape, const kind::Ax
   if (tails != 1) {
     return base::equality_failed("", tails_text, tails, msg::kLowLevelTransposeOne, std::size_t{1});
   }
-  const std::uint64_t offset = tail_slices.front().first;
+  const auto [offset, size] = tail_slices.front();
   if (offset != 0) {
     return base::equality_failed("", msg::kLowLevelTransposeOffset, offset,
                                  msg::kLowLevelTransposeZero, std::uint64_t{0});
+  }
+  // The side's slices already kept this entry within the one tail axis, which is the whole tail
+  // part: with offset 0 its size cannot exceed the part's volume, so no transpose reaches this.
+  if (size > ir_common::volume(shape.tail_shape)) {
+    return base::make_error(std::string(msg::kLowLevelTransposeTailSliceSize));
   }
   return {};
 }
@@ -247,13 +263,18 @@ base::Status verify_low_level_transpose_2(const ir_common::TensorLookup& tensors
         in_buffer->partitioning_shape, msg::kLowLevelTransposeOutputPartitioning,
         out_buffer->partitioning_shape);
   }
-  const SlicedAxes in_axes =
-      NPU_TRY(transpose_sliced_axes(*in_buffer, input_slice, msg::kLowLevelTransposeInputSlice));
-  const SlicedAxes out_axes =
-      NPU_TRY(transpose_sliced_axes(*out_buffer, output_slice, msg::kLowLevelTransposeOutputSlice));
-  if (in_axes != out_axes) {
+  const TransposeSide in_side =
+      NPU_TRY(transpose_side(*in_buffer, input_slice, msg::kLowLevelTransposeInputSlice));
+  const TransposeSide out_side =
+      NPU_TRY(transpose_side(*out_buffer, output_slice, msg::kLowLevelTransposeOutputSlice));
+  if (in_side.axes != out_side.axes) {
     return base::equality_failed(msg::kLowLevelTransposeAxes, msg::kLowLevelTransposeInputAxes,
-                                 in_axes, msg::kLowLevelTransposeOutputAxes, out_axes);
+                                 in_side.axes, msg::kLowLevelTransposeOutputAxes, out_side.axes);
+  }
+  if (in_side.repeated != out_side.repeated) {
+    return base::equality_failed(msg::kLowLevelTransposeAxes, msg::kLowLevelTransposeInputRepeats,
+                                 in_side.repeated, msg::kLowLevelTransposeOutputRepeats,
+                                 out_side.repeated);
   }
   NPU_TRY(check_transpose_tail_slice(*in_buffer, input_slice, msg::kLowLevelTransposeInputTails));
   NPU_TRY(check_transpose_tail_slice(*out_buffer, output_slice, msg::kLowLevelTransposeOutputTails));

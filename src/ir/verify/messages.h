@@ -297,11 +297,16 @@ inline constexpr std::string_view kLowLevelTransposeAxes =
     "in-slice axes should be same to use `LowLevelTranspose2`";
 inline constexpr std::string_view kLowLevelTransposeInputAxes = "input_in_slice_tail_shape";
 inline constexpr std::string_view kLowLevelTransposeOutputAxes = "output_in_slice_tail_shape";
+// The counts of the tags that occur more than once among each side's in-slice and tail axes.
+inline constexpr std::string_view kLowLevelTransposeInputRepeats = "input_repeated_axis_counts";
+inline constexpr std::string_view kLowLevelTransposeOutputRepeats = "output_repeated_axis_counts";
 inline constexpr std::string_view kLowLevelTransposeInputTails = "input_shape.tail_shape().len()";
 inline constexpr std::string_view kLowLevelTransposeOutputTails = "output_shape.tail_shape().len()";
 inline constexpr std::string_view kLowLevelTransposeOne = "1";
 inline constexpr std::string_view kLowLevelTransposeOffset = "*offset";
 inline constexpr std::string_view kLowLevelTransposeZero = "0";
+inline constexpr std::string_view kLowLevelTransposeTailSliceSize =
+    "slice size should be smaller than axis size";
 inline constexpr std::string_view kLowLevelTransposeBroadcast =
     "broadcast_axes({}) should not contain input_tail_axes({})";
 // A sum or product of operator fields or sizes beyond 64 bits: what it is, then both operands.

@@ -5,6 +5,7 @@
 #include "ir/verify/shared_checks.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/shape.h"
+#include "ir_common/types/element_type.h"
 
 namespace npu::ir {
 
@@ -12,6 +13,13 @@ base::Result<bool> tensor_shape_not_unlabeled(const ir_common::TensorLookup& ten
                                               ir_common::TensorIndex index) {
   const ir_common::TensorLike* tensor = NPU_TRY(tensors.try_get(index));
   return tensor->shape.get_if<ir_common::UnlabeledShape>() == nullptr;
+}
+
+base::Result<bool> tensor_is_quantized(const ir_common::TensorLookup& tensors,
+                                       ir_common::TensorIndex index) {
+  const ir_common::TensorLike* tensor = NPU_TRY(tensors.try_get(index));
+  const ir_common::ElementKind kind = tensor->element_type.kind();
+  return ir_common::is_quantized_kind(kind) && kind != ir_common::ElementKind::DoubleInt4;
 }
 
 bool all_same_element_type(const ir_common::TensorLookup& tensors,

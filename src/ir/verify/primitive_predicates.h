@@ -1,8 +1,8 @@
 #pragma once
-// The small walks the primitive-operator rules phrase their checks with: a shape-kind test on a
-// looked-up tensor, and yes/no questions over element types, size lists and axes. Each answers a
-// question and reports nothing; the caller chooses the message. Lists of unequal or too-short
-// lengths are a mismatch, never read past.
+// The small walks the primitive-operator rules phrase their checks with: shape-kind and
+// element-type tests on a looked-up tensor, and yes/no questions over element types, size lists
+// and axes. Each answers a question and reports nothing; the caller chooses the message. Lists of
+// unequal or too-short lengths are a mismatch, never read past.
 
 #include <cstdint>
 #include <span>
@@ -20,6 +20,10 @@ using SizeList = std::vector<std::uint64_t>;
 // report.
 base::Result<bool> tensor_shape_not_unlabeled(const ir_common::TensorLookup& tensors,
                                               ir_common::TensorIndex index);
+// Whether the tensor's element type is Uint8, Int8, Int32, Int4 or Int4Decoded. DoubleInt4 does
+// not count here, unlike ElementType::is_quantized; a missing tensor is the lookup's report.
+base::Result<bool> tensor_is_quantized(const ir_common::TensorLookup& tensors,
+                                       ir_common::TensorIndex index);
 
 // Whether every listed tensor has the reference tensor's element type (the shared same-type
 // check, its report dropped); true for an empty list.

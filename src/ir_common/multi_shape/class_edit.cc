@@ -232,6 +232,27 @@ base::Status remove_in_slice_axes(MultiShape& shape, std::span<const MultiShapeA
   return {};
 }
 
+namespace {
+void substitute_in_list(AxisList& list, std::span<const AxisSubstitution> substitutions) {
+  for (MultiShapeAxis& axis : list) {
+    const auto pair = std::find_if(substitutions.begin(), substitutions.end(),
+                                   [&](const AxisSubstitution& s) { return s.first == axis; });
+    if (pair != substitutions.end()) {
+      axis = pair->second;
+    } else if (multi_shape_axis::Pack* pack = as_pack(axis)) {
+      substitute_in_list(pack->sub_shape->axes, substitutions);
+    }
+  }
+}
+}  // namespace
+
+void substitute_axes(MultiShape& shape, std::span<const AxisSubstitution> substitutions) {
+  if (substitutions.empty()) return;
+  for (auto it = shape.shape.begin(); it != shape.shape.end(); ++it) {
+    substitute_in_list(it.value(), substitutions);
+  }
+}
+
 base::Status remove_alias(MultiShape& shape, AxisClass axis_class, std::string_view label) {
   AxisList& list = *NPU_TRY(class_list(shape, axis_class));
   // The anonymous markers are never removed by label.

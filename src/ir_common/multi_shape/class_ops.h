@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -179,6 +180,12 @@ base::Status pad_axis(MultiShape& shape, AxisClass axis_class, const MultiShapeA
 // Pads the InSlice axis named "ve_fp_way" on the right.
 base::Status pad_ve_fp_way(MultiShape& shape, std::uint64_t rpad);
 base::Status remove_in_slice_axes(MultiShape& shape, std::span<const MultiShapeAxis> axes);
+// An axis and the axis that takes its place.
+using AxisSubstitution = std::pair<MultiShapeAxis, MultiShapeAxis>;
+// Replaces every axis of every class, and every axis packed inside a Pack, that equals the first
+// axis of a pair by a copy of the second (the first matching pair in list order); a replaced axis
+// is not searched further. No normalisation follows.
+void substitute_axes(MultiShape& shape, std::span<const AxisSubstitution> substitutions);
 // Removes the label from every axis carrying it (also inside Packs) and normalises around each.
 base::Status remove_alias(MultiShape& shape, AxisClass axis_class, std::string_view label);
 base::Status align_class(MultiShape& shape, AxisClass axis_class, const ClassAlignment& alignment,

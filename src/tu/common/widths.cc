@@ -166,7 +166,10 @@ Capacity compute_capacity(std::uint64_t rows, bool width_mode, const ir_common::
   if (!width) return {0, CapacityFault::NoMacWidth};
   std::uint64_t w = *width;
   if (type.kind() == ElementKind::DoubleInt4) w *= 2;
-  w >>= (shift % 64);
+  // A shift of 64 or more (the trailing zero bits of an empty product) leaves no width, so the
+  // capacity has no value, as for any other zero divisor; taking it modulo 64 would give an empty
+  // axis the capacity of an axis of size 1.
+  w = shift >= 64 ? 0 : w >> shift;
   const std::uint64_t m = std::min(w, acc);
   if (m == 0) return {0, CapacityFault::DivideByZero};
   if (acc % m != 0) return {0, CapacityFault::NotMultiple};

@@ -36,9 +36,9 @@ std::uint64_t shift_reuse_limit(const ir_common::ElementType &type);
 // Without `width_mode`: accumulator_size x (mac_height / rows), 0 when rows
 // exceed mac_height. With it: (acc / min(mac width >> shift, acc)) x
 // accumulator_size, acc the accumulator width of the type's family and the mac
-// width doubled for DoubleInt4; `shift` counts modulo 64. No value for rows 0,
-// a zero divisor, an acc that is no multiple of the divisor, a type without a
-// mac width, or a product beyond 64 bits.
+// width doubled for DoubleInt4; a `shift` of 64 or more leaves a width of 0.
+// No value for rows 0, a zero divisor, an acc that is no multiple of the
+// divisor, a type without a mac width, or a product beyond 64 bits.
 std::optional<std::uint64_t> try_accumulator_capacity(std::uint64_t rows, bool width_mode,
                                                       const ir_common::ElementType &type,
                                                       std::uint32_t shift);

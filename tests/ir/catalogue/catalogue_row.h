@@ -55,6 +55,7 @@ std::vector<CatalogueRow> shape_catalogue_rows();
 std::vector<CatalogueRow> tensor_catalogue_rows();
 std::vector<CatalogueRow> graph_catalogue_rows();
 std::vector<CatalogueRow> operator_catalogue_rows();
+std::vector<CatalogueRow> tensor_unit_catalogue_rows();
 // One row per operator kind, named "OperatorKind::<variant>", in tag order.
 std::vector<CatalogueRow> kind_catalogue_rows();
 

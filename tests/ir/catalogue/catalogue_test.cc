@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "ir/graph/graph.h"
 #include "ir/ops/operator.h"
 #include "ir_common/tensor/tensor.h"
 #include "ir_common/types/padding.h"
@@ -41,12 +42,19 @@ const std::vector<std::string_view> kCatalogueTypes = {
     "AccMajorMode", "Clipping", "ContractionReduceMode", "HeightWidth", "LoweredSlide",
     "ModelCompressionKind", "ModelRewriterKind", "Operator", "OperatorIndex", "OperatorKind",
     "Padding", "PrimitiveOp", "ReduceOpKind", "SyncDirection", "SyncKind", "TensorOptions",
-    "ZeroPoint"};
+    "ZeroPoint",
+    // Tensor-unit blocks.
+    "ContextId", "CorvaneAlu", "ExecutionContext", "FetchSequencerKind", "FetchUnit",
+    "FxpShiftRoundingMode", "GatContractionMode", "GlobalAdderTree", "LoadVectorRegisterFile",
+    "LocalVectorReduceTree", "LvContractionMode", "OperationUnit", "OriginalShape", "PromotionInfo",
+    "ReadMode", "TensorUnit", "TileAxisSize", "TransposeEngine", "TrfWriteBack",
+    "VectorRegisterFileIndexer", "VectorRegisterFileSequencer", "VectorRegisterFileUnit",
+    "WriteToTensorRegisterFile", "WriteToVectorRegisterFile"};
 
 std::vector<CatalogueRow> all_catalogue_rows() {
   std::vector<CatalogueRow> rows;
   for (auto group : {shape_catalogue_rows, tensor_catalogue_rows, graph_catalogue_rows,
-                     operator_catalogue_rows, kind_catalogue_rows}) {
+                     operator_catalogue_rows, tensor_unit_catalogue_rows, kind_catalogue_rows}) {
     for (CatalogueRow& row : group()) rows.push_back(std::move(row));
   }
   return rows;

@@ -15,11 +15,13 @@
 #include "ir/ops/primitive_op.h"
 #include "ir/ops/tactic/tu_contraction.h"
 #include "tu/compute/dpe_modes.h"
+#include "tu/dma/dma_command.h"
 #include "tu/records/command_context.h"
 #include "tu/records/command_outputs.h"
 #include "tu/records/segments.h"
 #include "ir/ops/tactic/tactic_kernel.h"
 #include "tests/ir/catalogue/catalogue_row.h"
+#include "tests/tu/dma/dma_fixtures.h"
 
 namespace npu::ir::catalogue_testing {
 
@@ -281,8 +283,24 @@ std::vector<CatalogueRow> kind_catalogue_rows() {
   rows.push_back(
       checked_row("OperatorKind::DmaCommandDramToSpm", OperatorKind(kind::DmaCommandDramToSpm{}),
                   "DmaCommandDramToSpm { input: TensorIndex(0), output: TensorIndex(0) }"));
-  rows.push_back(pending_row("OperatorKind::DmaCommand",
-                             "DMA command: its printed inner form is not yet compared here"));
+  // The command prints in its printed form inside the kind's braces: one line of memory kinds,
+  // then five lines per bundle (each base decoded as an SRAM address, then that side's view).
+  rows.push_back(configured_row(
+      "OperatorKind::DmaCommand",
+      OperatorKind(kind::DmaCommand{
+          TensorIndex{1}, TensorIndex{2}, TensorIndex{3},
+          tu::DmaCommand{{ir_common::DmaBundle{
+                             {64, 16},
+                             {ir_common::DmaBundleAxis{ir_common::AxisTag::labelled("W"), 1, {8, 8}}}}},
+                         ir_common::MemoryKind::Dram, ir_common::MemoryKind::Sram}}),
+      "DmaCommand { input: TensorIndex(1), shared_output: Some(TensorIndex(2)), output: "
+      "TensorIndex(3), inner: Type: dram to sram\n"
+      "<src base> AddressInfo=remote=false cluster=0 pe=0 dmn=0 slice=0 inslice=64\n"
+      "64:[W=1:8]\n"
+      "<dst base> AddressInfo=remote=false cluster=0 pe=0 dmn=0 slice=0 inslice=16\n"
+      "16:[W=1:8]\n"
+      "----------------------------------------\n }",
+      tu::dma_fixtures::dma_test_config(1)));
   rows.push_back(
       checked_row("OperatorKind::GatherKernel", OperatorKind(kind::GatherKernel{}),
                   "GatherKernel { input: TensorIndex(0), indices: TensorIndex(0), sparsity: None, "

@@ -1,6 +1,7 @@
 // Catalogue rows of tensors, element types, buffers, padding and sparsity.
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "ir/kernels/tensor_descriptor.h"
@@ -8,6 +9,7 @@
 #include "ir_common/types/padding.h"
 #include "ir_common/types/sparsity.h"
 #include "tests/ir/catalogue/catalogue_row.h"
+#include "tu/dma/request.h"
 
 namespace npu::ir::catalogue_testing {
 
@@ -87,8 +89,15 @@ std::vector<CatalogueRow> tensor_catalogue_rows() {
           {1e-5, 1e15}},
       "[QuantizationParameter { min: NaN, max: -inf }, QuantizationParameter { min: 1e-5, max: "
       "1000000000000000.0 }]"));
-  rows.push_back(pending_row("SparseAxisInfo",
-                             "DMA request entries: their printed form is not yet compared here"));
+  rows.push_back(checked_row(
+      "SparseAxisInfo",
+      std::vector<tu::SparseAxisInfo>{
+          {TagSize{AxisTag::labelled("N"), 4}, AxisTag::labelled("B"), 1, 2, -1},
+          {TagSize{AxisTag::label_stride("C", 2), 8}, std::nullopt, 0, 0, 0}},
+      "[SparseAxisInfo { axis: N=4, batch_tag: Some(Label { inner: AxisTagLabel { inner: \"B\" "
+      "} }), source_descriptor_index: 1, destination_descriptor_index: 2, dummy_index: -1 }, "
+      "SparseAxisInfo { axis: C_2=8, batch_tag: None, source_descriptor_index: 0, "
+      "destination_descriptor_index: 0, dummy_index: 0 }]"));
   rows.push_back(
       checked_row("SparseRatio", ratio, "SparseRatio { mean: 0.5, sigma: 0.1, sorted: false }"));
   rows.push_back(

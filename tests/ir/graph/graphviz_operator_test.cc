@@ -112,7 +112,7 @@ TEST(GraphvizOperatorNode, CompositeStartsWithItsNestedCluster) {
   ASSERT_TRUE(nested.add_operator(graph_testing::noop(0, 1)).has_value());
   const Operator op{"sub", kind::SubGraph{tids({0}), tids({1}), nested}};
   const std::string text = operator_node_text(op);
-  const std::string nested_cluster = nested.write_cluster("g_operator0", "g_operator0");
+  const std::string nested_cluster = nested.write_cluster(nullptr, {}, "g_operator0", "g_operator0");
   ASSERT_EQ(text.rfind("subgraph cluster_g_operator0 {\n", 0), 0u) << text;
   EXPECT_EQ(text.substr(0, nested_cluster.size()), nested_cluster);
   EXPECT_EQ(text.substr(nested_cluster.size()).rfind("g_operator0 [label=<\n", 0), 0u) << text;

@@ -1,7 +1,8 @@
 // The rules of LowLevelConcatenation, LowLevelJoin, LowLevelIntraPad and LowLevelTranspose2, and
 // the axis walks they use, as tables over small lowered tensors: each message in rule order, the
-// join's late output lookup, unit axes ignored by the transpose, sorted sets in its messages, and
-// the limits refused with a report (kinds without positional sizes, sums beyond 64 bits).
+// join's late output lookup, unit axes ignored by the transpose, its repeated tags counted,
+// sorted sets in its messages, and the limits refused with a report (kinds without positional
+// sizes, sums beyond 64 bits).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -194,6 +195,25 @@ TEST(LowLevelTranspose2Rules, AxesSlicesTailsAndBroadcast) {
        "in-slice axes should be same to use `LowLevelTranspose2`: input_in_slice_tail_shape ({("
        "Label { inner: AxisTagLabel { inner: \"H\" } }, 8), (Label { inner: AxisTagLabel { inner: \"W\" } }, 16)}) != output_in_slice_tail_shape ({("
        "Label { inner: AxisTagLabel { inner: \"H\" } }, 4), (Label { inner: AxisTagLabel { inner: \"W\" } }, 16)})"},
+      {"a repeated axis against a single one",
+       transposed({{}, {}, {ax("W", 16), ax("W", 16)}, {}}, {{}, {}, {ax("W", 16)}, {}}),
+       transpose({}, {}),
+       "in-slice axes should be same to use `LowLevelTranspose2`: input_repeated_axis_counts ({"
+       "Label { inner: AxisTagLabel { inner: \"W\" } }: 2}) != output_repeated_axis_counts ({})"},
+      {"a tag repeated three times against twice",
+       transposed({{}, {}, {ax("W", 16), ax("W", 8)}, {}},
+                  {{}, {}, {ax("W", 8), ax("W", 16)}, {ax("W", 8)}}),
+       transpose({}, {}),
+       "in-slice axes should be same to use `LowLevelTranspose2`: input_repeated_axis_counts ({"
+       "Label { inner: AxisTagLabel { inner: \"W\" } }: 2}) != output_repeated_axis_counts ({"
+       "Label { inner: AxisTagLabel { inner: \"W\" } }: 3})"},
+      {"the same repeats in another order",
+       transposed({{}, {}, {ax("W", 16), ax("H", 8), ax("W", 8)}, {}},
+                  {{}, {}, {ax("W", 8), ax("H", 8)}, {ax("W", 16)}}),
+       transpose({}, {}), ""},
+      {"a repeat of a unit axis does not count",
+       transposed({{}, {}, {ax("W", 16), ax("W", 1)}, {}}, {{}, {}, {ax("W", 16)}, {}}),
+       transpose({}, {}), ""},
       {"slice beyond 64 bits", tail16, transpose({{w, {kMaxU64, 1}}}, {}),
        "slice: 18446744073709551615 + 1 exceeds 64 bits"},
       {"labeled input", tensors_at({{0, labeled({{Axis::Channel, 4}})}, {1, rows(4)}}),
@@ -220,6 +240,43 @@ TEST(LowLevelAxisWalks, SetsAndRanges) {
   EXPECT_FALSE(ranges_fit_axes(std::vector<TaggedPair>{{a, {2, 3}}}, five));
   EXPECT_FALSE(ranges_fit_axes(std::vector<TaggedPair>{{b, {0, 0}}}, five));
   EXPECT_FALSE(ranges_fit_axes(std::vector<TaggedPair>{{a, {kMaxU64, 2}}}, in_slice_five));
+}
+
+TEST(LowLevelAxisWalks, RepeatsExtentsAndBaseTags) {
+  const AxisTag a = AxisTag::labelled("A");
+  const AxisTag b = AxisTag::labelled("B");
+  AxisCounts counts{{a, 2}, {b, 1}, {AxisTag::broadcast(), 0}, {AxisTag::labelled("C"), 5}};
+  keep_repeated_axis_counts(counts);
+  EXPECT_EQ(counts, (AxisCounts{{a, 2}, {AxisTag::labelled("C"), 5}}));
+  AxisCounts singles{{a, 1}, {b, 1}};
+  keep_repeated_axis_counts(singles);
+  EXPECT_TRUE(singles.empty());
+
+  const TagSize strided = strided_ax("H", 4, 3);        // 12
+  const TagSize broadcast{AxisTag::broadcast(), 8};    // stride 1: 8
+  // The record's own stride, not its sparse axis's: 5 x 2.
+  const TagSize sparse{AxisTag::sparse_label_stride({{"s"}, 4, 3}, "S", 5), 2};
+  const TagSize huge = strided_ax("H", kMaxU64, 2);    // past 64 bits
+  const std::vector<const TagSize*> group{&strided, &broadcast, &sparse};
+  EXPECT_EQ(max_axis_extent(7, {}), 7u);
+  EXPECT_EQ(max_axis_extent(7, group), 12u);
+  EXPECT_EQ(max_axis_extent(20, group), 20u);
+  EXPECT_EQ(max_axis_extent(7, std::vector<const TagSize*>{&broadcast, &sparse}), 10u);
+  EXPECT_EQ(max_axis_extent(7, std::vector<const TagSize*>{&huge}), kMaxU64);
+
+  // The tag's label is cut before its first "/"; the records' tags are compared whole.
+  using Sliding = std::pair<AxisTag, int>;
+  const std::vector<Sliding> slidings{{AxisTag::labelled("H"), 0},
+                                      {AxisTag::label_stride("W", 1), 1}};
+  EXPECT_TRUE(contains_tag<Sliding>(slidings, AxisTag::labelled("H/o")));
+  EXPECT_TRUE(contains_tag<Sliding>(slidings, AxisTag::labelled("H")));
+  EXPECT_TRUE(contains_tag<Sliding>(slidings, AxisTag::label_stride("W/i", 4)));
+  EXPECT_FALSE(contains_tag<Sliding>(slidings, AxisTag::label_stride("H", 1)));
+  EXPECT_FALSE(contains_tag<Sliding>(slidings, AxisTag::labelled("W")));
+  const std::vector<TagSize> axes{ax("C", 4)};
+  EXPECT_TRUE(contains_tag<TagSize>(axes, AxisTag::labelled("C/f")));
+  EXPECT_FALSE(contains_tag<TagSize>(axes, AxisTag::labelled("CC")));
+  EXPECT_FALSE(contains_tag<TagSize>({}, AxisTag::labelled("C")));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ir/verify/primitive_predicates.h"
@@ -29,6 +30,21 @@ TEST(PrimitivePredicates, ShapeKindAndElementTypes) {
   EXPECT_FALSE(all_same_element_type(tensors, mixed, vt(4)));
   EXPECT_FALSE(all_same_element_type(tensors, missing, vt(4)));
   EXPECT_TRUE(all_same_element_type(tensors, {}, vt(4)));
+}
+
+// Quantised here means the five quantised kinds before DoubleInt4.
+TEST(PrimitivePredicates, QuantisedElementTypes) {
+  const std::vector<std::pair<ElementKind, bool>> kinds = {
+      {ElementKind::Float32, false}, {ElementKind::RawInt8, false},  {ElementKind::RawInt32, false},
+      {ElementKind::DoubleInt4, false}, {ElementKind::Uint8, true}, {ElementKind::Int8, true},
+      {ElementKind::Int32, true},    {ElementKind::Int4, true},     {ElementKind::Int4Decoded, true},
+  };
+  for (const auto& [kind, quantized] : kinds) {
+    const TensorLikeMap tensors = tensors_at({{3, plain({2}, kind)}});
+    EXPECT_EQ(tensor_is_quantized(tensors, vt(3)).value(), quantized)
+        << ElementType(kind).name();
+  }
+  EXPECT_EQ(tensor_is_quantized(tensors_at({}), vt(8)).error().message(), "no tensor exists for 8");
 }
 
 TEST(PrimitivePredicates, SizeListWalks) {

@@ -146,6 +146,27 @@ TEST(MultiShapeClassEdit, RemoveAxesAndAliases) {
   EXPECT_EQ(in_slice_text(shape), "[W_1=32, H_1=2, C_1=2]");
 }
 
+// Every class and every Pack level is searched; the first pair naming an axis decides, and a
+// replacement is not searched again.
+TEST(MultiShapeClassEdit, SubstituteAxes) {
+  MultiShape shape =
+      shape_of({{C::Partitioning, {dummy("D", 2)}},
+                {C::InSlice, {plain("A", 4), packed(0, {dummy("D", 2), plain("B", 3)}, 1),
+                              dummy("D", 2)}}});
+  const AxisSubstitution pairs[] = {{dummy("D", 2), packed(0, {dummy("D", 2)}, 0)},
+                                    {dummy("D", 2), plain("Z", 9)},
+                                    {plain("B", 3), plain("C", 3)}};
+  substitute_axes(shape, pairs);
+  EXPECT_EQ(text(axes(shape, C::Partitioning)), text({packed(0, {dummy("D", 2)}, 0)}));
+  EXPECT_EQ(in_slice_text(shape),
+            text({plain("A", 4),
+                  packed(0, {packed(0, {dummy("D", 2)}, 0), plain("C", 3)}, 1),
+                  packed(0, {dummy("D", 2)}, 0)}));
+  const MultiShape before = shape;
+  substitute_axes(shape, {});
+  EXPECT_EQ(shape, before);
+}
+
 struct AlignCase {
   const char* name;
   AxisList axes;

@@ -102,7 +102,9 @@ TEST(AccumulatorCapacity, CountsEntriesByRowsOrWidth) {
       // count.
       {9, true, ElementKind::Bfloat16, 0, 2048, nullptr},   // 32 / 16
       {1, true, ElementKind::Bfloat16, 2, 8192, nullptr},   // 32 / 4
-      {1, true, ElementKind::Bfloat16, 64, 2048, nullptr},  // a shift of 64 is none
+      // An empty product's 64 trailing zero bits shift the whole width out.
+      {1, true, ElementKind::Bfloat16, 64, kNone, "attempt to divide by zero"},
+      {1, true, ElementKind::Bfloat16, 65, kNone, "attempt to divide by zero"},
       {1, true, ElementKind::Int8, 0, 1024, nullptr},       // min(32, 20) = 20
       {1, true, ElementKind::Int8, 1, kNone, "assertion failed: acc % m == 0"},  // 20 % 16
       {1, true, ElementKind::DoubleInt4, 4, 5120, nullptr},                      // 64 >> 4 = 4

@@ -2,9 +2,9 @@
 // unreduced stream, is the reference W is measured against.
 //
 // Rules chosen where the layout leaves a detail open:
-// - The Dummy and axis-less Pack axes taken out of W before its half way are not substituted
-//   into V: V went through the same steps and holds equal axes at the same places, so every
-//   pair of that substitution would map an axis to itself.
+// - The Dummy and axis-less Pack axes taken out of W before its half way are handed over to V
+//   as a substitution of each distinct one by itself: V went through the same steps and holds
+//   equal axes at the same places, so no other pair can be named, and V keeps them.
 // - The access entries are normalised as strided layouts are (all tags cleared, then axes of
 //   size 1 dropped and neighbours merged where the outer stride is size x stride of the inner).
 // - An empty entry list (a stream of one position) has no accumulator walk: an error report.
@@ -73,6 +73,17 @@ base::Status reduce_layout_to_way_form(MultiShape& shape, ReduceAxes reduce_axes
   if (had_ve_way) NPU_TRY(ve_way(shape));
   NPU_TRY(ve_fp_way(shape));
   return {};
+}
+
+// The axes taken out of W, once each, as the substitution that hands them to V.
+std::vector<ir_common::AxisSubstitution> reduce_layout_handover(const AxisList& taken) {
+  std::vector<ir_common::AxisSubstitution> handover;
+  for (const MultiShapeAxis& axis : taken) {
+    const bool seen = std::any_of(handover.begin(), handover.end(),
+                                  [&](const ir_common::AxisSubstitution& s) { return s.first == axis; });
+    if (!seen) handover.emplace_back(axis, axis);
+  }
+  return handover;
 }
 
 // Steps 2 to 5 on W.
@@ -189,6 +200,7 @@ base::Result<LocalReduceLayout> local_reduce_layout(const MultiShape& shape, Red
     const AxisList dataless =
         dataless_axes_before_ve_fp_way(*NPU_TRY(reduce_layout_in_slice(work)));
     NPU_TRY(ir_common::remove_in_slice_axes(work, dataless));
+    ir_common::substitute_axes(reference, reduce_layout_handover(dataless));
   }
   NPU_TRY(reduce_layout_remove_reduced(work, reduce_axes, has_original_shape));
 

@@ -141,6 +141,11 @@ TEST(TuContractionVerify, OneRowPerRule) {
       {"ColMajor without a mac width for Float32",
        [](TuContraction& c) { c.dpe_element_type = ElementType(ElementKind::Float32); },
        "insufficient accumulator size", ReduceMode::Add, AccMajorMode::ColMajor},
+      {"ColMajor with an empty lat axis: no capacity",
+       [](TuContraction& c) { c.lat.axes = {ax("C", 4, 0, "c")}; },
+       "insufficient accumulator size", ReduceMode::Add, AccMajorMode::ColMajor},
+      {"RowMajor does not read the lat axes",
+       [](TuContraction& c) { c.lat.axes = {ax("C", 4, 0, "c")}; }, ""},
       {"demand past 64 bits",
        [](TuContraction& c) {
          c.feed_reuse.axes = {ax("H", 1, k2To32), ax("H", k2To32, k2To32)};
