@@ -87,3 +87,25 @@ def test_no_file_lies_outside_the_folders():
     for component in LAYERS:
         loose = [p.name for p in (SRC / component).iterdir() if p.suffix in (".h", ".cc")]
         assert loose == [], component
+
+
+def documented_dependencies():
+    """The "may include" column of the component table in docs/ARCHITECTURE.md."""
+    text = (SRC.parent / "docs" / "ARCHITECTURE.md").read_text()
+    section = text.split("\n## Components and their dependencies\n", 1)[1].split("\n## ", 1)[0]
+    rows = {}
+    for line in section.splitlines():
+        cells = [cell.strip() for cell in line.strip().strip("|").split("|")]
+        if len(cells) >= 3 and re.fullmatch(r"`[a-z_]+`", cells[0]):
+            rows[cells[0].strip("`")] = cells[2]
+    return rows
+
+
+def test_the_architecture_document_lists_the_same_dependencies():
+    rows = documented_dependencies()
+    assert sorted(rows) == sorted(DEPENDS)
+    for component, cell in rows.items():
+        if component == "python":
+            assert cell == "every component"
+        else:
+            assert sorted(re.findall(r"`([a-z_./]+)`", cell)) == sorted(DEPENDS[component]), component
