@@ -33,8 +33,22 @@ def dfg_outputs(model, inputs):
     if len(computed) != len(dfg.outputs):
         raise ExecutionError(f"the DFG has {len(dfg.outputs)} outputs for the {len(computed)} "
                              f"returned nodes {computed}")
-    values = dict(zip(computed, run(dfg, given)), **held)
+    nodes = {node.name: node for node in gm.graph.nodes}
+    records = [dfg.tensors[index] for index in dfg.outputs]
+    values = dict(zip(computed, (_in_traced_layout(nodes[name], record, value) for name, record, value
+                                 in zip(computed, records, run(dfg, given)))), **held)
     return [values[node.name] if isinstance(node, torch.fx.Node) else node for node in returned]
+
+
+def _in_traced_layout(node, record, value):
+    """The value of a returned node from its DFG output. An output of a standard layout holds
+    the node's value in memory order: the bytes of a tensor laid out with the traced strides (a
+    transposed result's memory is in its input's order), seen here through those strides. A
+    strided output already has the node's sizes and strides."""
+    meta = node.meta.get("tensor_meta")
+    if meta is None or not isinstance(value, torch.Tensor) or "UnlabeledShape" not in record["shape"]:
+        return value
+    return torch.as_strided(value.contiguous().reshape(-1), meta.shape, meta.stride)
 
 
 def assert_matches_eager(model, inputs, **tolerances):

@@ -148,6 +148,13 @@ SMALL_MODULES = {
     "input_returned_first": (Lambda(lambda x: (x, x + 1)), [randn(2, 3)]),
     "input_unused": (Lambda(lambda x, y: y + 1), [randn(2, 3), randn(2, 3)]),
     "parameter_returned": (ParameterReturned(), [randn(2, 3)]),
+    # Views returned as they are: an offset or a stride lost on the way shows here.
+    "input_sliced_returned": (Lambda(lambda x: x[:, 1:]), [randn(3, 4)]),
+    "input_transposed_returned": (Lambda(lambda x: x.t()), [randn(3, 4)]),
+    "computed_sliced_returned": (Lambda(lambda x: ((x * 2)[:, 1:], (x + 1)[1:, ::2])),
+                                 [randn(3, 4)]),
+    "computed_transposed_returned": (Lambda(lambda x: ((x * 2).t(), (x + 1)[:3, :3].t())),
+                                     [randn(3, 4)]),
     "two_inputs_tuple": (Lambda(lambda x, y: (y * 2 + x, y * 2, x - y)), [randn(2, 3),
                                                                           randn(2, 3)]),
     "multi_output_operators": (Lambda(multi_output_operators), [randn(4, 3)]),
