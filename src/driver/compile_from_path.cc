@@ -11,6 +11,7 @@
 #include "bridge/model.h"
 #include "container/velmora_ir.h"
 #include "driver/config_conversion.h"
+#include "driver/dump_files.h"
 #include "driver/external_compile.h"
 #include "driver/messages.h"
 #include "driver/target_ir.h"
@@ -39,6 +40,7 @@ bridge::IrKind from_path_target(const std::string& text) {
 }  // namespace
 
 CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
+  refuse_embedded_nul("model_path", request.model_path);
   auto read =
       bridge::Model::read_file(bridge::ModelInput{bridge::ModelInput::Path{request.model_path}});
   if (read.is_error()) throw std::system_error(read.error().code);

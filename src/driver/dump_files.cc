@@ -18,17 +18,11 @@
 
 namespace npu::driver {
 
-namespace {
-
-// The system calls read a path up to its first NUL: a path or tag holding one would name another
-// file than the caller's.
 void refuse_embedded_nul(std::string_view argument, const std::string& text) {
   if (text.find('\0') != std::string::npos) {
     throw pyutil::ArgumentError(fmt::format(messages::kEmbeddedNul, argument));
   }
 }
-
-}  // namespace
 
 std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
                                               const std::optional<std::string>& dump_path) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ir/graph/graph.h"
@@ -19,6 +20,10 @@ struct DumpOptions {
 // The options of a call: none without a path; a path without a tag is refused (RuntimeError
 // "both dump_prefix and dump_path must be set together."), a path or tag holding a NUL too
 // (ValueError "dump_path: embedded null byte", "dump_tag: ...").
+// The system calls read a path up to its first NUL: a path argument holding one would name
+// another file than the caller's. Raises ValueError "<argument>: embedded null byte".
+void refuse_embedded_nul(std::string_view argument, const std::string& text);
+
 std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
                                               const std::optional<std::string>& dump_path);
 

@@ -260,6 +260,8 @@ def model_files(tmp_path):
     ("m.edf", "edf", ValueError, "Only DFG and LIR are supported as the source format None"),
     ("m", "edf", ValueError, "Only DFG and LIR are supported as the source format None"),
     ("missing.dfg", "bogus", FileNotFoundError, "No such file or directory"),
+    # The file system would read m.dfg, named as an LIR file.
+    ("m.dfg\0.lir", "edf", ValueError, "model_path: embedded null byte"),
     ("m.dfg", "dfg+edf", ValueError, "invalid target_ir: dfg+edf"),
     ("m.dfg", "dfg", RuntimeError, "fail to compile: not yet implemented: Not supported target "
                                    "ir: dfg"),
