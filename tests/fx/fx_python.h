@@ -69,6 +69,7 @@ class Storage:
 class Tensor:
     def __init__(self, ptr=4096, nbytes=64, offset=0, size=(4,), stride=(1,), element_size=4):
         self.s, self.o, self.sz, self.st, self.es = Storage(ptr, nbytes), offset, size, stride, element_size
+        self.device = Device("cpu")
     def storage_offset(self): return self.o
     def element_size(self): return self.es
     def untyped_storage(self): return self.s
