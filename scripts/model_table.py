@@ -144,17 +144,18 @@ def main():
         return
     import torchvision
     every = torchvision.models.list_models(module=torchvision.models)
-    done, where = {}, machine()
+    # The machine is the one of the first run that filled the cache.
+    done, where, recorded = {}, machine(), False
     if args.cache and os.path.exists(args.cache):
         with open(args.cache) as cached:
             for record in map(json.loads, filter(str.strip, cached)):
                 if "machine" in record:
-                    where = record["machine"]
+                    where, recorded = record["machine"], True
                 else:
                     done[record["model"]] = record
-        if not done:
-            with open(args.cache, "a") as cached:
-                cached.write(json.dumps({"machine": where}) + "\n")
+    if args.cache and not recorded:
+        with open(args.cache, "a") as cached:
+            cached.write(json.dumps({"machine": where}) + "\n")
     names = [] if args.write_table else [name for name in (args.only or every) if name not in done]
 
     def run(name):
