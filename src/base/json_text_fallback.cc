@@ -179,7 +179,7 @@ struct TreeSource {
 
 }  // namespace
 
-Result<JsonDocument> parse(std::string_view text, std::size_t max_depth) {
+Result<JsonDocument> parse(std::string_view text, std::size_t max_depth, JsonParseMemory memory) {
   auto tree = parse_tree(text, max_depth, /*strict=*/true);
   if (tree.is_error()) {
     // A first value that parses alone means the text goes on after it.
@@ -188,7 +188,7 @@ Result<JsonDocument> parse(std::string_view text, std::size_t max_depth) {
     }
     return std::move(tree).error();
   }
-  json_value_detail::Builder builder(text.size(), max_depth);
+  json_value_detail::Builder builder(text.size(), max_depth, memory);
   auto document = builder.build<TreeSource>(&*tree);
   if (!document) {
     return ErrorReport(fmt::format("invalid JSON text: nesting deeper than {} levels", max_depth));

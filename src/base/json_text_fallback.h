@@ -7,9 +7,10 @@
 #include <string_view>
 
 #include "base/json_value.h"
+#include "base/json_value_builder.h"
 
 namespace npu::base::json_text_fallback {
 
-Result<JsonDocument> parse(std::string_view text, std::size_t max_depth);
+Result<JsonDocument> parse(std::string_view text, std::size_t max_depth, JsonParseMemory memory);
 
 }  // namespace npu::base::json_text_fallback

@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 
+#include "base/json_parse_released.h"
 #include "base/json_text_fallback.h"
 #include "base/json_value_builder.h"
 #include "base/panic.h"
@@ -122,7 +123,7 @@ struct SimdParser {
 };
 
 std::optional<JsonDocument> parse_fast(SimdParser& simd, std::string_view text,
-                                       std::size_t max_depth) {
+                                       std::size_t max_depth, JsonParseMemory memory) {
   // The parser's own limit only cuts its work short; the builder checks the exact depth.
   const std::size_t parser_depth = max_depth + 1;
   if (simd.parser.max_depth() != parser_depth) {
@@ -133,7 +134,7 @@ std::optional<JsonDocument> parse_fast(SimdParser& simd, std::string_view text,
   if (simd.parser.parse(simd.pad(text), text.size(), /*realloc_if_needed=*/false).error()) {
     return std::nullopt;
   }
-  json_value_detail::Builder builder(text.size(), max_depth);
+  json_value_detail::Builder builder(text.size(), max_depth, memory);
   return builder.build_from_tape(simd.parser.doc.tape.get(), simd.parser.doc.string_buf.get());
 }
 
@@ -345,21 +346,34 @@ JsonDocument& JsonDocument::operator=(JsonDocument&& other) noexcept {
 }
 JsonDocument::~JsonDocument() = default;
 
-Result<JsonDocument> parse_json_text(std::string_view text, std::size_t max_depth) {
+namespace {
+
+Result<JsonDocument> parse_json_text_with(std::string_view text, std::size_t max_depth,
+                                          JsonParseMemory memory) {
   if (text.size() > simdjson::SIMDJSON_MAXSIZE_BYTES) {
     return ErrorReport(fmt::format("invalid JSON text: longer than {} bytes",
                                    simdjson::SIMDJSON_MAXSIZE_BYTES));
   }
   std::optional<JsonDocument> document;
-  if (text.size() <= kReusedParserLimit) {
+  if (memory == JsonParseMemory::KeptForThread && text.size() <= kReusedParserLimit) {
     thread_local SimdParser reused;
-    document = parse_fast(reused, text, max_depth);
+    document = parse_fast(reused, text, max_depth, memory);
   } else {
     SimdParser own;
-    document = parse_fast(own, text, max_depth);
+    document = parse_fast(own, text, max_depth, memory);
   }
   if (document) return std::move(*document);
-  return json_text_fallback::parse(text, max_depth);
+  return json_text_fallback::parse(text, max_depth, memory);
+}
+
+}  // namespace
+
+Result<JsonDocument> parse_json_text(std::string_view text, std::size_t max_depth) {
+  return parse_json_text_with(text, max_depth, JsonParseMemory::KeptForThread);
+}
+
+Result<JsonDocument> parse_json_text_released(std::string_view text, std::size_t max_depth) {
+  return parse_json_text_with(text, max_depth, JsonParseMemory::Released);
 }
 
 }  // namespace npu::base

@@ -1,6 +1,7 @@
 #pragma once
 // Lays a parsed tree out as the values of a JsonDocument, for the two parsers of
-// parse_json_text (json_value.cc, json_text_fallback.cc); nothing outside them includes this.
+// parse_json_text (json_value.cc, json_text_fallback.cc); nothing outside them (and their test)
+// includes this.
 //
 // A Source describes the parser's tree: its node type and how to read a node's kind, scalar,
 // elements and members. The walk keeps its own stack (no recursion, whatever the depth),
@@ -22,6 +23,10 @@
 
 namespace npu::base {
 
+// Whether a document's chunks come from and go back to the thread's kept ones, or are its own
+// and freed with it.
+enum class JsonParseMemory : std::uint8_t { KeptForThread, Released };
+
 // A block of memory the documents of one thread pass on to each other: a freed document's
 // chunks serve the next parse, whose values then land on pages already mapped and warm.
 struct JsonChunk {
@@ -33,13 +38,16 @@ JsonChunk take_kept_json_chunk(std::size_t min_size);
 // Keeps the chunk for the thread's next parse, within a fixed budget; frees it otherwise.
 void keep_json_chunk(JsonChunk chunk);
 
-// Bump allocation in chunks that never move, so values may point at each other.
+// Bump allocation in chunks that never move, so values may point at each other. Chunks come
+// from and go back to the thread's kept ones, unless the memory is to be released.
 class JsonArena {
  public:
-  explicit JsonArena(std::size_t first_chunk) : next_chunk_(std::max<std::size_t>(first_chunk, 4096)) {}
+  JsonArena(std::size_t first_chunk, JsonParseMemory memory)
+      : next_chunk_(std::max<std::size_t>(first_chunk, 4096)), memory_(memory) {}
   JsonArena(const JsonArena&) = delete;
   JsonArena& operator=(const JsonArena&) = delete;
   ~JsonArena() {
+    if (memory_ == JsonParseMemory::Released) return;
     for (JsonChunk& chunk : chunks_) keep_json_chunk(std::move(chunk));
   }
 
@@ -75,7 +83,8 @@ class JsonArena {
     std::size_t pad = (align - reinterpret_cast<std::uintptr_t>(next_) % align) % align;
     if (left_ < bytes + pad) {
       std::size_t size = std::max(bytes + align, next_chunk_);
-      JsonChunk chunk = take_kept_json_chunk(size);
+      JsonChunk chunk;
+      if (memory_ == JsonParseMemory::KeptForThread) chunk = take_kept_json_chunk(size);
       if (chunk.bytes == nullptr) {
         // Default-initialised bytes: pages of a large chunk are touched only when used.
         chunk.bytes.reset(new std::byte[size]);
@@ -97,10 +106,11 @@ class JsonArena {
   std::byte* next_ = nullptr;
   std::size_t left_ = 0;
   std::size_t next_chunk_;
+  JsonParseMemory memory_;
 };
 
 struct JsonDocument::Storage {
-  explicit Storage(std::size_t first_chunk) : arena(first_chunk) {}
+  Storage(std::size_t first_chunk, JsonParseMemory memory) : arena(first_chunk, memory) {}
   JsonArena arena;
 };
 
@@ -110,8 +120,8 @@ class Builder {
  public:
   // `text_size` sizes the first chunk of the document's storage: room for the values of most
   // texts, its untouched pages costing nothing.
-  Builder(std::size_t text_size, std::size_t max_depth)
-      : storage_(std::make_unique<JsonDocument::Storage>(text_size * 5)),
+  Builder(std::size_t text_size, std::size_t max_depth, JsonParseMemory memory)
+      : storage_(std::make_unique<JsonDocument::Storage>(text_size * 5, memory)),
         text_size_(text_size),
         max_depth_(max_depth) {}
 

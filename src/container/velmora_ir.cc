@@ -3,12 +3,15 @@
 
 #include "container/velmora_ir.h"
 
+#include <malloc.h>
+
 #include <array>
 #include <string>
 #include <utility>
 
 #include "base/assert.h"
 #include "base/from_value.h"
+#include "base/json_parse_released.h"
 #include "base/json_writer.h"
 #include "container/framing.h"
 #include "container/lir/program_buffers.h"
@@ -137,9 +140,26 @@ base::Result<VelmoraIR, base::FromValueError> VelmoraIR::from_value(const base::
 
 namespace {
 
+using JsonParse = base::Result<base::JsonDocument> (*)(std::string_view, std::size_t);
+
+// Texts from this size on leave enough freed memory after the check (parser, document and the
+// value read back: ten or more times the text) to be worth a walk over the heap.
+constexpr std::size_t kReleaseAfterCheckFrom = std::size_t{64} << 10;
+
+// Freed, the check's memory would stay in the heap's resident pages, and the container's bytes
+// (as large as all its tensor data, from pages of their own) would be allocated on top of it.
+// Handing the heap's free pages back to the system first leaves the peak at the bytes and the
+// text.
+void release_check_memory(std::size_t text_size) {
+#if defined(__GLIBC__)
+  if (text_size >= kReleaseAfterCheckFrom) malloc_trim(0);
+#endif
+}
+
 // The reading half of from_bytes, after the frame is split: parse, read, put the data back.
-base::Result<VelmoraIR> read_parts(std::string_view json_text, NestedBufferMap buffers) {
-  auto value = base::parse_json_text(json_text);
+base::Result<VelmoraIR> read_parts(std::string_view json_text, NestedBufferMap buffers,
+                                   JsonParse parse) {
+  auto value = parse(json_text, base::kMaxJsonDepth);
   if (value.is_error()) return std::move(value).error();
   auto ir = VelmoraIR::from_value(*value);
   if (ir.is_error()) return base::make_error(ir.error().to_string());
@@ -194,8 +214,11 @@ base::Result<PreparedContainer> VelmoraIR::prepare_container() && {
   value = Value();
   const std::size_t size = NPU_TRY(container_size(text->text(), buffers));
   // The self-check reads what the frame will hold: this text, and the data put back through
-  // handles that share the buffers, so checking copies none of their bytes.
-  NPU_TRY(read_parts(text->text(), buffers));
+  // handles that share the buffers, so checking copies none of their bytes. Its memory is its
+  // own, none kept for the thread's next parse, and all of it is freed before the caller
+  // allocates the container's bytes.
+  NPU_TRY(read_parts(text->text(), buffers, &base::parse_json_text_released));
+  release_check_memory(text->text().size());
   return PreparedContainer(std::move(text), std::move(buffers), size);
 }
 
@@ -205,7 +228,7 @@ base::Result<std::vector<std::uint8_t>> VelmoraIR::to_bytes() const {
 
 base::Result<VelmoraIR> VelmoraIR::from_bytes(std::span<const std::uint8_t> bytes) {
   ContainerParts parts = NPU_TRY(read_container_parts(bytes));
-  return read_parts(parts.json_text, std::move(parts.buffers));
+  return read_parts(parts.json_text, std::move(parts.buffers), &base::parse_json_text);
 }
 
 }  // namespace npu::container

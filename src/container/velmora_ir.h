@@ -9,11 +9,11 @@
 // prepare_container copies the value (sharing tensor data), takes the data out of the copy by the
 // level's nesting rule, writes {"Level":payload} and reads text and data back once, as from_bytes
 // would read them from the frame: a container it hands out always reads back, and a value that
-// does not (a non-finite float written as null) is refused with the reader's error. Nothing of
-// the data is copied before the container is written, once per buffer, into memory sized for it
-// (to_bytes, or the caller's own) or into a file. from_bytes splits the frame, parses the text,
-// reads the value and puts the data back. None adds context of its own; callers say what they
-// were doing.
+// does not (a non-finite float written as null) is refused with the reader's error; the check's
+// memory goes back to the system before it returns. Nothing of the data is copied before the
+// container is written, once per buffer, into memory sized for it (to_bytes, or the caller's
+// own) or into a file. from_bytes splits the frame, parses the text, reads the value and puts
+// the data back. None adds context of its own; callers say what they were doing.
 
 #include <cstddef>
 #include <cstdint>

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "base/from_value.h"
+#include "base/json_parse_released.h"
+#include "base/json_value_builder.h"
 #include "fx/sym_expr.h"
 #include "json_test_types.h"
 
@@ -129,6 +131,63 @@ TEST(ParseJsonText, RandomAndCutTextsParseExactlyWhenTheReferenceDoes) {
     (void)from_value<fx::SymExpr>(*document);
     (void)from_value<json_test::Everything>(*document);
     (void)from_value<std::vector<std::string>>(*document);
+  }
+}
+
+// A value's kinds and contents in one line, to compare two parses of a text.
+std::string shape_of(const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::Null: return "null";
+    case JsonValue::Kind::Bool: return value.as_bool() ? "true" : "false";
+    case JsonValue::Kind::Unsigned: return std::to_string(value.as_unsigned());
+    case JsonValue::Kind::Negative: return std::to_string(value.as_negative());
+    case JsonValue::Kind::Float: return "f" + std::to_string(value.as_double());
+    case JsonValue::Kind::String: return "\"" + std::string(value.as_string()) + "\"";
+    case JsonValue::Kind::Array: {
+      std::string out = "[";
+      for (const JsonValue& element : value.elements()) out += shape_of(element) + ",";
+      return out + "]";
+    }
+    case JsonValue::Kind::Object: {
+      std::string out = "{";
+      for (const JsonMember& member : value.members()) {
+        out += std::string(member.key) + ":" + shape_of(member.value) + ",";
+      }
+      return out + "}";
+    }
+  }
+  return "?";
+}
+
+std::string outcome_of(const Result<JsonDocument>& document) {
+  return document.has_value() ? shape_of(*document) : document.error().message();
+}
+
+void forget_kept_chunks() {
+  while (take_kept_json_chunk(0).bytes != nullptr) {
+  }
+}
+
+// The released parse reads and refuses as the default one, through the fast parser and the
+// fallback, and leaves nothing for the thread when its document goes; the default one does.
+TEST(ParseJsonTextReleased, ReadsAsTheDefaultAndKeepsNothingForTheThread) {
+  std::string large = "[";
+  for (int i = 0; i < 20000; ++i) large += R"({"name":"t)" + std::to_string(i) + R"(","v":[1,2.5]},)";
+  large += "null]";
+  const std::string texts[] = {
+      R"({"a":[1,-2,2.5,"s",true,null,{}],"a":7})", large,
+      "[18446744073709551616]",  // beyond 64 bits: the fallback parser
+      std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']'),
+      "[1] x", R"({"a":tru})"};
+  for (const std::string& text : texts) {
+    forget_kept_chunks();
+    const std::string released = outcome_of(parse_json_text_released(text));
+    EXPECT_EQ(take_kept_json_chunk(0).bytes, nullptr) << text.substr(0, 40);
+    const std::string kept = outcome_of(parse_json_text(text));
+    EXPECT_EQ(released, kept) << text.substr(0, 40);
+    if (released.rfind("invalid JSON text", 0) != 0) {
+      EXPECT_NE(take_kept_json_chunk(0).bytes, nullptr) << text.substr(0, 40);
+    }
   }
 }
 

@@ -295,6 +295,40 @@ TEST(VelmoraIrBytes, ValueThatDoesNotReadBackIsRefused) {
   }
 }
 
+// A chain of Noops over `n` tensors with data, ending in `last`.
+Graph long_chain(std::size_t n, ir::OperatorKind last) {
+  ir::SerializedGraph stored;
+  for (std::size_t i = 0; i < n; ++i) stored.tensors.push(bytes_tensor({static_cast<std::uint8_t>(i), 7}));
+  stored.inputs = {ti(0)};
+  stored.outputs = {ti(n - 1)};
+  for (std::size_t i = 0; i + 2 < n; ++i) {
+    stored.operators.add_operator(Operator{"noop" + std::to_string(i), ir::kind::Noop{ti(i), ti(i + 1)}});
+  }
+  stored.operators.add_operator(Operator{"last", std::move(last)});
+  return Graph::from_serialized(std::move(stored));
+}
+
+// Large values, whose check hands its memory back to the system before returning, are checked
+// and read back the same way.
+TEST(VelmoraIrBytes, LargeValuesAreCheckedAndReadBack) {
+  const std::size_t n = 3000;
+  const VelmoraIR ir{long_chain(n, ir::kind::Noop{ti(n - 2), ti(n - 1)})};
+  auto prepared = ir.prepare_container();
+  ASSERT_TRUE(prepared.has_value()) << prepared.error().message();
+  ASSERT_GT(prepared->size(), std::size_t{256} << 10);
+  EXPECT_EQ(std::get<Graph>(VelmoraIR::from_bytes(prepared->to_bytes()).value().value),
+            std::get<Graph>(ir.value));
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  auto refused = VelmoraIR{long_chain(n, ir::kind::LowLevelTrim{ti(n - 2), ti(n - 1),
+                                                                 ir_common::AxisTag::dummy(), 1, nan})}
+                     .to_bytes();
+  ASSERT_TRUE(refused.is_error());
+  EXPECT_NE(refused.error().message().find("mask_value: invalid value (number expected)"),
+            std::string::npos)
+      << refused.error().message();
+}
+
 TEST(VelmoraIrBytes, PerTensorQuantisationIsCheckedWhenDataIsPutBack) {
   std::string text(kOneTensorDfg);
   text.replace(text.find(R"("Bool")"), 6,
