@@ -17,13 +17,13 @@ struct DumpOptions {
   std::string tag;   // the file-name stem
 };
 
-// The options of a call: none without a path; a path without a tag is refused (RuntimeError
-// "both dump_prefix and dump_path must be set together."), a path or tag holding a NUL too
-// (ValueError "dump_path: embedded null byte", "dump_tag: ...").
 // The system calls read a path up to its first NUL: a path argument holding one would name
 // another file than the caller's. Raises ValueError "<argument>: embedded null byte".
 void refuse_embedded_nul(std::string_view argument, const std::string& text);
 
+// The options of a call: none without a path; a path without a tag is refused (RuntimeError
+// "both dump_prefix and dump_path must be set together."), a path or tag holding a NUL too
+// (ValueError "dump_path: embedded null byte", "dump_tag: ...").
 std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
                                               const std::optional<std::string>& dump_path);
 
