@@ -73,13 +73,13 @@ struct EscapeTable {
   char kind[256] = {};
   constexpr EscapeTable() {
     for (int c = 0; c < 0x20; ++c) kind[c] = 'u';
-    kind['\b'] = 'b';
-    kind['\t'] = 't';
-    kind['\n'] = 'n';
-    kind['\f'] = 'f';
-    kind['\r'] = 'r';
-    kind['"'] = '"';
-    kind['\\'] = '\\';
+    kind[int{'\b'}] = 'b';
+    kind[int{'\t'}] = 't';
+    kind[int{'\n'}] = 'n';
+    kind[int{'\f'}] = 'f';
+    kind[int{'\r'}] = 'r';
+    kind[int{'"'}] = '"';
+    kind[int{'\\'}] = '\\';
   }
 };
 constexpr EscapeTable kEscapes;

@@ -100,8 +100,8 @@ std::vector<OperatorKind> buildable_kind_samples() {
   kinds.emplace_back(kind::LowLevelTrim{t(1), t(2), w4, 3, -0.5f});
   kinds.emplace_back(kind::Conv{t(1), t(2), t(3), t(4), {GeneralPadding{1, 2}}, {2}, {1},
                                 Clipping{-1.5, 1e20}, 2});
-  kinds.emplace_back(kind::Conv2d{t(1), t(2), t(3), t(4), Padding{1, 2, 3, 4}, HeightWidth{1, 2},
-                                  HeightWidth{3, 4}, Clipping{0.0, 6.0}, 1});
+  kinds.emplace_back(kind::Conv2d{t(1), t(2), t(3), t(4), ir_common::Padding{1, 2, 3, 4},
+                                  HeightWidth{1, 2}, HeightWidth{3, 4}, Clipping{0.0, 6.0}, 1});
   kinds.emplace_back(kind::LowLevelLastMask{t(1), t(2), PadInfo{PadValue::zero(), {}}});
   return kinds;
 }

@@ -26,7 +26,7 @@
 
 namespace npu::ir {
 
-class Graph;
+struct Graph;
 struct OperatorKind;
 
 namespace kind {

@@ -27,7 +27,7 @@ namespace {
 using ir_common::TensorIndex;
 
 template <class T>
-inline constexpr bool kUnhandledKind = false;
+[[maybe_unused]] inline constexpr bool kUnhandledKind = false;
 
 // Kinds that read one `input` and write one `output`.
 template <class T>

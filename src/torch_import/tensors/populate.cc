@@ -94,7 +94,7 @@ base::Status add_node_outputs(const fx::Node& node, bool dynamic, TensorTable& t
   }
   if (!node.tensor_meta) {
     if (!dynamic) NPU_BAIL("{}", msg::kStaticWithoutMeta);
-    if (!node.meta.count("val") != 0) NPU_BAIL("{}", msg::kNoVal);
+    if (node.meta.count("val") == 0) NPU_BAIL("{}", msg::kNoVal);
     if (node.meta.count("tensor_meta") != 0) NPU_BAIL("{}", msg::kMetaInDynamic);
     table.dynamic_nodes.insert(node.name);
     return {};

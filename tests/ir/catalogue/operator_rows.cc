@@ -27,7 +27,7 @@ std::vector<CatalogueRow> operator_catalogue_rows() {
       PrimitiveOp(primitive_op::Reduce{{0, 2}, ReduceOpKind::Max}),
       PrimitiveOp(Reshape{{-1, 4}}),
       PrimitiveOp(Slice{1, std::nullopt, -2}),
-      PrimitiveOp(Stride{0, -1}),
+      PrimitiveOp(primitive_op::Stride{0, -1}),
       PrimitiveOp(Where{}),
   };
   std::vector<CatalogueRow> rows;
@@ -70,7 +70,7 @@ std::vector<CatalogueRow> operator_catalogue_rows() {
   rows.push_back(checked_row("OperatorKind",
                              OperatorKind(kind::Reshape{TensorIndex{3}, TensorIndex{4}}),
                              "Reshape { input: TensorIndex(3), output: TensorIndex(4) }"));
-  rows.push_back(checked_row("Padding", Padding{1, 2, 3, 4},
+  rows.push_back(checked_row("Padding", ir_common::Padding{1, 2, 3, 4},
                              "Padding { top: 1, left: 2, bottom: 3, right: 4 }"));
   rows.push_back(checked_row(
       "PrimitiveOp", primitives,

@@ -154,9 +154,9 @@ TEST(Contiguity, ChainsBlocksAndTails) {
   std::vector<TagSizeStride> strided{U(2, 8), U(4, 2)};
   EXPECT_EQ(count_outer_axes(strided), 2u);
 
-  std::vector<TagSizeStride> sparse{E(AxisTag::sparse_label_stride({"s", 4, 1}, "C", 1), 2, 8),
-                                    U(2, 4), E(AxisTag::sparse_label_stride({"s", 4, 1}, "W", 1), 2, 2),
-                                    U(2, 1)};
+  const SparseAxis s{{"s"}, 4, 1};
+  std::vector<TagSizeStride> sparse{E(AxisTag::sparse_label_stride(s, "C", 1), 2, 8), U(2, 4),
+                                    E(AxisTag::sparse_label_stride(s, "W", 1), 2, 2), U(2, 1)};
   EXPECT_EQ(sparse_prefix_len(sparse), 3u);
   EXPECT_EQ(sparse_prefix_len(gap), 0u);
 

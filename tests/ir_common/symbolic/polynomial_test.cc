@@ -11,6 +11,10 @@ using ::npu::testing::panic_text_of;
 using Op = SymExprBinOp;
 using L = std::vector<PolyNode>;
 
+// A list of one nested list: `L{L{0}}` alone reads as a copy of `L{0}` to clang and as a list
+// holding it to GCC.
+PolyNode N(L coefficients) { return PolyNode(std::move(coefficients)); }
+
 using testing::add;
 using testing::c;
 using testing::mul;
@@ -20,7 +24,7 @@ const std::vector<std::string> kS0S1{"s0", "s1"};
 
 TEST(Polynomial, ZeroHasOneEntryPerLevel) {
   EXPECT_EQ(Polynomial::zero(-1), (Polynomial{PolyNode(0), -1}));
-  EXPECT_EQ(Polynomial::zero(1), (Polynomial{L{L{0}}, 1}));
+  EXPECT_EQ(Polynomial::zero(1), (Polynomial{L{N(L{0})}, 1}));
   EXPECT_EQ(panic_text_of([] { Polynomial::zero(-2); }),
             "level should be larger than or equal to -1, but got -2");
 }
@@ -52,32 +56,32 @@ TEST(Polynomial, Arithmetic) {
   EXPECT_EQ(Polynomial::mul({L{1, 1}, 0}, {L{1, 1}, 0}).node, (PolyNode(L{1, 2, 1})));
   EXPECT_EQ(Polynomial::mul({L{}, 0}, {L{1, 1}, 0}).node, PolyNode(L{}));
   EXPECT_EQ(Polynomial::sub({L{1}, 0}, {L{0, 1}, 0}).node, (PolyNode(L{1, -1})));
-  EXPECT_EQ(Polynomial::add({L{L{1}}, 1}, {L{L{0}, L{2}}, 1}).node, (PolyNode(L{L{1}, L{2}})));
+  EXPECT_EQ(Polynomial::add({L{N(L{1})}, 1}, {L{L{0}, L{2}}, 1}).node, (PolyNode(L{L{1}, L{2}})));
   EXPECT_EQ(add_coefficient_lists(L{1, 2}, L{5}), (L{6, 2}));
   EXPECT_EQ(add_coefficient_lists(L{}, L{3, 4}), (L{3, 4}));
-  EXPECT_EQ(add_coefficient_lists(L{L{1}, L{2}}, L{L{3, 4}}), (L{L{4, 4}, L{2}}));
+  EXPECT_EQ(add_coefficient_lists(L{L{1}, L{2}}, L{N(L{3, 4})}), (L{L{4, 4}, L{2}}));
   EXPECT_EQ(subtract_coefficient_lists(L{5}, L{1, 2}, -1), (L{4, -2}));
   // A missing left coefficient is the zero of the explicit level, also for three symbols.
-  EXPECT_EQ(subtract_coefficient_lists(L{}, L{L{L{1, 2}}}, 1), (L{L{L{-1, -2}}}));
-  EXPECT_EQ(panic_text_of([] { (void)add_coefficient_lists(L{1}, L{L{1}}); }),
+  EXPECT_EQ(subtract_coefficient_lists(L{}, L{N(L{N(L{1, 2})})}, 1), (L{N(L{N(L{-1, -2})})}));
+  EXPECT_EQ(panic_text_of([] { (void)add_coefficient_lists(L{1}, L{N(L{1})}); }),
             "internal error: entered unreachable code: cannot add different level of coefficients");
-  EXPECT_EQ(panic_text_of([] { (void)subtract_coefficient_lists(L{L{1}}, L{1}, 0); }),
+  EXPECT_EQ(panic_text_of([] { (void)subtract_coefficient_lists(L{N(L{1})}, L{1}, 0); }),
             "internal error: entered unreachable code: cannot add different level of coefficients");
-  EXPECT_EQ(panic_text_of([] { (void)Polynomial::mul({L{1}, 0}, {L{L{1}}, 0}); }),
+  EXPECT_EQ(panic_text_of([] { (void)Polynomial::mul({L{1}, 0}, {L{N(L{1})}, 0}); }),
             "internal error: entered unreachable code: cannot multiply different level of coefficients");
 }
 
 TEST(Polynomial, TrimDegreeAndLevels) {
   PolyNode n = L{L{0}, L{0, 0}};
   Polynomial::trim(n);
-  EXPECT_EQ(n, PolyNode(L{L{0}}));
+  EXPECT_EQ(n, PolyNode(L{N(L{0})}));
   PolyNode empty = L{};
   Polynomial::trim(empty);
   EXPECT_EQ(empty, PolyNode(L{}));
   EXPECT_EQ((Polynomial{L{L{}, L{0}}, 1}).degree(), -1);
   EXPECT_EQ((Polynomial{L{1, 2, 0}, 0}).leading_coefficient(), (Polynomial{L{0}, 0}));
   EXPECT_EQ((Polynomial{L{1, 2}, 0}).leading_coefficient(), (Polynomial{L{2}, 0}));
-  EXPECT_EQ((Polynomial{L{L{1, 2}}, 1}).to_low_level(), (Polynomial{L{1, 2}, 0}));
+  EXPECT_EQ((Polynomial{L{N(L{1, 2})}, 1}).to_low_level(), (Polynomial{L{1, 2}, 0}));
   EXPECT_EQ(panic_text_of([] { (void)Polynomial{PolyNode(3), -1}.to_low_level(); }),
             "cannot convert constant to low level");
   EXPECT_EQ(panic_text_of([] { (void)Polynomial{L{1, 2}, 0}.to_low_level(); }),
@@ -98,16 +102,16 @@ TEST(Polynomial, LongDivision) {
   EXPECT_EQ(q3.node, PolyNode(L{1}));
   EXPECT_TRUE(r3.is_zero());
   // Over s0, s1: (s0*s1 + s1) / s1 is 1 + s0; (s0*s1 + s0) / s1 stops at once.
-  auto [q4, r4] = divide(L{L{0, 1}, L{0, 1}}, L{L{0, 1}}, 1);
+  auto [q4, r4] = divide(L{L{0, 1}, L{0, 1}}, L{N(L{0, 1})}, 1);
   EXPECT_EQ(Polynomial::to_sym_expr(q4.node, kS0S1).to_string(), "(1 Add s0)");
   EXPECT_TRUE(r4.is_zero());
-  auto [q5, r5] = divide(L{L{0}, L{1, 1}}, L{L{0, 1}}, 1);
+  auto [q5, r5] = divide(L{L{0}, L{1, 1}}, L{N(L{0, 1})}, 1);
   EXPECT_TRUE(q5.is_zero());
   EXPECT_EQ(r5.node, (PolyNode(L{L{0}, L{1, 1}})));
   EXPECT_EQ(panic_text_of([&] { divide(L{1}, L{0}, 0); }), "division by zero");
   EXPECT_EQ(panic_text_of([&] { divide(PolyNode(1), PolyNode(1), -1); }),
             "assertion failed: divisor.level > -1");
-  EXPECT_EQ(panic_text_of([&] { Polynomial::div_rem({L{1}, 0}, {L{L{1}}, 1}); }),
+  EXPECT_EQ(panic_text_of([&] { Polynomial::div_rem({L{1}, 0}, {L{N(L{1})}, 1}); }),
             "assertion `left == right` failed\n  left: 0\n right: 1");
 }
 
