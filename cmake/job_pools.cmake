@@ -1,6 +1,6 @@
 # Compile and link jobs bounded by memory as well as by cores. scripts/build runs one job per
-# core, and a heavy translation unit needs 1.6 GB at -O3 and 2.1 GB under the sanitizers (a
-# sanitizer link up to 3.2 GB), so a machine with less memory per core than that ran out of it.
+# core, and a heavy translation unit needs 1.6 GB (GCC at -O3, or clang under the sanitizers),
+# so a machine with less memory per core than that ran out of it.
 # The compiles share a pool as deep as the memory allows: one job for the largest unit and as
 # many heavy ones beside it as fit, at least one; the links a pool of at most four, as many as
 # fit. The memory is what the machine has available when the tree is configured, or less where
@@ -9,9 +9,14 @@
 # every build, so the depths follow the memory available then.
 
 # Peak memory, measured with scripts/tu_costs.py: the largest unit (ir/ops/operator_json.cc), the
-# heaviest of the others (every batch and every file compiled on its own) and the largest link.
-# Sanitized code is instrumented and not optimised away, so it takes more.
-if(NPU_SANITIZE OR NPU_FUZZ)
+# heaviest of the others (every batch and every file compiled on its own) and the largest link
+# (libnpu_ir.so). GCC's sanitized code is instrumented and not optimised away, so it takes more;
+# clang (the sanitizer tree scripts/build makes) takes less, and lld links in less.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(NPU_COMPILE_LARGEST_MB 1800)
+  set(NPU_COMPILE_JOB_MB 1600)
+  set(NPU_LINK_JOB_MB 1000)
+elseif(NPU_SANITIZE)
   set(NPU_COMPILE_LARGEST_MB 4500)
   set(NPU_COMPILE_JOB_MB 2100)
   set(NPU_LINK_JOB_MB 3200)
