@@ -121,12 +121,13 @@ def test_compile_leaves_the_model_and_inputs_as_they_were(name):
 
 
 def test_a_train_mode_model_still_traces_as_it_is():
-    model, inputs = train_mode_resnet18()
-    gm = native_compiler.compile(model, inputs, target_ir="fx")
+    model = torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3), torch.nn.BatchNorm2d(4))
+    gm = native_compiler.compile(model, [torch.randn(2, 3, 6, 6)], target_ir="fx")
     # The training batch norm is traced; only its side effects are undone.
     assert any(node.target is torch.ops.aten.native_batch_norm.default and node.args[5] is True
                for node in gm.graph.nodes)
-    assert int(model.bn1.num_batches_tracked) == 0
+    assert int(model[1].num_batches_tracked) == 0
+    assert torch.equal(model[1].running_mean, torch.zeros(4))
     assert model.training
 
 
