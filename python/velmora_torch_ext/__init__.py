@@ -50,8 +50,11 @@ def _trace(model, args, kwargs, options):
         raise TypeError("velmora_torch_ext stand-in takes no options, got: "
                         + ", ".join(sorted(options)))
     if not callable(model):
-        raise TypeError("the model must be a torch.nn.Module or a callable, got "
-                        + _type_name(model))
+        raise TypeError(_NOT_A_MODEL + _type_name(type(model)))
+    if isinstance(model, type) and issubclass(model, torch.nn.Module):
+        # Calling the class would build a module, not run one.
+        raise TypeError(f"{_NOT_A_MODEL}the class {_type_name(model)} "
+                        "rather than an instance of it")
     # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
     leaves, spec = pytree.tree_flatten((args, kwargs))
     tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
@@ -76,8 +79,10 @@ def _trace(model, args, kwargs, options):
     return gm
 
 
-def _type_name(value):
-    kind = type(value)
+_NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
+
+
+def _type_name(kind):
     return kind.__qualname__ if kind.__module__ == "builtins" \
         else f"{kind.__module__}.{kind.__qualname__}"
 

@@ -84,6 +84,9 @@ CASES = {
                        {"target_ir": "dfg"}, (TypeError, NOT_CALLABLE + "PyCapsule")),
     "compiled_graph": (lambda: (small_dfg(), [torch.randn(2, 4)]), {"target_ir": "edf"},
                        (TypeError, NOT_CALLABLE + "native_compiler.CompiledGraph")),
+    "module_class": (lambda: (InputWriter, [torch.randn(2, 4)]), {"target_ir": "fx"},
+                     (TypeError, NOT_CALLABLE + "the class test_compile_leaves_caller_objects."
+                      "InputWriter rather than an instance of it")),
 }
 
 
