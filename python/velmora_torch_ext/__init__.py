@@ -11,8 +11,9 @@ since views become copies, or one without an accepted form) is traced again func
 in-place operators become functional and writes through views become scatter operators.
 
 Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
-traced graph write into the model's parameters and buffers or into the inputs is put back (see
-``caller_state``). A model in training mode is still traced as it is.
+traced graph write into the model's parameters and buffers or into the inputs, or assign to the
+model's parameters and buffers, is put back (see ``caller_state``). A model in training mode is
+still traced as it is.
 
 Without autograd, PyTorch's attention modules take a fused inference path
 (``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``); tracing
@@ -28,7 +29,7 @@ from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
-from .caller_state import CallerStateGuard, caller_tensors
+from .caller_state import CallerStateGuard
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
                      unaccepted_nodes)
 
@@ -68,7 +69,7 @@ def _trace(model, args, kwargs, options):
         return model(*call_args, **call_kwargs)
 
     # Each run of the forward or of the traced graph starts from the caller's values.
-    guard = CallerStateGuard(caller_tensors(model, args, kwargs))
+    guard = CallerStateGuard(model, args, kwargs)
     with torch.no_grad(), _unfused_attention(model):
         gm = guard.run(make_fx(flat_forward, decomposition_table=DECOMPOSITIONS), *inputs)
         if needs_functionalization(gm):

@@ -1,8 +1,8 @@
 """Tracing runs the caller's code for real: make_fx executes the model's forward on its own
 parameters and buffers and on the example inputs, and shape propagation executes the traced graph,
 whose constants are those same tensors. Whatever either run writes there (batch-norm statistics of
-a model in training mode, an input written in place) is put back when tracing ends, so the caller
-finds its objects as it left them.
+a model in training mode, an input written in place, a buffer assigned a new tensor) is put back
+when tracing ends, so the caller finds its objects as it left them.
 
 A dispatch mode sees every operator that runs and saves a tensor's memory just before the first
 write into it, so a model that writes nothing costs no copy. The tracer also leaves attributes on
@@ -21,13 +21,20 @@ _MISSING = object()
 
 
 class CallerStateGuard(TorchDispatchMode):
-    """``guard.run(function, *args)`` calls the function, saving the memory of ``tensors`` before
-    anything writes into it, and then puts back the saved values, any changed sizes, strides or
-    storage, and the tensors' Python attributes, also when the function raises. Writes through
-    views and ``.data`` aliases are caught too, since memory is matched by storage."""
+    """For a call ``model(*args, **kwargs)``, ``guard.run(function, *args)`` calls the function,
+    saving the memory of the caller's tensors (the inputs, the model's parameters and buffers)
+    before anything writes into it, and then puts back the saved values, any changed sizes,
+    strides or storage, the tensors' Python attributes and the modules' parameter and buffer
+    tables, also when the function raises. Writes through views and ``.data`` aliases are caught
+    too, since memory is matched by storage."""
 
-    def __init__(self, tensors):
+    def __init__(self, model, args, kwargs):
         super().__init__()
+        modules = list(model.modules()) if isinstance(model, torch.nn.Module) else []
+        self._tables = [(table, dict(table)) for module in modules
+                        for table in (module._parameters, module._buffers)]
+        tensors = pytree.tree_flatten((args, kwargs))[0]
+        tensors += [t for _, saved in self._tables for t in saved.values()]
         unique = {id(t): t for t in tensors
                   if isinstance(t, torch.Tensor) and t.layout == torch.strided}
         self._layouts = [(t, t.storage(), t.storage_offset(), t.size(), t.stride())
@@ -72,11 +79,11 @@ class CallerStateGuard(TorchDispatchMode):
                         or tensor.storage_offset() != offset or tensor.size() != size
                         or tensor.stride() != stride):
                     tensor.set_(storage, offset, size, stride)
-        for attributes, saved in self._attributes:
-            if len(attributes) != len(saved) or any(
-                    attributes.get(name, _MISSING) is not value for name, value in saved.items()):
-                attributes.clear()
-                attributes.update(saved)
+        for table, saved in self._attributes + self._tables:
+            if len(table) != len(saved) or any(
+                    table.get(name, _MISSING) is not value for name, value in saved.items()):
+                table.clear()
+                table.update(saved)
 
 
 _WRITTEN = {}  # operator -> the function picking its written tensors out of a call, or None
@@ -110,13 +117,3 @@ def _writes_of(schema):
         for item in picked:  # a written list of tensors holds each of them
             yield from item if isinstance(item, (list, tuple)) else (item,)
     return pick
-
-
-def caller_tensors(model, args, kwargs):
-    """The tensors of the caller that a trace of ``model(*args, **kwargs)`` could write: the
-    tensors among the inputs and the model's parameters and buffers."""
-    tensors = [leaf for leaf in pytree.tree_flatten((args, kwargs))[0]
-               if isinstance(leaf, torch.Tensor)]
-    if isinstance(model, torch.nn.Module):
-        tensors += list(model.parameters()) + list(model.buffers())
-    return tensors

@@ -41,6 +41,18 @@ class BufferWriter(torch.nn.Module):
         return x * self.calls - self.last_mean
 
 
+class BufferReassigner(torch.nn.Module):
+    """An average kept by assigning the buffer a new tensor."""
+
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("average", torch.zeros(4))
+
+    def forward(self, x):
+        self.average = self.average * 0.9 + x.mean(0) * 0.1
+        return x - self.average
+
+
 class ParameterDataWriter(torch.nn.Module):
     def __init__(self):
         super().__init__()
@@ -78,6 +90,8 @@ CASES = {
                            None),
     "buffer_written_in_eval_mode": (lambda: (BufferWriter().eval(), [torch.randn(3, 4)]),
                                     {"target_ir": "dfg"}, None),
+    "buffer_reassigned": (lambda: (BufferReassigner().eval(), [torch.randn(3, 4)]),
+                          {"target_ir": "dfg"}, None),
     "parameter_written_through_data": (lambda: (ParameterDataWriter(), [torch.randn(3, 4)]),
                                        {"target_ir": "dfg"}, None),
     "reused_capsule": (lambda: (small_dfg().encapsulate(), [torch.randn(2, 4)]),
@@ -97,8 +111,8 @@ def tensors_of(model, inputs):
 
 
 def snapshot(model, inputs):
-    """Each tensor's values, layout and Python attributes."""
-    return {name: (t.detach().clone(), t.size(), t.stride(), t.storage_offset(), set(vars(t)))
+    """Each tensor, its values, layout and Python attributes."""
+    return {name: (t, t.detach().clone(), t.size(), t.stride(), t.storage_offset(), set(vars(t)))
             for name, t in tensors_of(model, inputs).items()}
 
 
@@ -117,8 +131,9 @@ def test_compile_leaves_the_model_and_inputs_as_they_were(name):
         assert str(raised.value).startswith(start), str(raised.value)
     after = snapshot(model, inputs)
     assert after.keys() == before.keys()
-    for tensor_name, (values, *layout) in before.items():
-        now_values, *now_layout = after[tensor_name]
+    for tensor_name, (tensor, values, *layout) in before.items():
+        now_tensor, now_values, *now_layout = after[tensor_name]
+        assert now_tensor is tensor, tensor_name
         assert now_layout == layout, tensor_name
         assert torch.equal(now_values, values), tensor_name
 
