@@ -35,8 +35,10 @@ class CallerStateGuard(TorchDispatchMode):
                         for table in (module._parameters, module._buffers)]
         tensors = pytree.tree_flatten((args, kwargs))[0]
         tensors += [t for _, saved in self._tables for t in saved.values()]
-        unique = {id(t): t for t in tensors
-                  if isinstance(t, torch.Tensor) and t.layout == torch.strided}
+        # A lazy module's uninitialized parameters have no values yet: the first run materializes
+        # them, as any first call of the model would.
+        unique = {id(t): t for t in tensors if isinstance(t, torch.Tensor)
+                  and t.layout == torch.strided and not torch.nn.parameter.is_lazy(t)}
         self._layouts = [(t, t.storage(), t.storage_offset(), t.size(), t.stride())
                          for t in unique.values()]
         self._attributes = [(t.__dict__, dict(t.__dict__)) for t in unique.values()]

@@ -149,6 +149,14 @@ def test_a_train_mode_model_still_traces_as_it_is():
     assert model.training
 
 
+@pytest.mark.filterwarnings("ignore:Lazy modules are a new feature")
+def test_a_lazy_module_is_materialized_by_the_trace_as_by_a_first_call():
+    model = torch.nn.Sequential(torch.nn.LazyLinear(3))
+    gm = native_compiler.compile(model, [torch.randn(2, 4)], target_ir="fx")
+    assert type(model[0]) is torch.nn.Linear and model[0].weight.shape == (3, 4)
+    assert torch.equal(gm(torch.ones(2, 4)), model(torch.ones(2, 4)))
+
+
 def test_a_buffer_writing_model_compiles_from_the_buffers_it_was_given():
     model, (x,) = BufferWriter().eval(), [torch.randn(3, 4)]
     expected = BufferWriter().eval()(x)  # a fresh copy: its first call
