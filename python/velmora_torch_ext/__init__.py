@@ -10,6 +10,11 @@ A trace with an in-place write those rewrites cannot keep (one into memory that 
 since views become copies, or one without an accepted form) is traced again functionalized:
 in-place operators become functional and writes through views become scatter operators.
 
+Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
+traced graph write into the model's parameters and buffers or into the inputs, or assign to the
+model's parameters and buffers, is put back (see ``caller_state``). A model in training mode is
+still traced as it is.
+
 Without autograd, PyTorch's attention modules take a fused inference path
 (``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``); tracing
 runs them with autograd on, so they keep their unfused path of accepted operators.
@@ -24,6 +29,7 @@ from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
+from .caller_state import CallerStateGuard
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
                      unaccepted_nodes)
 
@@ -44,6 +50,12 @@ def _trace(model, args, kwargs, options):
     if options:
         raise TypeError("velmora_torch_ext stand-in takes no options, got: "
                         + ", ".join(sorted(options)))
+    if not callable(model):
+        raise TypeError(_NOT_A_MODEL + _type_name(type(model)))
+    if isinstance(model, type) and issubclass(model, torch.nn.Module):
+        # Calling the class would build a module, not run one.
+        raise TypeError(f"{_NOT_A_MODEL}the class {_type_name(model)} "
+                        "rather than an instance of it")
     # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
     leaves, spec = pytree.tree_flatten((args, kwargs))
     tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
@@ -56,14 +68,38 @@ def _trace(model, args, kwargs, options):
         call_args, call_kwargs = pytree.tree_unflatten(filled, spec)
         return model(*call_args, **call_kwargs)
 
+    # Each run of the forward or of the traced graph starts from the caller's values.
+    guard = CallerStateGuard(model, args, kwargs)
     with torch.no_grad(), _unfused_attention(model):
-        gm = make_fx(flat_forward, decomposition_table=DECOMPOSITIONS)(*inputs)
+        gm = guard.run(make_fx(flat_forward, decomposition_table=DECOMPOSITIONS), *inputs)
         if needs_functionalization(gm):
-            gm = make_fx(functionalize(flat_forward, remove="mutations_and_views"),
-                         decomposition_table=DECOMPOSITIONS)(*inputs)
+            functional = functionalize(_synced_outputs(flat_forward), remove="mutations_and_views")
+            gm = guard.run(make_fx(functional, decomposition_table=DECOMPOSITIONS), *inputs)
         rewrite_to_accepted_forms(gm)
-        ShapeProp(gm).propagate(*inputs)
+        guard.run(ShapeProp(gm).propagate, *inputs)
     return gm
+
+
+_NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
+
+
+def _type_name(kind):
+    return kind.__qualname__ if kind.__module__ == "builtins" \
+        else f"{kind.__module__}.{kind.__qualname__}"
+
+
+def _synced_outputs(function):
+    """``function`` with every output brought up to date with the writes made after it was taken:
+    functionalize regenerates an output from its base only when unwrapping that output itself
+    applies pending writes, so a view whose base is unwrapped first would keep its stale value
+    (``v = y.view(-1); y.add_(1); return y, v``)."""
+    def run(*args):
+        outputs = function(*args)
+        for output in pytree.tree_flatten(outputs)[0]:
+            if isinstance(output, torch.Tensor) and torch._is_functional_tensor(output):
+                torch._sync(output)
+        return outputs
+    return run
 
 
 _UNFUSED_MODULES = (torch.nn.MultiheadAttention, torch.nn.TransformerEncoderLayer)

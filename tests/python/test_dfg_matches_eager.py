@@ -73,9 +73,41 @@ def view_read_after_base_written(x):
     return v * 1
 
 
+def view_taken_before_base_written_returned(x):
+    y = x * 1
+    v = y.view(-1)     # returned after its base, so it must show the write
+    y.add_(1)
+    return y, v
+
+
+def views_of_input_written_returned(x):
+    v = x.view(-1)
+    v[1:].add_(1)
+    x[0].mul_(2)
+    return x, v, v[::2]
+
+
+def outputs_aliasing_each_other_written(x):
+    y = x * 2
+    a = y[0]
+    b = y.t()
+    a.mul_(3)
+    return b, a, y
+
+
 def input_written_in_place(x):
     x.add_(1)
     return x * 2
+
+
+def input_written_returned(x):
+    x.mul_(2)
+    return x
+
+
+def input_written_through_view_returned(x):
+    x[:, 1].add_(5)
+    return x
 
 
 class ParameterReturned(torch.nn.Module):
@@ -142,7 +174,15 @@ SMALL_MODULES = {
     "slice_assigned": (Lambda(slice_assigned), [randn(2, 3)]),
     "view_written_in_place": (Lambda(view_written_in_place), [randn(2, 3)]),
     "view_read_after_base_written": (Lambda(view_read_after_base_written), [randn(2, 3)]),
+    "view_taken_before_base_written_returned": (Lambda(view_taken_before_base_written_returned),
+                                                [randn(2, 3)]),
+    "views_of_input_written_returned": (Lambda(views_of_input_written_returned), [randn(3, 4)]),
+    "outputs_aliasing_each_other_written": (Lambda(outputs_aliasing_each_other_written),
+                                            [randn(3, 4)]),
     "input_written_in_place": (Lambda(input_written_in_place), [randn(2, 3)]),
+    "input_written_returned": (Lambda(input_written_returned), [randn(2, 3)]),
+    "input_written_through_view_returned": (Lambda(input_written_through_view_returned),
+                                            [randn(3, 4)]),
     "same_operand_twice": (Lambda(lambda x: x * x + x), [randn(2, 3)]),
     "input_returned_last": (Lambda(lambda x: (x + 1, x)), [randn(2, 3)]),
     "input_returned_first": (Lambda(lambda x: (x, x + 1)), [randn(2, 3)]),

@@ -1,0 +1,165 @@
+"""compile leaves the caller's objects as it found them: tracing runs the model's forward, and
+shape propagation the traced graph, on the model's own parameters and buffers and on the example
+inputs, and whatever those runs write is put back, whether compile returns or raises. A model
+that is no callable is refused by the tracer, naming what it got."""
+
+import pytest
+import torch
+import torchvision
+
+import native_compiler
+from differential import dfg_outputs
+
+CLUSTERS = "Unexpected number of clusters"
+NOT_CALLABLE = "the model must be a torch.nn.Module or a callable, got "
+
+
+class InputWriter(torch.nn.Module):
+    def forward(self, x):
+        x.add_(1)
+        return x * 2
+
+
+class InputRestrider(torch.nn.Module):
+    def forward(self, x):
+        x.t_()
+        x.mul_(2)
+        return x + 1
+
+
+class BufferWriter(torch.nn.Module):
+    """Counts its calls and keeps the last input's mean, in eval mode too."""
+
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("calls", torch.zeros(1))
+        self.register_buffer("last_mean", torch.zeros(4))
+
+    def forward(self, x):
+        self.calls.add_(1)
+        self.last_mean.copy_(x.mean(0))
+        return x * self.calls - self.last_mean
+
+
+class BufferReassigner(torch.nn.Module):
+    """An average kept by assigning the buffer a new tensor."""
+
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("average", torch.zeros(4))
+
+    def forward(self, x):
+        self.average = self.average * 0.9 + x.mean(0) * 0.1
+        return x - self.average
+
+
+class ParameterDataWriter(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.weight = torch.nn.Parameter(torch.ones(4))
+
+    def forward(self, x):
+        self.weight.data.mul_(3)
+        return x * self.weight
+
+
+def small_dfg():
+    return native_compiler.compile(InputWriter(), [torch.randn(2, 4)], target_ir="dfg")
+
+
+def train_mode_resnet18():
+    torch.manual_seed(0)
+    return torchvision.models.resnet18(), [torch.randn(2, 3, 32, 32)]
+
+
+def train_mode_batch_norm_graph_module():
+    model = torch.fx.symbolic_trace(torch.nn.Sequential(torch.nn.BatchNorm1d(4)))
+    return model, [torch.randn(3, 4)]
+
+
+CASES = {
+    # name: (model and inputs, compile's keywords, expected exception and message start or None)
+    "train_mode_resnet18": (train_mode_resnet18, {"target_ir": "dfg"}, (RuntimeError, CLUSTERS)),
+    "train_mode_batch_norm_preprocessed": (train_mode_batch_norm_graph_module,
+                                           {"target_ir": "dfg", "skip_trace": True},
+                                           (RuntimeError, CLUSTERS)),
+    "input_written_fx": (lambda: (InputWriter(), [torch.randn(2, 4)]), {"target_ir": "fx"}, None),
+    "input_written_dfg": (lambda: (InputWriter(), [torch.randn(2, 4)]), {"target_ir": "dfg"},
+                          None),
+    "input_restrided_fx": (lambda: (InputRestrider(), [torch.randn(2, 4)]), {"target_ir": "fx"},
+                           None),
+    "buffer_written_in_eval_mode": (lambda: (BufferWriter().eval(), [torch.randn(3, 4)]),
+                                    {"target_ir": "dfg"}, None),
+    "buffer_reassigned": (lambda: (BufferReassigner().eval(), [torch.randn(3, 4)]),
+                          {"target_ir": "dfg"}, None),
+    "parameter_written_through_data": (lambda: (ParameterDataWriter(), [torch.randn(3, 4)]),
+                                       {"target_ir": "dfg"}, None),
+    "reused_capsule": (lambda: (small_dfg().encapsulate(), [torch.randn(2, 4)]),
+                       {"target_ir": "dfg"}, (TypeError, NOT_CALLABLE + "PyCapsule")),
+    "compiled_graph": (lambda: (small_dfg(), [torch.randn(2, 4)]), {"target_ir": "edf"},
+                       (TypeError, NOT_CALLABLE + "native_compiler.CompiledGraph")),
+    "module_class": (lambda: (InputWriter, [torch.randn(2, 4)]), {"target_ir": "fx"},
+                     (TypeError, NOT_CALLABLE + "the class test_compile_leaves_caller_objects."
+                      "InputWriter rather than an instance of it")),
+}
+
+
+def tensors_of(model, inputs):
+    named = dict(model.state_dict(keep_vars=True)) if isinstance(model, torch.nn.Module) else {}
+    named.update((f"input {i}", x) for i, x in enumerate(inputs))
+    return named
+
+
+def snapshot(model, inputs):
+    """Each tensor, its values, layout and Python attributes."""
+    return {name: (t, t.detach().clone(), t.size(), t.stride(), t.storage_offset(), set(vars(t)))
+            for name, t in tensors_of(model, inputs).items()}
+
+
+@pytest.mark.parametrize("name", list(CASES))
+def test_compile_leaves_the_model_and_inputs_as_they_were(name):
+    make, keywords, expected = CASES[name]
+    model, inputs = make()
+    before = snapshot(model, inputs)
+    if expected is None:
+        native_compiler.compile(model, inputs, **keywords)
+    else:
+        exception, start = expected
+        with pytest.raises(Exception) as raised:
+            native_compiler.compile(model, inputs, **keywords)
+        assert type(raised.value) is exception
+        assert str(raised.value).startswith(start), str(raised.value)
+    after = snapshot(model, inputs)
+    assert after.keys() == before.keys()
+    for tensor_name, (tensor, values, *layout) in before.items():
+        now_tensor, now_values, *now_layout = after[tensor_name]
+        assert now_tensor is tensor, tensor_name
+        assert now_layout == layout, tensor_name
+        assert torch.equal(now_values, values), tensor_name
+
+
+def test_a_train_mode_model_still_traces_as_it_is():
+    model = torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3), torch.nn.BatchNorm2d(4))
+    gm = native_compiler.compile(model, [torch.randn(2, 3, 6, 6)], target_ir="fx")
+    # The training batch norm is traced; only its side effects are undone.
+    assert any(node.target is torch.ops.aten.native_batch_norm.default and node.args[5] is True
+               for node in gm.graph.nodes)
+    assert int(model[1].num_batches_tracked) == 0
+    assert torch.equal(model[1].running_mean, torch.zeros(4))
+    assert model.training
+
+
+@pytest.mark.filterwarnings("ignore:Lazy modules are a new feature")
+def test_a_lazy_module_is_materialized_by_the_trace_as_by_a_first_call():
+    model = torch.nn.Sequential(torch.nn.LazyLinear(3))
+    gm = native_compiler.compile(model, [torch.randn(2, 4)], target_ir="fx")
+    assert type(model[0]) is torch.nn.Linear and model[0].weight.shape == (3, 4)
+    assert torch.equal(gm(torch.ones(2, 4)), model(torch.ones(2, 4)))
+
+
+def test_a_buffer_writing_model_compiles_from_the_buffers_it_was_given():
+    model, (x,) = BufferWriter().eval(), [torch.randn(3, 4)]
+    expected = BufferWriter().eval()(x)  # a fresh copy: its first call
+    # Two compiles (fx and dfg) run the forward and the graph several times between them.
+    (got,) = dfg_outputs(model, [x])
+    torch.testing.assert_close(got, expected)
