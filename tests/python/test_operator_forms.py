@@ -53,6 +53,7 @@ MATCHING = [
     case("roll of integers without dims, backwards past an axis",
          lambda x: torch.roll(x, -5), arange(2, 3, 4, dtype=torch.int64)),
     case("roll with dims", lambda x: torch.roll(x, (1, -1), (0, 1)), arange(2, 3)),
+    case("roll of a 0-d tensor", lambda x: torch.roll(x, 1), torch.randn(())),
     # An output with overlapping strides is no permutation of a dense tensor.
     case("as_strided with overlapping strides", lambda x: torch.as_strided(x, (2, 3), (1, 1)),
          arange(6)),
@@ -66,6 +67,10 @@ MATCHING = [
          lambda x: torch.as_strided(x, (4, 1, 5), (1, 7, 4)), arange(20)),
     case("as_strided rotated densely", lambda x: torch.as_strided(x, (2, 3, 4), (3, 1, 6)),
          arange(24)),
+    case("as_strided repeating rows", lambda x: torch.as_strided(x, (3, 4), (0, 1)), arange(4)),
+    case("as_strided repeating columns", lambda x: torch.as_strided(x, (4, 3), (1, 0)), arange(4)),
+    case("as_strided repeating a transposed block",
+         lambda x: torch.as_strided(x, (3, 2, 4), (0, 1, 2)), arange(8)),
     case("an expanded input returned", lambda x: x.expand(3, 4), torch.randn(1, 4)),
     # Without dims, or with an empty list, a reduction reduces every axis.
     case("amax without dim", lambda x: torch.amax(x), torch.randn(2, 3)),
