@@ -103,6 +103,8 @@ TEST(StandardLayoutSteps, PermutationAndSlices) {
       {"an output whose axes overlap in part", {3, 2}, {1, 2}, false, std::nullopt},
       {"a transposed output with a size-1 axis of any stride", {4, 1, 5}, {1, 7, 4}, false,
        ReverseOperators{layout_pair({1, 5, 4}, Aten(op::PermuteCopy{{1, 2, 0}}))}},
+      {"the same as an input", {4, 1, 5}, {1, 7, 4}, true,
+       ReverseOperators{layout_pair({1, 5, 4}, Aten(op::PermuteCopy{{2, 0, 1}}))}},
       {"an output without elements", {0, 3}, {1, 1}, false,
        ReverseOperators{layout_pair({3, 0}, Aten(op::PermuteCopy{{1, 0}}))}},
       {"slices of a middle axis take step 1, only the last the lowest stride", {2, 3, 4},
