@@ -1,5 +1,6 @@
-// The JSON text of aten operators: byte-exact forms of the written values, and the round trip
-// of sample values of every variant through text, parse and reader.
+// The JSON text of aten operators: byte-exact forms of the written values, the round trip of
+// sample values of every variant through text, parse and reader, and the attributes whose
+// non-finite floats have no form.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "aten/aten.h"
+#include "aten/non_finite.h"
 #include "aten/samples.h"
 #include "base/debug.h"
 #include "base/from_value.h"
@@ -134,6 +136,52 @@ TEST(AtenJsonForm, SamplesHoldTheHardForms) {
   };
   for (const std::string& form : forms) {
     EXPECT_NE(all.find(form), std::string::npos) << form;
+  }
+}
+
+bool reads_back(const Aten& aten) {
+  auto document = base::parse_json_text(aten_json_text(aten));
+  return document.has_value() && Aten::from_value(*document).has_value();
+}
+
+// Every place a float sits in an attribute: a float, a Float scalar, an optional scalar and an
+// element of an optional float list. The first such attribute in field order is named, and
+// exactly the values it names fail to read back.
+TEST(AtenJsonForm, NonFiniteAttributesAreFoundWhereverTheyLie) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    Aten aten;
+    std::string attribute;  // empty: none
+    double value;
+  };
+  const Case cases[] = {
+      {op::NativeDropout{inf, std::nullopt}, "p", inf},
+      {op::NativeLayerNorm{{4}, std::nullopt, std::nullopt, -inf}, "eps", -inf},
+      {op::MulScalar{Scalar::of_float(nan)}, "other", nan},
+      {op::Clamp{std::nullopt, Scalar::of_float(inf)}, "max", inf},
+      {op::Clamp{Scalar::of_float(-inf), Scalar::of_float(inf)}, "min", -inf},
+      {op::AddScalar{Scalar::of_int(1), Scalar::of_float(nan)}, "alpha", nan},
+      {op::UpsampleNearest2dVec{std::nullopt, std::vector<double>{2.0, inf}}, "scale_factors",
+       inf},
+      {op::Clamp{Scalar::of_float(-1e308), Scalar::of_float(1e308)}, "", 0},
+      {op::Clamp{std::nullopt, std::nullopt}, "", 0},
+      {op::UpsampleNearest2dVec{std::nullopt, std::nullopt}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(aten_json_text(c.aten));
+    const auto found = first_non_finite_attribute(c.aten);
+    EXPECT_EQ(reads_back(c.aten), c.attribute.empty());
+    if (c.attribute.empty()) {
+      EXPECT_FALSE(found.has_value());
+      continue;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->attribute, c.attribute);
+    EXPECT_EQ(base::debug_string(found->value), base::debug_string(c.value));
+  }
+  for (const Aten& sample : aten_samples()) {
+    EXPECT_FALSE(first_non_finite_attribute(sample).has_value()) << aten_json_text(sample);
   }
 }
 

@@ -231,12 +231,14 @@ def test_a_working_entry_that_is_no_regular_file_fails_the_copy(standin, tmp_pat
     assert not any(p.name.endswith("standin-missing-target") for p in tmp_path.rglob("*"))
 
 
-def test_a_dfg_that_cannot_be_serialised_fails_the_one_stage_road(standin):
+def test_a_graph_that_could_not_be_stored_starts_no_compiler(standin):
+    # A NaN attribute has no JSON form: the import refuses it before the road reaches the child.
     class NonFinite(torch.nn.Module):
         def forward(self, x):
             return torch.clamp(x, min=float("nan"))
 
-    with pytest.raises(RuntimeError, match="^fail to serialize dfg: "):
+    with pytest.raises(RuntimeError, match="^cannot import node 'clamp' \\(aten::clamp\\): its "
+                                           "attribute 'min' is NaN"):
         native_compiler.compile(NonFinite(), [torch.randn(2, 3)])
     assert standin.runs() == []
 

@@ -27,8 +27,8 @@ base::Result<SizeLists> broadcast_two(Inputs inputs);
 base::Result<SizeLists> broadcast_three(Inputs inputs);
 // self and src: src must broadcast into self, whose sizes are the output.
 base::Result<SizeLists> copy_into_self(Inputs inputs);
-// One input reduced over the dims (none: every axis), kept as 1 or removed. `outputs` equal
-// entries (VarMeanCorrection gives the variance and the mean).
+// One input reduced over the dims (none or empty: every axis), kept as 1 or removed. `outputs`
+// equal entries (VarMeanCorrection gives the variance and the mean).
 base::Result<SizeLists> reduce_dims(Inputs inputs, const std::vector<std::int64_t>* dims,
                                     bool keepdim, std::size_t outputs = 1);
 // Min and Max over every element: one 0-dimensional output, whatever the inputs.

@@ -20,7 +20,7 @@ namespace {
 using infer::Inputs;
 using infer::SizeLists;
 
-// Dims of a reduction: always present (Amax, Amin) or absent for every axis.
+// Dims of a reduction: always present (Amax, Amin) or optional; absent or empty, every axis.
 const std::vector<std::int64_t>* dims_of(const std::vector<std::int64_t>& dims) { return &dims; }
 const std::vector<std::int64_t>* dims_of(const std::optional<std::vector<std::int64_t>>& dims) {
   return dims ? &*dims : nullptr;

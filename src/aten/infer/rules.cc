@@ -54,7 +54,7 @@ base::Result<SizeList> broadcast_triple(const SizeList& a, const SizeList& b, co
 base::Result<std::vector<std::size_t>> normalize_dims(const std::vector<std::int64_t>* dims,
                                                       std::size_t rank) {
   std::vector<std::size_t> axes;
-  if (dims == nullptr) {
+  if (dims == nullptr || dims->empty()) {
     for (std::size_t axis = 0; axis < rank; ++axis) axes.push_back(axis);
     return axes;
   }

@@ -32,8 +32,8 @@ base::Result<SizeList> broadcast_pair(const SizeList& a, const SizeList& b);
 base::Result<SizeList> broadcast_triple(const SizeList& a, const SizeList& b, const SizeList& c);
 
 // Signed dims mapped to axes of a tensor of `rank` axes, in list order (negative dims count from
-// the end, repeats stay); no list means every axis. The first dim out of range is the error
-// "index {dim} is out of range {rank}".
+// the end, repeats stay); no list, or an empty one, means every axis, as PyTorch reduces over an
+// empty dim list. The first dim out of range is the error "index {dim} is out of range {rank}".
 base::Result<std::vector<std::size_t>> normalize_dims(const std::vector<std::int64_t>* dims,
                                                       std::size_t rank);
 

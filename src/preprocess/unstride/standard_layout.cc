@@ -23,6 +23,28 @@ std::vector<std::int64_t> layout_i64_list(std::span<const std::uint64_t> values)
   return out;
 }
 
+// Whether the axes of more than one element, taken by ascending stride, store every element once
+// and without gaps (size-1 axes hold one element whatever their stride). Only such a layout is a
+// permutation of a standard tensor: overlapping strides read elements twice, gaps skip memory.
+// A tensor without elements has no layout to keep.
+bool permutes_a_dense_layout(std::span<const std::uint64_t> sizes,
+                             std::span<const std::uint64_t> strides) {
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> axes;  // (stride, size)
+  for (std::size_t axis = 0; axis < sizes.size(); ++axis) {
+    if (sizes[axis] == 0) return true;
+    if (sizes[axis] > 1) axes.emplace_back(strides[axis], sizes[axis]);
+  }
+  std::sort(axes.begin(), axes.end());
+  std::uint64_t next_stride = 1;
+  for (const auto& [stride, size] : axes) {
+    if (stride != next_stride) return false;
+    const std::optional<std::uint64_t> extent = base::try_mul(stride, size);
+    if (!extent) return false;
+    next_stride = *extent;
+  }
+  return true;
+}
+
 base::TraceSpan enter_layout_span(std::string_view name, auto make_fields) {
   return base::TraceSpan::enter(unstride_messages::kTraceTarget, base::TraceLevel::Debug, name,
                                 make_fields);
@@ -107,6 +129,12 @@ std::optional<ReverseOperators> get_permutation_slice_op_and_shape_for_standard_
     const std::size_t standard_position = ndim - 1 - k;
     if (order[k].first != standard_position) needs_permutation = true;
     permuted[standard_position] = sizes[order[k].first];
+  }
+
+  // An output is never sliced, so its strides must lay it out densely for the permutation to
+  // describe its memory; otherwise it stays strided.
+  if (needs_permutation && !is_input && !permutes_a_dense_layout(sizes, strides)) {
+    return std::nullopt;
   }
 
   ReverseOperators pairs;

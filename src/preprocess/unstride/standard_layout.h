@@ -2,7 +2,8 @@
 // The three steps that find a densely stored standard layout for a strided view and the aten
 // copy operators that lead from it to the view, on plain lists of sizes and strides:
 //   expand       zero-stride axes (inputs only) are recreated by unsqueezing and expanding;
-//   permutation  a stride order other than row-major is undone by one PermuteCopy;
+//   permutation  a stride order other than row-major is undone by one PermuteCopy (for an
+//                output only when its strides lay it out densely: it is never sliced);
 //   slice        gaps between rows, or elements of the innermost axis spaced apart, are cut
 //                out of a larger standard tensor (inputs only).
 // A reverse operator is the shape of the tensor on the standard side of its copy operator (what
@@ -30,7 +31,8 @@ ReverseOperators get_expand_op_and_shape_for_standard_layout(std::vector<std::ui
                                                              std::vector<std::uint64_t>& strides);
 
 // The permutation pair, when the strides are not in row-major order, and for an input the slice
-// pairs after it; nothing when the view cannot be expressed so. Sizes all 1 give one ViewCopy.
+// pairs after it; nothing when the view cannot be expressed so (an output whose strides overlap
+// or leave gaps out of row-major order included). Sizes all 1 give one ViewCopy.
 std::optional<ReverseOperators> get_permutation_slice_op_and_shape_for_standard_layout(
     std::span<const std::uint64_t> sizes, std::span<const std::uint64_t> strides, bool is_input);
 

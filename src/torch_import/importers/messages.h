@@ -36,6 +36,12 @@ inline constexpr std::string_view kOutOfRange =
 // + the node's debug form.
 inline constexpr std::string_view kNotImportable = "Not importable, ";
 
+// The node's name, its operator, the attribute and the value ("inf", "-inf", "NaN"): an attribute
+// float the stored graph has no form for.
+inline constexpr std::string_view kNonFiniteAttribute =
+    "cannot import node '{}' ({}): its attribute '{}' is {}, and a compiled graph stores attribute "
+    "floats as JSON numbers, which have no NaN or infinity";
+
 // import_aten reached with a target that is not a torch operator.
 inline constexpr std::string_view kNotTorchOp = "assertion failed: import_aten needs a TorchOp target";
 

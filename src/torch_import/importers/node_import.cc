@@ -1,8 +1,12 @@
 #include "torch_import/importers/node_import.h"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <utility>
 
+#include "aten/non_finite.h"
+#include "base/float_format.h"
 #include "ir/graph/graph.h"
 #include "torch_import/importers/custom_importers.h"
 #include "torch_import/importers/custom_messages.h"
@@ -24,6 +28,13 @@ base::Result<std::vector<ir::Operator>> node_to_operators(const fx::Node& node,
   auto aten = import_aten(node, name, table);
   if (aten) {
     ImportedOp imported = std::move(aten).value();
+    // Refused here, naming the node, rather than by the container's self-check later.
+    if (const auto non_finite = aten::first_non_finite_attribute(imported.op)) {
+      return base::make_error(fmt::format(
+          fmt::runtime(importer_messages::kNonFiniteAttribute), name,
+          std::get<fx::TargetTorchOp>(node.target.value).name, non_finite->attribute,
+          base::display_f64(non_finite->value)));
+    }
     std::vector<ir::Operator> operators;
     operators.push_back(ir::Operator{
         node.name, ir::kind::Aten{std::move(imported.inputs), std::move(imported.outputs),

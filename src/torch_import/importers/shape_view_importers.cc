@@ -40,9 +40,10 @@ std::vector<AtenImporter> shape_view_importers() {
       plain_row<op::SqueezeDim>("aten::squeeze.dim", 1, {kShapeSelf}, {attr(1, "dim")}),
       plain_row<op::SqueezeDims>("aten::squeeze.dims", 1, {kShapeSelf}, {attr(1, "dim")}),
       plain_row<op::Flip>("aten::flip", 1, {kShapeSelf}, {attr(1, "dims")}),
-      // Without dims the roll runs along the first axis, not over the flattened tensor.
+      // Without dims (or with none listed) the roll runs over the flattened tensor, as in
+      // PyTorch.
       plain_row<op::Roll>("aten::roll", 1, {kShapeSelf},
-                          {attr(1, "shifts"), attr(2, "dims").or_default(Ints{0})}),
+                          {attr(1, "shifts"), attr(2, "dims").or_default(Ints{})}),
       plain_row<op::Unsqueeze>("aten::unsqueeze", 1, {kShapeSelf}, {attr(1, "dim")}),
   };
 }

@@ -66,8 +66,8 @@ std::vector<AtenImporter> third_importers() {
   using namespace third_group_rows;
   const Attr keepdim = attr(2, "keepdim").or_default(false);
   const Attr dtype = keyword_only("dtype").optional();
-  // Without a dim, amax and amin reduce axis 0.
-  const Attr reduced_dims = attr(1, "dim").or_default(IntList{0});
+  // Without a dim, amax and amin reduce every axis: PyTorch's default, the empty list.
+  const Attr reduced_dims = attr(1, "dim").or_default(IntList{});
   return {
       plain_row<op::EmptyMemoryFormat>("aten::empty.memory_format", 1, {},
                                        {attr(0, "size"), from_meta()}),

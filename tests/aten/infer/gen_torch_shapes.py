@@ -698,11 +698,46 @@ def weighted_bags(rng):
     return row({"EmbeddingBag": fields}, [[rows_, width], [count], [len(offsets)]], outs, [[count]])
 
 
+def dim_list_reductions(rng):
+    """The reductions over a list of dims, which may be absent (every axis), empty (every axis
+    too, as PyTorch reads it) or given, over inputs of rank 0 to 4."""
+    x = random_sizes(rng, 0, 4)
+    n = len(x)
+    keepdim = rng.random() < 0.5
+    name = rng.choice(["Amax", "Amin", "MeanDim", "SumDimIntList", "VarDim", "VarCorrection",
+                       "VarMeanCorrection"])
+    form = rng.random()
+    if form < 0.35 or n == 0:
+        dims = []
+    elif form < 0.55 and name not in ("Amax", "Amin"):
+        dims = None
+    else:
+        dims = rng.sample(range(-n, n), rng.randint(1, n))
+        if len({d % n for d in dims}) < len(dims):
+            raise RuntimeError("dim listed twice")
+    ops = torch.ops.aten
+    if name in ("Amax", "Amin"):
+        out = (torch.amax if name == "Amax" else torch.amin)(t(x), dims, keepdim)
+        return row({name: {"dim": dims, "keepdim": keepdim}}, [x], [out])
+    if name in ("MeanDim", "SumDimIntList"):
+        aten_op = ops.mean.dim if name == "MeanDim" else ops.sum.dim_IntList
+        return row({name: {"dim": dims, "keepdim": keepdim, "dtype": None}}, [x],
+                   [aten_op(t(x), dims, keepdim)])
+    if name == "VarDim":
+        return row({name: {"dim": dims, "unbiased": True, "keepdim": keepdim}}, [x],
+                   [ops.var.dim(t(x), dims, True, keepdim)])
+    aten_op = ops.var.correction if name == "VarCorrection" else ops.var_mean.correction
+    out = aten_op(t(x), dims, correction=None, keepdim=keepdim)
+    return row({name: {"dim": dims, "correction": None, "keepdim": keepdim}}, [x],
+               list(out) if name == "VarMeanCorrection" else [out])
+
+
 # Families appended later draw after the others, so the rows before them stay as they were.
 REST_FAMILIES = [(same_sizes, 10), (scatter, 4), (pool_backward, 3), (broadcast_rest, 4),
                  (reduction_rest, 11), (normalisation, 5), (products, 3), (embeddings, 4),
                  (axis_indexing, 5), (layout, 4), (resampling, 6), (reflect_replicate, 5),
-                 (pool_gradient_windows, 2), (affine_normalisation, 5), (weighted_bags, 1)]
+                 (pool_gradient_windows, 2), (affine_normalisation, 5), (weighted_bags, 1),
+                 (dim_list_reductions, 7)]
 
 FAMILIES = [convolution, avg_pool, max_pool, adaptive_pool, mm, bmm, constant_pad, broadcast,
             view, expand_rows, permute, transpose, squeeze, slice_rows, cat, split, advanced_index, arange]

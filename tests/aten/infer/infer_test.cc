@@ -55,7 +55,10 @@ TEST(AtenInfer, Reductions) {
   check_infer_cases({
       {op::Amax{{-1}, false}, {{2, 3, 4}}, {{2, 3}}, ""},
       {op::Amax{{-1}, true}, {{2, 3, 4}}, {{2, 3, 1}}, ""},
-      {op::Amax{{}, false}, {{2, 3, 4}}, {{2, 3, 4}}, ""},
+      // An empty dim list reduces every axis, as PyTorch reads it.
+      {op::Amax{{}, false}, {{2, 3, 4}}, {{}}, ""},
+      {op::Amin{{}, true}, {{2, 3, 4}}, {{1, 1, 1}}, ""},
+      {op::Amax{{}, false}, {{}}, {{}}, ""},
       {op::Amax{{3}, false}, {{2, 3, 4}}, {}, "index 3 is out of range 3"},
       {op::Amax{{-4}, false}, {{2, 3, 4}}, {}, "index -4 is out of range 3"},
       // Removal keeps the remaining sizes in order whatever the dim order.
@@ -64,7 +67,9 @@ TEST(AtenInfer, Reductions) {
       {op::Amin{{1, -2}, true}, {{2, 3, 4}}, {{2, 1, 4}}, ""},
       {op::MeanDim{std::nullopt, false, std::nullopt}, {{2, 3, 4}}, {{}}, ""},
       {op::MeanDim{std::nullopt, true, std::nullopt}, {{2, 3, 4}}, {{1, 1, 1}}, ""},
-      {op::MeanDim{std::vector<std::int64_t>{}, false, std::nullopt}, {{2, 3, 4}}, {{2, 3, 4}}, ""},
+      {op::MeanDim{std::vector<std::int64_t>{}, false, std::nullopt}, {{2, 3, 4}}, {{}}, ""},
+      {op::SumDimIntList{std::vector<std::int64_t>{}, true, std::nullopt}, {{2, 3}}, {{1, 1}}, ""},
+      {op::VarMeanCorrection{std::vector<std::int64_t>{}, std::nullopt, false}, {{4, 5}}, {{}, {}}, ""},
       {op::SumDimIntList{std::nullopt, false, std::nullopt}, {{}}, {{}}, ""},
       {op::SumDimIntList{std::vector<std::int64_t>{0}, false, std::nullopt}, {{}}, {}, "index 0 is out of range 0"},
       {op::VarMeanCorrection{std::vector<std::int64_t>{1}, std::nullopt, false}, {{4, 5}}, {{4}, {4}}, ""},

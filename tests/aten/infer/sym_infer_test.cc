@@ -48,6 +48,7 @@ TEST(AtenSymInfer, ElementwiseBroadcastCopyReductionAndMatrixArms) {
       {op::MeanDim{std::vector<std::int64_t>{-1}, false, {}}, {{s0, k(4), k(5)}}, {{s0, k(4)}}, ""},
       {op::MeanDim{std::vector<std::int64_t>{-1}, true, {}}, {{s0, k(4), k(5)}}, {{s0, k(4), k(1)}}, ""},
       {op::SumDimIntList{std::nullopt, false, {}}, {{s0, k(4)}}, {{}}, ""},
+      {op::SumDimIntList{std::vector<std::int64_t>{}, true, {}}, {{s0, k(4)}}, {{k(1), k(1)}}, ""},
       {op::MeanDim{std::vector<std::int64_t>{3}, false, {}}, {{s0, k(4), k(5)}}, {},
        "index 3 is out of range 3"},
       {op::VarMeanCorrection{std::vector<std::int64_t>{0}, {}, false}, {{s0, k(4), k(5)}},

@@ -6,6 +6,8 @@
 #include <pybind11/embed.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <variant>
 #include <vector>
@@ -202,6 +204,43 @@ TEST_F(CustomImportersTest, NodeImportTriesAtenThenCompressionThenRewriter) {
   auto none = node_to_operators(getitem, getitem.name, table);
   ASSERT_TRUE(none.has_value());
   EXPECT_TRUE(none->empty());
+}
+
+// A NaN or an infinity in an attribute has no stored form: the node is refused by name, with its
+// operator, attribute and value, wherever the float sits; a finite extreme passes.
+TEST_F(CustomImportersTest, NodeImportRefusesAttributesWithoutAStoredForm) {
+  TensorTable table = testing::operand_table();
+  const double inf = std::numeric_limits<double>::infinity();
+  const auto refusal = [](std::string target, std::string attribute, std::string value) {
+    return "cannot import node 'out' (" + target + "): its attribute '" + attribute + "' is " +
+           value + ", and a compiled graph stores attribute floats as JSON numbers, which have "
+           "no NaN or infinity";
+  };
+  struct Case {
+    fx::Node node;
+    std::string expected;  // empty: imported
+  };
+  const Case cases[] = {
+      {call_node("aten::clamp", {arg_node("x"), arg_none(), testing::arg_float(inf)}),
+       refusal("aten::clamp", "max", "inf")},
+      {call_node("aten::mul.Scalar", {arg_node("x"), testing::arg_float(std::nan(""))}),
+       refusal("aten::mul.Scalar", "other", "NaN")},
+      {call_node("aten::upsample_nearest2d.vec", {arg_node("x")},
+                 {{"scale_factors", testing::arg_floats({2.0, -inf})}}),
+       refusal("aten::upsample_nearest2d.vec", "scale_factors", "-inf")},
+      {call_node("aten::clamp", {arg_node("x"), testing::arg_float(-1e308), testing::arg_float(1e308)}),
+       ""},
+  };
+  for (const Case& c : cases) {
+    auto operators = node_to_operators(c.node, c.node.name, table);
+    if (c.expected.empty()) {
+      ASSERT_TRUE(operators.has_value()) << operators.error().to_string();
+      EXPECT_EQ(operators->size(), 1u);
+    } else {
+      ASSERT_FALSE(operators.has_value()) << c.expected;
+      EXPECT_EQ(operators.error().message(), c.expected);
+    }
+  }
 }
 
 // The custom operators registered under the maker's names, each with a CPU kernel of the right

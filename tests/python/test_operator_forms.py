@@ -1,0 +1,171 @@
+"""The argument forms of accepted operators, each compiled to the DFG and either run by the
+reference executor against eager or refused by `compile` with its message: defaults PyTorch
+fills in (a roll or a reduction without its dims), empty lists, strided outputs, and numbers a
+stored graph cannot hold. A refused form is a row too, so a new acceptance shows as a failure."""
+
+import math
+import re
+
+import pytest
+import torch
+import torch.nn.functional as F
+
+import native_compiler
+from differential import assert_matches_eager
+
+
+class Lambda(torch.nn.Module):
+    def __init__(self, forward):
+        super().__init__()
+        self.body = forward
+
+    def forward(self, *inputs):
+        return self.body(*inputs)
+
+
+class WithBuffer(torch.nn.Module):
+    """A constant tensor the DFG carries as data."""
+
+    def __init__(self, values, forward):
+        super().__init__()
+        self.register_buffer("constant", torch.tensor(values))
+        self.body = forward
+
+    def forward(self, x):
+        return self.body(x, self.constant)
+
+
+def arange(*sizes, dtype=torch.float32):
+    return torch.arange(math.prod(sizes), dtype=dtype).reshape(sizes)
+
+
+def case(name, forward, *inputs):
+    return pytest.param(Lambda(forward), list(inputs), id=name)
+
+
+def refused(name, forward, *inputs, message):
+    return pytest.param(Lambda(forward), list(inputs), message, id=name)
+
+
+MATCHING = [
+    # PyTorch rolls the flattened tensor when no dims are given.
+    case("roll without dims", lambda x: torch.roll(x, 1), arange(2, 3)),
+    case("roll of integers without dims, backwards past an axis",
+         lambda x: torch.roll(x, -5), arange(2, 3, 4, dtype=torch.int64)),
+    case("roll with dims", lambda x: torch.roll(x, (1, -1), (0, 1)), arange(2, 3)),
+    case("roll of a 0-d tensor", lambda x: torch.roll(x, 1), torch.randn(())),
+    # An output with overlapping strides is no permutation of a dense tensor.
+    case("as_strided with overlapping strides", lambda x: torch.as_strided(x, (2, 3), (1, 1)),
+         arange(6)),
+    case("as_strided overlapping in part", lambda x: torch.as_strided(x, (3, 2), (1, 2)),
+         arange(6)),
+    case("as_strided transposed with gaps", lambda x: torch.as_strided(x, (3, 2), (1, 6)),
+         arange(12)),
+    case("as_strided transposed densely", lambda x: torch.as_strided(x, (3, 2), (1, 3)),
+         arange(6)),
+    case("as_strided transposed, a size-1 axis of any stride",
+         lambda x: torch.as_strided(x, (4, 1, 5), (1, 7, 4)), arange(20)),
+    case("as_strided rotated densely", lambda x: torch.as_strided(x, (2, 3, 4), (3, 1, 6)),
+         arange(24)),
+    case("as_strided repeating rows", lambda x: torch.as_strided(x, (3, 4), (0, 1)), arange(4)),
+    case("as_strided repeating columns", lambda x: torch.as_strided(x, (4, 3), (1, 0)), arange(4)),
+    case("as_strided repeating a transposed block",
+         lambda x: torch.as_strided(x, (3, 2, 4), (0, 1, 2)), arange(8)),
+    case("an expanded input returned", lambda x: x.expand(3, 4), torch.randn(1, 4)),
+    # Without dims, or with an empty list, a reduction reduces every axis.
+    case("amax without dim", lambda x: torch.amax(x), torch.randn(2, 3)),
+    case("amin without dim of integers", lambda x: torch.amin(x), arange(2, 3, dtype=torch.int64)),
+    case("amax of a 0-d tensor without dim", lambda x: torch.amax(x), torch.randn(())),
+    case("amin over an empty dim list, kept", lambda x: torch.amin(x, dim=[], keepdim=True),
+         torch.randn(2, 3)),
+    case("sum over an empty dim list", lambda x: torch.sum(x, dim=[]), torch.randn(2, 3)),
+    case("sum over an empty dim list, kept", lambda x: torch.sum(x, dim=[], keepdim=True),
+         torch.randn(2, 3)),
+    case("mean over an empty dim list", lambda x: torch.mean(x, dim=[]), torch.randn(2, 3, 4)),
+    case("mean of a 0-d tensor over an empty dim list", lambda x: torch.mean(x, dim=[]),
+         torch.randn(())),
+    case("var over an empty dim list", lambda x: torch.var(x, dim=[]), torch.randn(2, 3)),
+    case("var_mean over an empty dim list", lambda x: torch.var_mean(x, dim=[]),
+         torch.randn(2, 3)),
+    # Non-finite numbers in tensor data are stored as bytes.
+    case("a float operand of infinity", lambda x: x * float("inf"), torch.randn(4)),
+    pytest.param(WithBuffer([float("inf"), float("-inf"), 1.0], lambda x, c: x + c),
+                 [torch.randn(3)], id="a parameter holding infinities"),
+    pytest.param(WithBuffer([float("nan"), 0.0], lambda x, c: torch.isnan(x + c)),
+                 [torch.randn(2)], id="a parameter holding a NaN"),
+]
+
+
+@pytest.mark.parametrize("model, inputs", MATCHING)
+def test_form_matches_eager(model, inputs):
+    assert_matches_eager(model, inputs)
+
+
+def test_non_finite_constants_read_back():
+    model = WithBuffer([float("inf"), float("nan")], lambda x, c: x * c)
+    data = native_compiler.compile(model, [torch.randn(2)], target_ir="dfg").serialize()
+    assert native_compiler.CompiledGraph.deserialize(data, "t").serialize() == data
+
+
+def non_finite(node, target, attribute, value):
+    return (f"cannot import node '{node}' ({target}): its attribute '{attribute}' is {value}, "
+            "and a compiled graph stores attribute floats as JSON numbers, which have no NaN or "
+            "infinity")
+
+
+def incompatible(type_name, argument):
+    return f"incompatible argument type for {type_name}, input is {argument}"
+
+
+REFUSED = [
+    # No JSON number is NaN or infinite, so such an attribute cannot be stored.
+    refused("clamp to infinity", lambda x: torch.clamp(x, max=float("inf")), torch.randn(2),
+            message=non_finite("clamp", "aten::clamp", "max", "inf")),
+    refused("hardtanh from minus infinity", lambda x: F.hardtanh(x, -float("inf"), 1.0),
+            torch.randn(2), message=non_finite("hardtanh", "aten::hardtanh", "min_val", "-inf")),
+    refused("compared with infinity", lambda x: x != float("inf"), torch.randn(2),
+            message=non_finite("ne", "aten::ne.Scalar", "other", "inf")),
+    refused("isfinite", lambda x: torch.isfinite(x), torch.randn(2),
+            message=non_finite("ne", "aten::ne.Scalar", "other", "inf")),
+    refused("isclose", lambda a, b: torch.isclose(a, b), torch.randn(2), torch.randn(2),
+            message=non_finite("ne", "aten::ne.Scalar", "other", "inf")),
+    refused("a mask filled with minus infinity",
+            lambda x, m: torch.where(m, x, float("-inf")), torch.randn(2, 2),
+            torch.tensor([[True, False], [False, True]]),
+            message=non_finite("scalar_tensor", "aten::scalar_tensor", "s", "-inf")),
+    refused("full of NaN", lambda x: x + torch.full((2,), float("nan")), torch.randn(2),
+            message=non_finite("full", "aten::full", "fill_value", "NaN")),
+    # Forms the operators' argument conversions refuse.
+    refused("view to no axes", lambda x: x.view([]), torch.randn(1, 1),
+            message=incompatible("Vec<SymExpr>", "EmptyList")),
+    refused("reshape to no axes", lambda x: x.reshape(()), torch.randn(1),
+            message=incompatible("Vec<SymExpr>", "EmptyList")),
+    refused("expand to no axes", lambda x: x.expand([]), torch.randn(()),
+            message=incompatible("Vec<SymExpr>", "EmptyList")),
+    refused("full with no axes", lambda x: x + torch.full([], 2.0), torch.randn(2),
+            message=incompatible("Vec<SymExpr>", "EmptyList")),
+    refused("a bool operand", lambda x: x * True, torch.randn(2),
+            message="Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"),
+    refused("var over every axis (dim None)", lambda x: x.var(), torch.randn(2, 3),
+            message=incompatible("Vec<i64>", "None")),
+    refused("interpolate by a scale factor", lambda x: F.interpolate(x, scale_factor=2),
+            torch.randn(1, 1, 2, 2), message=incompatible("Vec<i64>", "None")),
+    refused("interpolate to a size", lambda x: F.interpolate(x, size=(4, 4), mode="bilinear"),
+            torch.randn(1, 1, 2, 2), message=incompatible("Vec<f64>", "None")),
+    refused("cdist", lambda a, b: torch.cdist(a, b), torch.randn(3, 2), torch.randn(4, 2),
+            message=incompatible("i64", "None")),
+    # Forms the shape rules refuse.
+    refused("permute with negative dims", lambda x: x.permute(-1, 0, 1), torch.randn(2, 3, 4),
+            message="Permute dims [-1, 0, 1] at position 0: axis -1 is not an axis of a "
+                    "3-dimensional input"),
+    refused("sum of a 0-d tensor over dim 0", lambda x: torch.sum(x, 0), torch.randn(()),
+            message="index 0 is out of range 0"),
+    refused("amax of a 0-d tensor over dim 0", lambda x: torch.amax(x, 0), torch.randn(()),
+            message="index 0 is out of range 0"),
+]
+
+
+@pytest.mark.parametrize("model, inputs, message", REFUSED)
+def test_form_refused_by_compile(model, inputs, message):
+    with pytest.raises(RuntimeError, match=re.escape(message)):
+        native_compiler.compile(model, inputs, target_ir="dfg")
