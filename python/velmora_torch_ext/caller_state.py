@@ -100,15 +100,13 @@ class CallerStateGuard(TorchDispatchMode):
                 table.clear()
                 table.update(saved)
         for attributes, saved in self._module_attributes:
-            changed = [name for name, value in attributes.items()
-                       if isinstance(value, torch.Tensor) and saved.get(name, _MISSING) is not value]
-            changed += [name for name, value in saved.items()
-                        if isinstance(value, torch.Tensor) and attributes.get(name) is not value]
-            for name in changed:
-                if name in saved:
-                    attributes[name] = saved[name]
-                else:
+            tensor_names = {name for table in (attributes, saved)
+                            for name, value in table.items() if isinstance(value, torch.Tensor)}
+            for name in tensor_names:
+                if name not in saved:
                     del attributes[name]
+                elif attributes.get(name, _MISSING) is not saved[name]:
+                    attributes[name] = saved[name]
 
 
 def _memory(tensor):
