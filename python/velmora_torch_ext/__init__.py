@@ -128,7 +128,8 @@ _LIBRARIES = tuple(os.path.dirname(package.__file__) + os.sep
 
 
 def _where(error):
-    """", at FILE:LINE in FUNCTION" for the model's own line that ``error`` was raised under."""
+    """The text ", at FILE:LINE in FUNCTION" naming the model's own line that ``error`` was raised
+    under; empty when no frame outside the libraries is left."""
     own = [frame for frame in traceback.extract_tb(error.__traceback__)
            if not frame.filename.startswith(_LIBRARIES)]
     return f", at {own[-1].filename}:{own[-1].lineno} in {own[-1].name}" if own else ""
