@@ -8,12 +8,16 @@ and runs shape propagation. It only serves tests and demos on this machine.
 
 A trace with an in-place write those rewrites cannot keep (one into memory that a view shares,
 since views become copies, or one without an accepted form) is traced again functionalized:
-in-place operators become functional and writes through views become scatter operators.
+in-place operators become functional and writes through views become scatter operators. The
+model's parameters, buffers and tensor attributes are inputs of that trace like the example
+inputs, so writes into them are functionalized too (see ``model_state``); a write into a tensor
+the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it.
 
 Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
-traced graph write into the model's parameters and buffers or into the inputs, or assign to the
-model's parameters and buffers, is put back (see ``caller_state``). A model in training mode is
-still traced as it is.
+traced graph write into the model's parameters, buffers and tensor attributes, into the inputs or
+into any other tensor made before them, or assign to the model's parameters, buffers and tensor
+attributes, is put back (see ``caller_state``). A model in training mode is still traced as it
+is.
 
 Without autograd, PyTorch's attention modules take a fused inference path
 (``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``); tracing
@@ -21,7 +25,10 @@ runs them with autograd on, so they keep their unfused path of accepted operator
 """
 
 import contextlib
+import os
+import traceback
 
+import functorch
 import torch
 from functorch import functionalize
 from torch.fx.experimental.proxy_tensor import make_fx
@@ -30,6 +37,7 @@ from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
 from .caller_state import CallerStateGuard
+from .model_state import as_attributes, held_tensors, replaced
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
                      unaccepted_nodes)
 
@@ -73,8 +81,7 @@ def _trace(model, args, kwargs, options):
     with torch.no_grad(), _unfused_attention(model):
         gm = guard.run(make_fx(flat_forward, decomposition_table=DECOMPOSITIONS), *inputs)
         if needs_functionalization(gm):
-            functional = functionalize(_synced_outputs(flat_forward), remove="mutations_and_views")
-            gm = guard.run(make_fx(functional, decomposition_table=DECOMPOSITIONS), *inputs)
+            gm = _functionalized_trace(model, flat_forward, inputs, guard)
         rewrite_to_accepted_forms(gm)
         guard.run(ShapeProp(gm).propagate, *inputs)
     return gm
@@ -86,6 +93,46 @@ _NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
 def _type_name(kind):
     return kind.__qualname__ if kind.__module__ == "builtins" \
         else f"{kind.__module__}.{kind.__qualname__}"
+
+
+def _functionalized_trace(model, forward, inputs, guard):
+    """The trace of ``forward(*inputs)`` with every write functional, the tensors ``model`` holds
+    taken as further inputs and read back as attributes of the GraphModule."""
+    held = held_tensors(model)
+
+    def forward_on_held(*tensors):
+        with replaced(model, [tensor for _, tensor in held], tensors[len(inputs):]):
+            return forward(*tensors[:len(inputs)])
+
+    functional = functionalize(_synced_outputs(forward_on_held), remove="mutations_and_views")
+    try:
+        gm = guard.run(make_fx(functional, decomposition_table=DECOMPOSITIONS),
+                       *inputs, *(tensor for _, tensor in held))
+    except RuntimeError as error:
+        if _UNWRAPPED_WRITE not in str(error):
+            raise
+        raise RuntimeError(_WRITE_OUTSIDE_MODEL.format(_where(error))) from None
+    return as_attributes(gm, held, len(inputs))
+
+
+# PyTorch's own text when a functionalized trace writes a tensor that is not one of its inputs.
+_UNWRAPPED_WRITE = "mutating a non-functional tensor with a functional tensor"
+_WRITE_OUTSIDE_MODEL = (
+    "the model writes in place into a tensor that is neither an input nor a parameter, buffer or "
+    "tensor attribute of its modules (a global, a captured tensor, or one kept in a list or "
+    "dict){}: such a write is traced functionally, which only the model's inputs, parameters, "
+    "buffers and tensor attributes can be; register the tensor as a buffer of its module "
+    "(register_buffer) or pass it as an input")
+_LIBRARIES = tuple(os.path.dirname(package.__file__) + os.sep
+                   for package in (torch, functorch)) + (os.path.dirname(__file__) + os.sep,)
+
+
+def _where(error):
+    """The text ", at FILE:LINE in FUNCTION" naming the model's own line that ``error`` was raised
+    under; empty when no frame outside the libraries is left."""
+    own = [frame for frame in traceback.extract_tb(error.__traceback__)
+           if not frame.filename.startswith(_LIBRARIES)]
+    return f", at {own[-1].filename}:{own[-1].lineno} in {own[-1].name}" if own else ""
 
 
 def _synced_outputs(function):

@@ -1,7 +1,8 @@
 """compile leaves the caller's objects as it found them: tracing runs the model's forward, and
-shape propagation the traced graph, on the model's own parameters and buffers and on the example
-inputs, and whatever those runs write is put back, whether compile returns or raises. A model
-that is no callable is refused by the tracer, naming what it got."""
+shape propagation the traced graph, on the model's own parameters, buffers and tensor attributes
+and on the example inputs, and whatever those runs write is put back, whether compile returns or
+raises; so is a global tensor the forward writes. A model that is no callable is refused by the
+tracer, naming what it got, and so is a write the trace cannot keep, naming its line."""
 
 import pytest
 import torch
@@ -12,6 +13,8 @@ from differential import dfg_outputs
 
 CLUSTERS = "Unexpected number of clusters"
 NOT_CALLABLE = "the model must be a torch.nn.Module or a callable, got "
+WRITE_OUTSIDE_MODEL = ("the model writes in place into a tensor that is neither an input nor a "
+                       "parameter, buffer or tensor attribute of its modules")
 
 
 class InputWriter(torch.nn.Module):
@@ -39,6 +42,30 @@ class BufferWriter(torch.nn.Module):
         self.calls.add_(1)
         self.last_mean.copy_(x.mean(0))
         return x * self.calls - self.last_mean
+
+
+class InputRowWriter(torch.nn.Module):
+    def forward(self, x):
+        x[0].add_(1)
+        return x * 2
+
+
+class RunningAverages(torch.nn.Module):
+    """Running averages in a buffer and in a tensor attribute that is no buffer, updated in
+    place in ways only a functionalized trace keeps, and the last mean in a tensor attribute
+    assigned anew."""
+
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("average", torch.zeros(4))
+        self.unregistered_average = torch.zeros(4)
+        self.last_mean = torch.zeros(4)
+
+    def forward(self, x):
+        self.average.mul_(0.9).add_(x.mean(0))
+        self.unregistered_average[1:].mul_(0.9).add_(x.mean(0)[1:])
+        self.last_mean = x.mean(0)
+        return x * self.average + self.unregistered_average - self.last_mean
 
 
 class BufferReassigner(torch.nn.Module):
@@ -88,6 +115,10 @@ CASES = {
                           None),
     "input_restrided_fx": (lambda: (InputRestrider(), [torch.randn(2, 4)]), {"target_ir": "fx"},
                            None),
+    "input_row_written": (lambda: (InputRowWriter(), [torch.randn(2, 4)]), {"target_ir": "dfg"},
+                          None),
+    "running_averages_updated": (lambda: (RunningAverages().eval(), [torch.randn(3, 4)]),
+                                 {"target_ir": "dfg"}, None),
     "buffer_written_in_eval_mode": (lambda: (BufferWriter().eval(), [torch.randn(3, 4)]),
                                     {"target_ir": "dfg"}, None),
     "buffer_reassigned": (lambda: (BufferReassigner().eval(), [torch.randn(3, 4)]),
@@ -106,6 +137,9 @@ CASES = {
 
 def tensors_of(model, inputs):
     named = dict(model.state_dict(keep_vars=True)) if isinstance(model, torch.nn.Module) else {}
+    if isinstance(model, torch.nn.Module):
+        named.update((f"{prefix}.{name}", value) for prefix, module in model.named_modules()
+                     for name, value in vars(module).items() if isinstance(value, torch.Tensor))
     named.update((f"input {i}", x) for i, x in enumerate(inputs))
     return named
 
@@ -163,3 +197,36 @@ def test_a_buffer_writing_model_compiles_from_the_buffers_it_was_given():
     # Two compiles (fx and dfg) run the forward and the graph several times between them.
     (got,) = dfg_outputs(model, [x])
     torch.testing.assert_close(got, expected)
+
+
+RUNNING_TOTAL = torch.zeros(4)  # a user's global
+
+
+class GlobalWriter(torch.nn.Module):
+    def forward(self, x):
+        RUNNING_TOTAL.mul_(0.9).add_(x.mean(0))
+        return x * RUNNING_TOTAL
+
+
+class ListKeeper(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.totals = [torch.zeros(4)]
+
+    def forward(self, x):
+        self.totals[0].mul_(0.9).add_(x.mean(0))
+        return x * self.totals[0]
+
+
+@pytest.mark.parametrize("model, written", [(GlobalWriter(), lambda model: RUNNING_TOTAL),
+                                            (ListKeeper(), lambda model: model.totals[0])])
+def test_a_write_into_a_tensor_the_model_holds_elsewhere_is_refused_naming_its_line(model,
+                                                                                    written):
+    before = written(model).clone()
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(model, [torch.randn(3, 4)], target_ir="dfg")
+    line = type(model).forward.__code__.co_firstlineno + 1
+    assert str(raised.value).startswith(WRITE_OUTSIDE_MODEL), str(raised.value)
+    assert f"at {__file__}:{line} in forward: " in str(raised.value)
+    assert "register_buffer" in str(raised.value)
+    assert torch.equal(written(model), before)

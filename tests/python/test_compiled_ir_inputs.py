@@ -97,9 +97,10 @@ def test_models_that_give_no_lir_capsule_go_down_the_tracing_road(standin, dfg):
     # The tracer takes the module as an ordinary model.
     assert native_compiler.compile(NotACapsule(), [x], target_ir="dfg").is_edf() is False
     # A DFG capsule is passed over: the tracer is handed the CompiledGraph and refuses it.
-    with pytest.raises(Exception) as raised:
+    with pytest.raises(TypeError) as raised:
         native_compiler.compile(dfg, [x])
-    assert str(raised.value) not in (ONLY_EDF, ONLY_LIR)
+    assert str(raised.value) == ("the model must be a torch.nn.Module or a callable, got "
+                                 "native_compiler.CompiledGraph")
     assert standin.compile_runs() == []
 
 

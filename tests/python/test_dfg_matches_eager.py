@@ -1,7 +1,10 @@
 """Compiled DFGs compute what their models compute: each model's eager outputs against the
 outputs of its DFG run by the reference executor, on the same inputs. The small modules stress
 the import (in-place writes, views, repeated operands, outputs that are inputs, multi-output
-operators); the real models are the torchvision classifiers CI can afford, at 64x64."""
+operators, writes into the model's own tensors); the real models are the torchvision classifiers
+CI can afford, at 64x64."""
+
+import copy
 
 import pytest
 import torch
@@ -9,7 +12,8 @@ import torchvision
 
 import native_compiler
 from dfg_executor import ExecutionError, read_dfg, run
-from differential import assert_matches_eager
+from differential import assert_matches_eager, dfg_outputs
+from torch.utils import _pytree as pytree
 
 
 def randn(*sizes):
@@ -119,6 +123,11 @@ class ParameterReturned(torch.nn.Module):
         return self.w, x + self.w
 
 
+def input_row_written(x):
+    x[0].add_(1)
+    return x * 2
+
+
 def multi_output_operators(x):
     values, indices = torch.max(x, 1)
     top, top_indices = torch.topk(x, 2, dim=1)
@@ -183,6 +192,7 @@ SMALL_MODULES = {
     "input_written_returned": (Lambda(input_written_returned), [randn(2, 3)]),
     "input_written_through_view_returned": (Lambda(input_written_through_view_returned),
                                             [randn(3, 4)]),
+    "input_row_written": (Lambda(input_row_written), [randn(3, 4)]),
     "same_operand_twice": (Lambda(lambda x: x * x + x), [randn(2, 3)]),
     "input_returned_last": (Lambda(lambda x: (x + 1, x)), [randn(2, 3)]),
     "input_returned_first": (Lambda(lambda x: (x, x + 1)), [randn(2, 3)]),
@@ -214,6 +224,124 @@ def test_small_module_matches_eager(name):
     torch.manual_seed(0)
     model, inputs = SMALL_MODULES[name]
     assert_matches_eager(model, inputs)
+
+
+class StateWriter(torch.nn.Module):
+    """Runs `forward(module, x)` on a module holding a buffer `buf`, a parameter `weight` and a
+    tensor attribute `stats` that is no buffer: forwards that write them in place."""
+
+    def __init__(self, forward, buffer_sizes=(4,)):
+        super().__init__()
+        self.body = forward
+        self.register_buffer("buf", torch.rand(*buffer_sizes))
+        self.weight = torch.nn.Parameter(torch.rand(2, 4))
+        self.stats = torch.rand(4)
+
+    def forward(self, x):
+        return self.body(self, x)
+
+
+def buffer_average_updated(m, x):
+    m.buf.mul_(0.9).add_(x.mean(0))
+    return x * m.buf
+
+
+def buffer_updated_twice_read_between(m, x):
+    m.buf.mul_(0.9).add_(x.mean(0))
+    y = x * m.buf
+    m.buf.mul_(0.9).add_(x.mean(0))
+    return y + m.buf
+
+
+def buffer_row_assigned(m, x):
+    m.buf[0] = x.mean(0)
+    return m.buf * 2, x + m.buf[1]
+
+
+def buffer_element_assigned(m, x):
+    m.buf[0] = x[0, 0]
+    return x * m.buf
+
+
+def buffer_written_through_flat_view(m, x):
+    m.buf.view(-1).add_(x[0])
+    return x * m.buf.view(-1)
+
+
+def buffer_slice_written(m, x):
+    m.buf[:, 1:].mul_(2)
+    return x[:2] * m.buf
+
+
+def buffer_written_returned(m, x):
+    return m.buf.mul_(2).add_(x.mean(0))
+
+
+def buffer_reassigned_a_view_then_written(m, x):
+    m.buf = m.buf.view(-1)
+    m.buf[0:2].add_(x[0, :2])
+    return x * m.buf
+
+
+def parameter_row_written(m, x):
+    m.weight[0].add_(x.mean(0))
+    return x @ m.weight.t()
+
+
+def parameter_data_row_assigned(m, x):
+    m.weight.data[0] = x.mean(0)
+    return x @ m.weight.t()
+
+
+def tensor_attribute_updated(m, x):
+    m.stats.mul_(0.9).add_(x.mean(0))
+    return x * m.stats
+
+
+class SharedBuffer(torch.nn.Module):
+    """One tensor registered as a buffer of two submodules: written through one, read through
+    the other."""
+
+    def __init__(self):
+        super().__init__()
+        self.writer, self.reader = torch.nn.Module(), torch.nn.Module()
+        shared = torch.rand(4)
+        self.writer.register_buffer("buf", shared)
+        self.reader.register_buffer("buf", shared)
+
+    def forward(self, x):
+        self.writer.buf.mul_(0.5).add_(x.mean(0))
+        return x * self.reader.buf
+
+
+# Models whose forward writes their own tensors in place, in ways only a functionalized trace
+# keeps. Their DFG computes what their first eager call returns.
+STATE_WRITING_MODULES = {
+    "buffer_average_updated": StateWriter(buffer_average_updated),
+    "buffer_updated_twice_read_between": StateWriter(buffer_updated_twice_read_between),
+    "buffer_row_assigned": StateWriter(buffer_row_assigned, (2, 4)),
+    "buffer_element_assigned": StateWriter(buffer_element_assigned),
+    "buffer_written_through_flat_view": StateWriter(buffer_written_through_flat_view, (2, 2)),
+    "buffer_slice_written": StateWriter(buffer_slice_written, (2, 4)),
+    "buffer_written_returned": StateWriter(buffer_written_returned),
+    "buffer_reassigned_a_view_then_written": StateWriter(buffer_reassigned_a_view_then_written),
+    "buffer_shared_by_two_modules": SharedBuffer(),
+    "parameter_row_written": StateWriter(parameter_row_written),
+    "parameter_data_row_assigned": StateWriter(parameter_data_row_assigned),
+    "tensor_attribute_updated": StateWriter(tensor_attribute_updated),
+}
+
+
+@pytest.mark.parametrize("name", list(STATE_WRITING_MODULES))
+def test_module_writing_its_own_tensors_matches_its_first_eager_call(name):
+    torch.manual_seed(0)
+    model, x = STATE_WRITING_MODULES[name], randn(3, 4)
+    with torch.no_grad():  # on a copy: the call updates the tensors the compile must start from
+        expected = pytree.tree_flatten(copy.deepcopy(model)(x.clone()))[0]
+    actual = dfg_outputs(model, [x])
+    assert len(actual) == len(expected)
+    for got, want in zip(actual, expected):
+        torch.testing.assert_close(got, want)
 
 
 def image_model(build, **kwargs):

@@ -1,5 +1,6 @@
 """The tracing stand-in: torchvision models and a transformer layer traced into accepted aten
 operators with tensor metadata, then read whole by the FX reader."""
+import copy
 import re
 
 import pytest
@@ -73,6 +74,35 @@ def test_writes_through_views_are_traced_functionalized():
     assert velmora_torch_ext.unaccepted_nodes(gm) == []
     x = torch.randn(2, 2)
     assert torch.equal(gm(x), f(x))
+
+
+def test_writes_into_the_models_own_tensors_are_traced_functionalized_with_them_as_attributes():
+    class Averaging(torch.nn.Module):
+        def __init__(self):
+            super().__init__()
+            self.layer = torch.nn.Linear(4, 4)
+            self.layer.register_buffer("average", torch.zeros(4))
+
+        def forward(self, x):
+            self.layer.average.mul_(0.9).add_(x.mean(0))
+            return self.layer(x) * self.layer.average
+
+    model, x = Averaging(), torch.randn(3, 4)
+    gm = velmora_torch_ext.trace_module(model, [x], {})
+    read = {node.target: getattr(gm, node.target) for node in gm.graph.nodes
+            if node.op == "get_attr"}
+    assert read.keys() == {"layer_weight", "layer_bias", "layer_average"}
+    assert read["layer_weight"] is model.layer.weight
+    assert read["layer_average"] is model.layer.average
+    names = [node.target._name for node in gm.graph.nodes if hasattr(node.target, "_name")]
+    assert names[-1] == "aten::copy_" and [n for n in names if n.partition(".")[0].endswith("_")] \
+        == ["aten::copy_"]
+    assert velmora_torch_ext.unaccepted_nodes(gm) == []
+    # The graph keeps the write: a run of it does what a call of the model does.
+    eager = copy.deepcopy(model)
+    with torch.no_grad():
+        torch.testing.assert_close(gm(x), eager(x))
+    torch.testing.assert_close(model.layer.average, eager.layer.average)
 
 
 def test_keyword_inputs_and_fixed_leaves():

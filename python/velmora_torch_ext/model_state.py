@@ -1,0 +1,94 @@
+"""The tensors a model holds, made inputs of a functionalized trace and put back as attributes.
+
+Functionalization turns writes into functional operators only for the tensors it wraps: the
+traced function's inputs. A forward that writes its own parameters, buffers or tensor attributes
+in a way only functionalization can trace (``self.buf.mul_(0.9).add_(x.mean(0))``,
+``self.buf[0] = v``) would write an unwrapped tensor with a wrapped one, which PyTorch refuses.
+So the functionalized trace takes them as inputs too, swapped into the modules for the run, and
+the traced graph then reads them again as attributes of the GraphModule: the DFG holds them as
+data, and the graph's final copies into them keep the forward's writes, as eager has them."""
+
+import contextlib
+import re
+
+import torch
+
+_MISSING = object()
+
+
+def held_tensors(model):
+    """``(name, tensor)`` for each distinct tensor held in the parameter and buffer tables or as a
+    tensor attribute of ``model``'s modules, named by the first qualified name it is found under.
+    A lazy module's uninitialized parameters have no values and are left out."""
+    held = {}
+    if isinstance(model, torch.nn.Module):
+        for prefix, module in model.named_modules():
+            for table in _tables(module):
+                for name, value in table.items():
+                    if (isinstance(value, torch.Tensor) and id(value) not in held
+                            and not torch.nn.parameter.is_lazy(value)):
+                        held[id(value)] = (prefix + "." + name if prefix else name, value)
+    return list(held.values())
+
+
+def _tables(module):
+    return module._parameters, module._buffers, vars(module)
+
+
+@contextlib.contextmanager
+def replaced(model, originals, replacements):
+    """Every slot of ``model``'s modules that holds one of ``originals`` holds the matching
+    replacement meanwhile (a tensor shared by two modules is replaced in both); the slots hold the
+    originals again afterwards, also those the forward assigned."""
+    by_id = {id(original): new for original, new in zip(originals, replacements)}
+    swapped = []
+    modules = model.modules() if isinstance(model, torch.nn.Module) else ()
+    for module in modules:
+        for table in _tables(module):
+            for name, value in table.items():
+                if id(value) in by_id:
+                    swapped.append((table, name, value))
+    for table, name, value in swapped:
+        table[name] = by_id[id(value)]
+    try:
+        yield
+    finally:
+        for table, name, value in swapped:
+            table[name] = value
+
+
+def as_attributes(gm, held, input_count):
+    """Makes the placeholders after the first ``input_count`` (those of ``held``, in order)
+    get_attr nodes of ``gm`` attributes named after the tensors, holding the tensors themselves;
+    those that nothing reads go."""
+    placeholders = [node for node in gm.graph.nodes if node.op == "placeholder"]
+    first_body_node = next(node for node in gm.graph.nodes if node.op != "placeholder")
+    for node, (name, tensor) in zip(placeholders[input_count:], held):
+        if not node.users:
+            gm.graph.erase_node(node)
+            continue
+        attribute = _free_attribute(gm, name)
+        if isinstance(tensor, torch.nn.Parameter):
+            gm.register_parameter(attribute, tensor)
+        else:
+            gm.register_buffer(attribute, tensor)
+        with gm.graph.inserting_before(first_body_node):
+            read = gm.graph.get_attr(attribute)
+        node.replace_all_uses_with(read)
+        gm.graph.erase_node(node)
+    gm.graph.lint()
+    gm.recompile()
+    return gm
+
+
+def _free_attribute(gm, name):
+    """``name`` as an identifier ("layer.0.weight" -> "layer_0_weight") that no attribute of
+    ``gm`` has yet."""
+    base = re.sub(r"\W", "_", name)
+    if not base.isidentifier():
+        base = "_" + base
+    candidate, number = base, 0
+    while getattr(gm, candidate, _MISSING) is not _MISSING:
+        number += 1
+        candidate = f"{base}_{number}"
+    return candidate
