@@ -59,6 +59,15 @@ def test_custom_fn_cannot_be_constructed():
         torch_gm_rs.test.CustomFn()
 
 
+def test_custom_fn_has_no_module_name():
+    # As for any type whose name carries no module, CPython reports builtins and leaves the
+    # module out of the class's printed form.
+    custom_fn = torch_gm_rs.test.CustomFn
+    assert custom_fn.__module__ == "builtins"
+    assert (custom_fn.__name__, custom_fn.__qualname__) == ("CustomFn", "CustomFn")
+    assert repr(custom_fn) == "<class 'CustomFn'>"
+
+
 def test_prints_one_line_naming_the_graph(capfd):
     gm = module_calling(1)
     line = printed(capfd, gm)
