@@ -89,6 +89,11 @@ PYBIND11_MODULE(torch_gm_rs, m) {
   py::class_<CustomFnObject> custom_fn(py::handle(), "CustomFn", "");
   custom_fn.attr("__module__") = "builtins";
   custom_fn.def("__call__", &call_custom_fn);
+  // Only native code makes instances; from Python the class refuses to be built, in its own words
+  // rather than pybind11's ("CustomFn: No constructor defined!").
+  custom_fn.def(py::init([](const py::args&, const py::kwargs&) -> CustomFnObject {
+    throw py::type_error("No constructor defined for CustomFn");
+  }));
   add_instance_name(custom_fn);
   add_exported(test, "CustomFn", custom_fn);
 

@@ -55,8 +55,9 @@ def test_module_layout():
 
 
 def test_custom_fn_cannot_be_constructed():
-    with pytest.raises(TypeError):
-        torch_gm_rs.test.CustomFn()
+    for args, kwargs in [((), {}), ((1, "f"), {"name": "f"})]:
+        with pytest.raises(TypeError, match="^No constructor defined for CustomFn$"):
+            torch_gm_rs.test.CustomFn(*args, **kwargs)
 
 
 def test_custom_fn_has_no_module_name():
