@@ -21,8 +21,13 @@ std::pair<std::size_t, std::size_t> sliding_window_output_size(std::size_t input
   return {base::div(span, stride), base::rem(span, stride)};
 }
 
-std::optional<std::vector<std::uint64_t>> broadcast_all(
+std::optional<BroadcastShape<std::uint64_t>> broadcast_all(
     std::span<const std::vector<std::uint64_t>> shapes) {
+  return broadcast_shapes(shapes, std::uint64_t{1});
+}
+
+std::optional<BroadcastShape<std::uint64_t>> broadcast_all(
+    std::span<const std::span<const std::uint64_t>> shapes) {
   return broadcast_shapes(shapes, std::uint64_t{1});
 }
 

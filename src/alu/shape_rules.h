@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/small_vector.h"
+
 namespace npu::alu {
 
 // dilation * (kernel - 1) + 1; stops with "kernel(0) > 0" for an empty kernel.
@@ -21,15 +23,20 @@ std::pair<std::size_t, std::size_t> sliding_window_output_size(std::size_t input
                                                                std::size_t stride,
                                                                std::size_t dilation);
 
+// A broadcast shape: ranks up to four (nearly every tensor's) stay inside the value, with no heap
+// allocation.
+template <class T>
+using BroadcastShape = base::SmallVector<T, 4>;
+
 // Broadcast of several shapes aligned at their last dimension: size 1 repeats, equal sizes stay,
 // anything else fails (nothing). No shapes: nothing. `==` decides, so the symbolic broadcast
-// compares expressions structurally.
-template <class T>
-std::optional<std::vector<T>> broadcast_shapes(std::span<const std::vector<T>> shapes, const T& one) {
+// compares expressions structurally. The shapes (vectors or spans of T) are read in place.
+template <class Shape, class T>
+std::optional<BroadcastShape<T>> broadcast_shapes(std::span<const Shape> shapes, const T& one) {
   if (shapes.empty()) return std::nullopt;
   std::size_t rank = 0;
   for (const auto& shape : shapes) rank = std::max(rank, shape.size());
-  std::vector<T> result;
+  BroadcastShape<T> result;
   result.reserve(rank);
   for (std::size_t i = 0; i < rank; ++i) {
     const T* current = nullptr;  // nullptr: still 1
@@ -48,7 +55,9 @@ std::optional<std::vector<T>> broadcast_shapes(std::span<const std::vector<T>> s
   return result;
 }
 
-std::optional<std::vector<std::uint64_t>> broadcast_all(
+std::optional<BroadcastShape<std::uint64_t>> broadcast_all(
     std::span<const std::vector<std::uint64_t>> shapes);
+std::optional<BroadcastShape<std::uint64_t>> broadcast_all(
+    std::span<const std::span<const std::uint64_t>> shapes);
 
 }  // namespace npu::alu

@@ -84,10 +84,17 @@ PYBIND11_MODULE(torch_gm_rs, m) {
   static py::module_::module_def test_def;
   py::module_ test = py::module_::create_extension_module("test", nullptr, &test_def);
 
-  py::class_<CustomFnObject> custom_fn(test, "CustomFn", "");
+  // The class has no module name: created outside any scope, it reports "builtins" as its
+  // module, as CPython does for every type whose name carries none.
+  py::class_<CustomFnObject> custom_fn(py::handle(), "CustomFn", "");
+  custom_fn.attr("__module__") = "builtins";
   custom_fn.def("__call__", &call_custom_fn);
+  // Only native code makes instances; from Python the class refuses to be built, in its own words
+  // rather than pybind11's ("CustomFn: No constructor defined!").
+  custom_fn.def(py::init([](const py::args&, const py::kwargs&) -> CustomFnObject {
+    throw py::type_error("No constructor defined for CustomFn");
+  }));
   add_instance_name(custom_fn);
-  // py::class_ registered the class on `test`; list it in __all__ in the module's order.
   add_exported(test, "CustomFn", custom_fn);
 
   py::cpp_function print(&print_torch_gm, py::name("print_torch_gm"), py::scope(test),

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <span>
+#include <vector>
 
 #include "alu/hw_shortcuts.h"
 #include "alu/quantize.h"
@@ -58,8 +62,28 @@ TEST(Broadcast, AlignsShapesAtTheirLastDimension) {
       {{{}, {}}, Shape{}},
       {{}, std::nullopt},
       {{{1, 1}, {1}}, Shape{1, 1}},
+      {{{6, 1, 1, 1, 2}, {5, 4, 3, 1}}, Shape{6, 5, 4, 3, 2}},
   };
   for (const auto& [shapes, expected] : cases) EXPECT_EQ(broadcast_all(shapes), expected);
+}
+
+TEST(Broadcast, KeepsRanksUpToFourInsideTheResult) {
+  const auto stored_inside = [](const BroadcastShape<std::uint64_t>& shape) {
+    const auto at = reinterpret_cast<std::uintptr_t>(shape.data());
+    const auto object = reinterpret_cast<std::uintptr_t>(&shape);
+    return at >= object && at < object + sizeof shape;
+  };
+  const std::vector<std::uint64_t> sizes = {2, 3, 4, 5, 6, 7};
+  for (std::size_t rank = 1; rank <= sizes.size(); ++rank) {
+    const std::span<const std::uint64_t> shape(sizes.data(), rank);
+    const std::span<const std::uint64_t> last_dim = shape.last(1);
+    // Spans are read in place, with the same result as vectors.
+    const std::array<std::span<const std::uint64_t>, 2> spans = {shape, last_dim};
+    const auto result = broadcast_all(spans);
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, std::vector<std::uint64_t>(shape.begin(), shape.end()));
+    EXPECT_EQ(stored_inside(*result), rank <= 4) << "rank " << rank;
+  }
 }
 
 TEST(HardwareShortcuts, ReadTheProcessWideConfiguration) {

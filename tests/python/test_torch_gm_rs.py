@@ -55,8 +55,18 @@ def test_module_layout():
 
 
 def test_custom_fn_cannot_be_constructed():
-    with pytest.raises(TypeError):
-        torch_gm_rs.test.CustomFn()
+    for args, kwargs in [((), {}), ((1, "f"), {"name": "f"})]:
+        with pytest.raises(TypeError, match="^No constructor defined for CustomFn$"):
+            torch_gm_rs.test.CustomFn(*args, **kwargs)
+
+
+def test_custom_fn_has_no_module_name():
+    # As for any type whose name carries no module, CPython reports builtins and leaves the
+    # module out of the class's printed form.
+    custom_fn = torch_gm_rs.test.CustomFn
+    assert custom_fn.__module__ == "builtins"
+    assert (custom_fn.__name__, custom_fn.__qualname__) == ("CustomFn", "CustomFn")
+    assert repr(custom_fn) == "<class 'CustomFn'>"
 
 
 def test_prints_one_line_naming_the_graph(capfd):

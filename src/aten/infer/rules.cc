@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -38,17 +40,17 @@ base::Result<SizeList> concrete_sizes(const ir_common::TensorShape& shape) {
 }
 
 base::Result<SizeList> broadcast_pair(const SizeList& a, const SizeList& b) {
-  const std::array<SizeList, 2> lists = {a, b};
+  const std::array<std::span<const std::uint64_t>, 2> lists = {a, b};
   auto out = alu::broadcast_all(lists);
   if (!out) NPU_BAIL(messages::kIncompatibleShapes2, base::dbg(a), base::dbg(b));
-  return std::move(*out);
+  return std::move(*out).to_vector();
 }
 
 base::Result<SizeList> broadcast_triple(const SizeList& a, const SizeList& b, const SizeList& c) {
-  const std::array<SizeList, 3> lists = {a, b, c};
+  const std::array<std::span<const std::uint64_t>, 3> lists = {a, b, c};
   auto out = alu::broadcast_all(lists);
   if (!out) NPU_BAIL(messages::kIncompatibleShapes3, base::dbg(a), base::dbg(b), base::dbg(c));
-  return std::move(*out);
+  return std::move(*out).to_vector();
 }
 
 base::Result<std::vector<std::size_t>> normalize_dims(const std::vector<std::int64_t>* dims,

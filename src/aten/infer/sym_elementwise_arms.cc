@@ -47,7 +47,7 @@ base::Result<SymSizeLists> sym_broadcast_two(SymInputs inputs) {
   NPU_TRY(require_sym_inputs(inputs, 2));
   auto out = ir_common::broadcast_all_sym(inputs);
   if (!out) NPU_BAIL(messages::kIncompatibleShapes2, base::dbg(inputs[0]), base::dbg(inputs[1]));
-  return SymSizeLists{std::move(*out)};
+  return SymSizeLists{std::move(*out).to_vector()};
 }
 
 base::Result<SymSizeLists> sym_broadcast_three(SymInputs inputs) {
@@ -57,7 +57,7 @@ base::Result<SymSizeLists> sym_broadcast_three(SymInputs inputs) {
     NPU_BAIL(messages::kIncompatibleShapes3, base::dbg(inputs[0]), base::dbg(inputs[1]),
              base::dbg(inputs[2]));
   }
-  return SymSizeLists{std::move(*out)};
+  return SymSizeLists{std::move(*out).to_vector()};
 }
 
 base::Result<SymSizeLists> sym_copy_into_self(SymInputs inputs) {

@@ -332,7 +332,8 @@ SymExpr fold_sym_exprs(SymOp op, std::span<const SymExpr> items) {
   return result;
 }
 
-std::optional<std::vector<SymExpr>> broadcast_all_sym(std::span<const std::vector<SymExpr>> shapes) {
+std::optional<alu::BroadcastShape<SymExpr>> broadcast_all_sym(
+    std::span<const std::vector<SymExpr>> shapes) {
   return alu::broadcast_shapes(shapes, SymExpr::constant(1));
 }
 

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "alu/shape_rules.h"
 #include "base/box.h"
 #include "base/describe.h"
 #include "base/result.h"
@@ -158,7 +159,8 @@ std::vector<SymExpr> multiply_term_lists(std::vector<SymExpr> a, std::vector<Sym
 SymExpr fold_sym_exprs(SymOp op, std::span<const SymExpr> items);
 
 // Broadcast of symbolic shapes: "is 1" and "equal" are structural.
-std::optional<std::vector<SymExpr>> broadcast_all_sym(std::span<const std::vector<SymExpr>> shapes);
+std::optional<alu::BroadcastShape<SymExpr>> broadcast_all_sym(
+    std::span<const std::vector<SymExpr>> shapes);
 // Whether `source` broadcasts to `target`: no more axes, and from the last axis back every
 // source size is the constant 1 or structurally equal to the target's.
 bool can_broadcast_sym(std::span<const SymExpr> target, std::span<const SymExpr> source);
