@@ -49,6 +49,15 @@ def x():
     return torch.randn(2, 3)
 
 
+def module_with_a_long_list():
+    """A graph module one of whose nodes takes a list of 100,000 numbers and a string."""
+    graph = torch.fx.Graph()
+    node = graph.call_function(torch.ops.aten.view.default,
+                               (graph.placeholder("x"), [1] * 100_000 + ["s"]))
+    graph.output(node)
+    return torch.fx.GraphModule(torch.nn.Module(), graph)
+
+
 @pytest.fixture(scope="module")
 def container():
     return native_compiler.compile(AddRelu(), [x()], target_ir="dfg").serialize()
@@ -119,6 +128,10 @@ CASES = {
     "the FX printer given two graph modules":
         (lambda c, b, t: torch_gm_rs.test.print_torch_gm(BIG, BIG), TypeError,
          "print_torch_gm() takes at most 1 positional arguments (2 given)"),
+    "the FX printer given a list it cannot read":
+        (lambda c, b, t: torch_gm_rs.test.print_torch_gm(module_with_a_long_list()), TypeError,
+         "PyList, but none of EmptyList, NodeList, OptionalNodeList, NoneList, VecBool, VecInt, "
+         "VecFloat, VecSymExpr: [1, 1, 1"),
     "a native callable called on another object":
         (lambda c, b, t: torch_gm_rs.test.CustomFn.__call__(BIG), TypeError,
          "descriptor '__call__' for 'torch_gm_rs.test.CustomFn' objects doesn't apply to a "
