@@ -7,12 +7,48 @@
 #include <string>
 
 #include "base/json_value_builder.h"
+#include "base/utf8.h"
 
 namespace npu::base::json_text_fallback {
 
 namespace {
 
 using Tree = nlohmann::ordered_json;
+
+// The library's reason ends with "; last read: '<token>'", the whole token it was reading: a
+// string token may be as long as the text. Only the token's last bytes are kept.
+constexpr std::string_view kLastRead = "; last read: '";
+constexpr std::size_t kLastReadShown = 40;
+
+std::string bounded_last_read(std::string_view what) {
+  const std::size_t at = what.find(kLastRead);
+  if (at == std::string_view::npos) return std::string(what);
+  std::string_view token = what.substr(at + kLastRead.size());
+  if (!token.empty() && token.back() == '\'') token.remove_suffix(1);
+  if (token.size() <= kLastReadShown) return std::string(what);
+  std::size_t start = token.size() - kLastReadShown;
+  // Start on a code point's first byte.
+  while (start < token.size() && (static_cast<unsigned char>(token[start]) & 0xC0) == 0x80) {
+    ++start;
+  }
+  return fmt::format("{}{}...{}'", what.substr(0, at), kLastRead, token.substr(start));
+}
+
+// Where the text first breaks UTF-8, which JSON texts must be: line and column (in bytes, from
+// 1) and the byte's offset and value.
+std::string invalid_utf8_message(std::string_view text, std::size_t at) {
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
+    }
+  }
+  return fmt::format(
+      "invalid JSON text: invalid UTF-8 byte 0x{:02x} at line {}, column {} (byte {} of the text)",
+      static_cast<unsigned char>(text[at]), line, at - line_start + 1, at);
+}
 
 // Builds the tree through the library's own builder, refusing nesting deeper than max_depth
 // before the builder descends.
@@ -55,7 +91,7 @@ class BoundedTreeBuilder {
     if (auto close = what.find("] "); !what.empty() && what[0] == '[' && close != what.npos) {
       what.remove_prefix(close + 2);
     }
-    error_ = fmt::format("invalid JSON text: {}", what);
+    error_ = fmt::format("invalid JSON text: {}", bounded_last_read(what));
     return false;
   }
 
@@ -77,6 +113,7 @@ class BoundedTreeBuilder {
 };
 
 // The tree, or the report of why the text (or, with strict off, its first value) does not parse.
+// Called only on valid UTF-8, so the library's messages, which quote the text, are UTF-8 too.
 Result<Tree> parse_tree(std::string_view text, std::size_t max_depth, bool strict) {
   Tree root;
   BoundedTreeBuilder builder(root, max_depth);
@@ -180,6 +217,9 @@ struct TreeSource {
 }  // namespace
 
 Result<JsonDocument> parse(std::string_view text, std::size_t max_depth, JsonParseMemory memory) {
+  if (const std::size_t valid = valid_utf8_prefix(text); valid < text.size()) {
+    return ErrorReport(invalid_utf8_message(text, valid));
+  }
   auto tree = parse_tree(text, max_depth, /*strict=*/true);
   if (tree.is_error()) {
     // A first value that parses alone means the text goes on after it.

@@ -39,6 +39,14 @@ inline bool is_valid_utf8(std::string_view text) {
   return for_each_code_point(text, [](std::uint32_t, std::string_view) {});
 }
 
+// The length of the longest prefix of `text` that is valid UTF-8 ending on a whole code point:
+// the offset of the first byte that breaks the encoding, or the text's size when none does.
+inline std::size_t valid_utf8_prefix(std::string_view text) {
+  std::size_t valid = 0;
+  for_each_code_point(text, [&](std::uint32_t, std::string_view bytes) { valid += bytes.size(); });
+  return valid;
+}
+
 // `text` with every invalid sequence replaced by U+FFFD. A sequence that starts validly and
 // breaks off counts as one replacement; a byte that can start no sequence is one on its own.
 inline std::string decode_utf8_lossy(std::string_view text) {

@@ -26,8 +26,9 @@ std::vector<std::size_t> client_widened(const std::vector<std::uint32_t>& values
 }  // namespace
 
 base::Result<protocol::GetVersionResponse, BridgeError> bridge_get_version(
-    const protocol::Request& request, const EnvironmentMap* environment) {
-  auto body = run_exchange(request, environment);
+    const protocol::Request& request, const EnvironmentMap* environment,
+    const InterruptCheck& interrupt) {
+  auto body = run_exchange(request, environment, interrupt);
   if (body.is_error()) return body.error();
   auto response = decode_get_version_response(*body);
   if (response.is_error()) return BridgeError{BridgeError::Decode{response.error()}};
@@ -38,7 +39,7 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
     const CompileOptions& options, const std::optional<YAML::Node>& config,
     const std::optional<std::filesystem::path>& log_path,
     const std::optional<std::filesystem::path>& working_dir, const std::vector<Model>& models,
-    const EnvironmentMap* environment) {
+    const EnvironmentMap* environment, const InterruptCheck& interrupt) {
   IrKind ir_kind = IrKind::Edf;
   if (options.options.target_ir) {
     auto parsed = ir_kind_from_str(*options.options.target_ir);
@@ -67,7 +68,7 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
 
   protocol::Request request;
   request.request = std::move(compile);
-  auto body = run_exchange(request, environment);
+  auto body = run_exchange(request, environment, interrupt);
   if (body.is_error()) return body.error();
   auto response = decode_compile_response(std::move(*body));
   if (response.is_error()) return BridgeError{BridgeError::Decode{response.error()}};

@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "bridge/bridge_error.h"
 #include "bridge/child_process.h"
+#include "bridge/interrupt.h"
 #include "bridge/ir_kind.h"
 #include "bridge/model.h"
 #include "bridge/protocol.h"
@@ -32,9 +33,10 @@ struct BridgeOutput {
 };
 
 // `request` holds GetVersion. The child sees the caller's environment, `environment`'s entries,
-// then CLICOLOR_FORCE=1.
+// then CLICOLOR_FORCE=1. `interrupt` is asked while the exchange waits (exchange.h).
 base::Result<protocol::GetVersionResponse, BridgeError> bridge_get_version(
-    const protocol::Request& request, const EnvironmentMap* environment);
+    const protocol::Request& request, const EnvironmentMap* environment,
+    const InterruptCheck& interrupt = {});
 
 // Builds the compile request (a configuration the YAML writer refuses is Yaml, a path that is not
 // UTF-8 NonUtf8Config, both before any child starts) and runs the exchange.
@@ -42,6 +44,6 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
     const CompileOptions& options, const std::optional<YAML::Node>& config,
     const std::optional<std::filesystem::path>& log_path,
     const std::optional<std::filesystem::path>& working_dir, const std::vector<Model>& models,
-    const EnvironmentMap* environment);
+    const EnvironmentMap* environment, const InterruptCheck& interrupt = {});
 
 }  // namespace npu::bridge

@@ -46,6 +46,7 @@ struct BridgeErrorText {
   std::string operator()(const BridgeError::UnsupportedTarget& e) const {
     return fmt::format(fmt::runtime(messages::kUnsupportedTarget), ir_kind_name(e.target));
   }
+  std::string operator()(const BridgeError::Interrupted& e) const { return e.report.message(); }
 };
 }  // namespace
 

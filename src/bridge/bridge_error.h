@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "bridge/codec.h"
+#include "base/error.h"
 #include "bridge/compile_error_kind.h"
 #include "bridge/io_error.h"
 #include "bridge/ir_kind.h"
@@ -59,9 +60,15 @@ struct BridgeError {
     IrKind target;
     bool operator==(const UnsupportedTarget&) const = default;
   };
+  struct Interrupted {
+    base::ErrorReport report;
+    bool operator==(const Interrupted& other) const {
+      return report.chain() == other.report.chain();
+    }
+  };
 
   using Value = std::variant<NotFound, Compile, NonUtf8Config, Io, Yaml, Decode, Incompatible,
-                             InvalidResponse, InvalidVersion, UnsupportedTarget>;
+                             InvalidResponse, InvalidVersion, UnsupportedTarget, Interrupted>;
   Value value;
 
   // A not-found io error (ENOENT, with or without a message) becomes NotFound and is dropped;

@@ -192,4 +192,15 @@ base::Result<bool, IoError> ChildProcess::wait() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+base::Result<std::optional<bool>, IoError> ChildProcess::try_wait() {
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(pid_, &status, WNOHANG)) < 0) {
+    if (errno != EINTR) return IoError::from_errno(errno);
+  }
+  if (ended == 0) return std::optional<bool>();
+  pid_ = -1;
+  return std::optional<bool>(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace npu::bridge

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ class ChildProcess {
   // Waits for the child's end; true when it exited with status 0. Once waited for, the child is
   // no longer killed at destruction.
   base::Result<bool, IoError> wait();
+  // The same without blocking: nothing while the child runs.
+  base::Result<std::optional<bool>, IoError> try_wait();
 
  private:
   ChildProcess(pid_t pid, OwnedFd input, OwnedFd output)

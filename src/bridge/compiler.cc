@@ -90,6 +90,11 @@ Compiler& Compiler::set_log_path(std::filesystem::path path) {
   return *this;
 }
 
+Compiler& Compiler::set_interrupt_check(InterruptCheck check) {
+  interrupt = std::move(check);
+  return *this;
+}
+
 IrKind Compiler::target_ir() const {
   const auto& name = compile_options.options.target_ir;
   if (!name) return IrKind::Edf;
@@ -98,8 +103,9 @@ IrKind Compiler::target_ir() const {
   return *kind;
 }
 
-base::Result<protocol::GetVersionResponse, BridgeError> Compiler::compiler_version() {
-  return bridge_get_version(compiler_version_request(), nullptr);
+base::Result<protocol::GetVersionResponse, BridgeError> Compiler::compiler_version(
+    const InterruptCheck& interrupt) {
+  return bridge_get_version(compiler_version_request(), nullptr, interrupt);
 }
 
 base::Result<CompiledArtifact, BridgeError> Compiler::compile(
@@ -112,12 +118,13 @@ base::Result<CompiledArtifact, BridgeError> Compiler::compile(
   NPU_ASSERT_EQ_MSG(fmt::format(fmt::runtime(messages::kMultipleModels), ir_kind_name(target)),
                     models.size(), std::size_t{1});
 
-  auto version = compiler_version();
+  auto version = compiler_version(interrupt);
   if (version.is_error()) return std::move(version).error();
   auto accepted = check_compiler_version(*version, required_versions());
   if (accepted.is_error()) return std::move(accepted).error();
 
-  auto compiled = bridge_compile(compile_options, config, log_path, working_dir, models, &env);
+  auto compiled = bridge_compile(compile_options, config, log_path, working_dir, models, &env,
+                                 interrupt);
   if (compiled.is_error()) return std::move(compiled).error();
   const std::vector<std::uint8_t>& output = compiled->output;
 

@@ -18,6 +18,7 @@
 #include "base/result.h"
 #include "bridge/bridge_error.h"
 #include "bridge/child_process.h"
+#include "bridge/interrupt.h"
 #include "bridge/ir_kind.h"
 #include "bridge/model.h"
 #include "bridge/protocol.h"
@@ -65,6 +66,8 @@ class Compiler {
   // encoded in UTF-8".
   Compiler& set_graph_path(const std::filesystem::path& path);
   Compiler& set_log_path(std::filesystem::path path);
+  // Asked while both children run; an error it returns ends the compile as Interrupted.
+  Compiler& set_interrupt_check(InterruptCheck check);
 
   // The options' target; edf when absent.
   IrKind target_ir() const;
@@ -75,7 +78,8 @@ class Compiler {
   base::Result<CompiledArtifact, BridgeError> compile(const std::vector<Model>& models) const;
 
   // The compiler's version, revision and build time, asked without any switch.
-  static base::Result<protocol::GetVersionResponse, BridgeError> compiler_version();
+  static base::Result<protocol::GetVersionResponse, BridgeError> compiler_version(
+      const InterruptCheck& interrupt = {});
 
   // Written directly by the compile driver: the verbose flag and enable_cache.
   CompileOptions compile_options;
@@ -83,6 +87,7 @@ class Compiler {
   std::optional<std::filesystem::path> working_dir;
   std::optional<YAML::Node> config;
   EnvironmentMap env;
+  InterruptCheck interrupt;
 };
 
 // The fingerprint of a compile's output: SipHash-1-3 under a zero key over the output's length

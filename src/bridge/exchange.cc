@@ -132,15 +132,25 @@ base::Result<void, IoError> exchange_read_some(int fd, ResponseFrameReader& read
   }
 }
 
+// Asks the caller's check, if there is one; its error ends the exchange.
+base::Result<void, BridgeError> exchange_ask(const InterruptCheck& interrupt) {
+  if (!interrupt) return {};
+  base::Status answer = interrupt();
+  if (answer.is_error()) return BridgeError{BridgeError::Interrupted{std::move(answer).error()}};
+  return {};
+}
+
 // Writes the request and reads the response together, then reads the rest of the output to its
-// end. Returns the body; the child is still to be waited for.
-base::Result<std::vector<std::uint8_t>, IoError> exchange_frames(ChildProcess& child,
-                                                                 RequestFrame& frame) {
+// end. Returns the body; the child is still to be waited for. With an interrupt check, no poll
+// waits longer than kInterruptPollInterval before the check is asked.
+base::Result<std::vector<std::uint8_t>, BridgeError> exchange_frames(
+    ChildProcess& child, RequestFrame& frame, const InterruptCheck& interrupt) {
   SigpipeBlock sigpipe_block;
   if (::fcntl(child.input().get(), F_SETFL, O_NONBLOCK) != 0 ||
       ::fcntl(child.output().get(), F_SETFL, O_NONBLOCK) != 0) {
-    return IoError::from_errno(errno);
+    return BridgeError::from_io(IoError::from_errno(errno));
   }
+  const int timeout = interrupt ? static_cast<int>(kInterruptPollInterval.count()) : -1;
   ResponseFrameReader reader;
   std::vector<std::uint8_t> chunk(kExchangeReadChunk);
   bool eof = false;
@@ -151,29 +161,53 @@ base::Result<std::vector<std::uint8_t>, IoError> exchange_frames(ChildProcess& c
     nfds_t count = 0;
     fds[count++] = pollfd{child.output().get(), POLLIN, 0};
     if (child.input().is_open()) fds[count++] = pollfd{child.input().get(), POLLOUT, 0};
-    if (::poll(fds.data(), count, -1) < 0) {
-      if (errno == EINTR) continue;
-      return IoError::from_errno(errno);
-    }
+    const int ready = ::poll(fds.data(), count, timeout);
+    if (ready < 0 && errno != EINTR) return BridgeError::from_io(IoError::from_errno(errno));
+    auto asked = exchange_ask(interrupt);
+    if (asked.is_error()) return asked.error();
+    if (ready <= 0) continue;
     if (count == 2 && fds[1].revents != 0) {
       auto written = exchange_write_some(child.input().get(), frame);
-      if (written.is_error()) return written.error();
+      if (written.is_error()) return BridgeError::from_io(written.error());
       if (frame.done()) child.input().reset();
     }
     if (fds[0].revents != 0) {
       auto read = exchange_read_some(child.output().get(), reader, chunk, eof);
-      if (read.is_error()) return read.error();
+      if (read.is_error()) return BridgeError::from_io(read.error());
     }
   }
-  if (!reader.complete()) return exchange_eof_error();
+  if (!reader.complete()) return BridgeError::from_io(exchange_eof_error());
   child.output().reset();
   return reader.take_body();
+}
+
+// Waits for the child's end: true when it exited with status 0. With an interrupt check the wait
+// is a series of pauses, from 1 ms growing to kInterruptPollInterval, each followed by the check,
+// so a child that closed its output but goes on running cannot hold the caller.
+base::Result<bool, BridgeError> exchange_wait(ChildProcess& child,
+                                              const InterruptCheck& interrupt) {
+  if (!interrupt) {
+    auto succeeded = child.wait();
+    if (succeeded.is_error()) return BridgeError::from_io(succeeded.error());
+    return *succeeded;
+  }
+  std::chrono::milliseconds pause{1};
+  while (true) {
+    auto ended = child.try_wait();
+    if (ended.is_error()) return BridgeError::from_io(ended.error());
+    if (*ended) return **ended;
+    ::poll(nullptr, 0, static_cast<int>(pause.count()));
+    auto asked = exchange_ask(interrupt);
+    if (asked.is_error()) return asked.error();
+    pause = std::min(pause * 2, kInterruptPollInterval);
+  }
 }
 
 }  // namespace
 
 base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
-    const protocol::Request& request, const EnvironmentMap* environment) {
+    const protocol::Request& request, const EnvironmentMap* environment,
+    const InterruptCheck& interrupt) {
   std::vector<std::string> child_env = child_environment(environment);
   auto path = find_on_search_path(kCompilerProgram, child_env);
   if (path.is_error()) return BridgeError::from_io(path.error());
@@ -181,10 +215,10 @@ base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
   if (child.is_error()) return BridgeError::from_io(child.error());
 
   RequestFrame frame(encode_request_runs(request));
-  auto body = exchange_frames(*child, frame);
-  if (body.is_error()) return BridgeError::from_io(body.error());
-  auto succeeded = child->wait();
-  if (succeeded.is_error()) return BridgeError::from_io(succeeded.error());
+  auto body = exchange_frames(*child, frame, interrupt);
+  if (body.is_error()) return body.error();
+  auto succeeded = exchange_wait(*child, interrupt);
+  if (succeeded.is_error()) return succeeded.error();
   if (!*succeeded) return BridgeError{BridgeError::InvalidResponse{}};
   return std::move(*body);
 }

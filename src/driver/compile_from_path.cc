@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 #include <yaml-cpp/yaml.h>
 
-#include <system_error>
+#include <filesystem>
 #include <utility>
 
 #include "base/debug.h"
@@ -43,7 +43,10 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
   refuse_embedded_nul("model_path", request.model_path);
   auto read =
       bridge::Model::read_file(bridge::ModelInput{bridge::ModelInput::Path{request.model_path}});
-  if (read.is_error()) throw std::system_error(read.error().code);
+  if (read.is_error()) {
+    throw std::filesystem::filesystem_error(read.error().to_string(), request.model_path,
+                                            read.error().code);
+  }
   bridge::Model model = std::move(read).value();
   const std::optional<bridge::ModelFormat> source = model.format;
   if (source != bridge::ModelFormat::Dfg && source != bridge::ModelFormat::Lir) {

@@ -29,7 +29,8 @@ struct FromPathRequest {
   bool dump_lir = true;
 };
 
-// The file is read first, so a missing file is reported whatever the other arguments say.
+// The file is read first, so a missing file is reported whatever the other arguments say: the
+// OSError subclass of its errno, with the path as its filename.
 CompiledGraph compile_from_path_impl(const FromPathRequest& request);
 
 // True exactly for a DFG container with "dfg", an LIR with "lir" and an EDF with "edf". An

@@ -18,6 +18,18 @@
 
 namespace npu::driver {
 
+std::string DumpOptions::file(std::string_view suffix) const {
+  std::string name = path;
+  name += '/';
+  name += tag;
+  name += suffix;
+  return name;
+}
+
+std::string with_path(std::string_view text, std::string_view path) {
+  return fmt::format(messages::kWithPath, text, path);
+}
+
 void refuse_embedded_nul(std::string_view argument, const std::string& text) {
   if (text.find('\0') != std::string::npos) {
     throw pyutil::ArgumentError(fmt::format(messages::kEmbeddedNul, argument));
@@ -38,17 +50,17 @@ std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& 
 void create_dump_directory(const DumpOptions& dump) {
   std::error_code error;
   std::filesystem::create_directories(dump.path, error);
-  if (error) throw std::system_error(error);
+  if (error) throw std::filesystem::filesystem_error(error.message(), dump.path, error);
 }
 
 void write_config_dump(const DumpOptions& dump, const std::string& yaml_text) {
-  const std::filesystem::path file =
-      std::filesystem::path(dump.path) / (dump.tag + ".config.yaml");
+  const std::string file = dump.file(".config.yaml");
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (out) out.write(yaml_text.data(), static_cast<std::streamsize>(yaml_text.size()));
   if (out) out.close();
   if (!out) {
-    throw std::runtime_error(fmt::format(messages::kWriteConfig, std::strerror(errno)));
+    throw std::runtime_error(
+        fmt::format(messages::kWriteConfig, with_path(std::strerror(errno), file)));
   }
 }
 
@@ -73,43 +85,40 @@ container::PreparedContainer prepare_dfg_dump(const ir::Graph& dfg) {
   return std::move(prepared).value();
 }
 
-std::filesystem::path dfg_dump_file(const DumpOptions& dump) {
-  return std::filesystem::path(dump.path) / (dump.tag + ".dfg");
-}
-
-[[noreturn]] void throw_dfg_dump_failed(const std::filesystem::path& file) {
-  throw std::runtime_error(fmt::format(messages::kDumpDfg, file.string(), std::strerror(errno)));
+[[noreturn]] void throw_dfg_dump_failed(const std::string& file) {
+  throw std::runtime_error(fmt::format(messages::kDumpDfg, file, std::strerror(errno)));
 }
 
 }  // namespace
 
 std::vector<std::uint8_t> write_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
   std::vector<std::uint8_t> bytes = prepare_dfg_dump(dfg).to_bytes();
-  const std::filesystem::path file = dfg_dump_file(dump);
+  const std::string file = dump.file(".dfg");
   if (!write_dump_bytes(file, bytes)) throw_dfg_dump_failed(file);
   return bytes;
 }
 
 void stream_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg) {
   const container::PreparedContainer prepared = prepare_dfg_dump(dfg);
-  const std::filesystem::path file = dfg_dump_file(dump);
+  const std::string file = dump.file(".dfg");
   if (!write_container_file(file, prepared)) throw_dfg_dump_failed(file);
 }
 
 void write_lir_dump(const DumpOptions& dump, const std::vector<std::uint8_t>& bytes) {
-  const std::string file = dump.path + "/" + dump.tag + ".lir";
+  const std::string file = dump.file(".lir");
   if (!write_dump_bytes(file, bytes)) {
     throw std::runtime_error(fmt::format(messages::kDumpLir, file, std::strerror(errno)));
   }
 }
 
 void write_dfg_dot_dump(const DumpOptions& dump, const ir::Graph& dfg) {
-  const utils::GraphLogger logger =
-      utils::GraphLogger::to_file(std::filesystem::path(dump.path) / (dump.tag + ".dfg.dot"));
+  const std::string file = dump.file(".dfg.dot");
+  const utils::GraphLogger logger = utils::GraphLogger::to_file(file);
   ir::log_graph_with_title(logger, dfg, "dfg");
   const base::Status written = logger.flush();
   if (written.is_error()) {
-    throw std::runtime_error(fmt::format(messages::kWriteDot, written.error().message()));
+    throw std::runtime_error(
+        fmt::format(messages::kWriteDot, with_path(written.error().message(), file)));
   }
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The dump directory of a compile call and the files the driver writes into it. Dumping is on
-// exactly when a dump path is given; file names start with the dump tag.
+// exactly when a dump path is given. Every file of a call, the compiler's graph, log and copied
+// working files included, is named by one rule: the dump path's text, "/", the tag, then the
+// file's suffix. The caller chooses both texts, so a tag holding "/" or ".." names a file in
+// another directory, and an absolute tag a directory under the dump path.
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +18,14 @@ namespace npu::driver {
 struct DumpOptions {
   std::string path;  // the directory
   std::string tag;   // the file-name stem
+
+  // "<path>/<tag><suffix>", the name of every dump file.
+  std::string file(std::string_view suffix) const;
 };
+
+// A system's error text followed by the file it concerns: "<text>: '<path>'", as Python shows an
+// OSError with a filename.
+std::string with_path(std::string_view text, std::string_view path);
 
 // The system calls read a path up to its first NUL: a path argument holding one would name
 // another file than the caller's. Raises ValueError "<argument>: embedded null byte".
@@ -28,11 +38,12 @@ std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& 
                                               const std::optional<std::string>& dump_path);
 
 // Creates the directory and its missing parents; an operating-system error is thrown as
-// std::system_error (the boundary raises the OSError subclass of its errno).
+// std::filesystem::filesystem_error naming the dump path (the boundary raises the OSError
+// subclass of its errno with the path as its filename).
 void create_dump_directory(const DumpOptions& dump);
 
 // Writes "<tag>.config.yaml", replacing an existing file; a failed write raises RuntimeError
-// "fail to write a config file: " with the system's text.
+// "fail to write a config file: " with the system's text and the file's path.
 void write_config_dump(const DumpOptions& dump, const std::string& yaml_text);
 
 // Writes "<tag>.dfg", the graph as an IR container, replacing an existing file, and returns the
@@ -44,14 +55,14 @@ std::vector<std::uint8_t> write_dfg_dump(const DumpOptions& dump, const ir::Grap
 // held in memory.
 void stream_dfg_dump(const DumpOptions& dump, const ir::Graph& dfg);
 
-// Writes "<dump path>/<tag>.lir", the intermediate LIR's container bytes, replacing an existing
+// Writes "<tag>.lir", the intermediate LIR's container bytes, replacing an existing
 // file; a failed write raises RuntimeError "fail to dump out a lir into <path>: " with the
 // system's text.
 void write_lir_dump(const DumpOptions& dump, const std::vector<std::uint8_t>& bytes);
 
 // Writes "<tag>.dfg.dot", the graph as graphviz text: one cluster titled "dfg" logged into a
 // graph logger of its own, which is flushed. A failed write raises RuntimeError "fail to write a
-// dot graph file: " with the system's text.
+// dot graph file: " with the system's text and the file's path.
 void write_dfg_dot_dump(const DumpOptions& dump, const ir::Graph& dfg);
 
 }  // namespace npu::driver

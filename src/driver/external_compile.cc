@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -11,25 +10,34 @@
 #include "bridge/compiler.h"
 #include "driver/messages.h"
 #include "driver/working_dir.h"
+#include "pyutil/boundary.h"
+#include "pyutil/signals.h"
 
 namespace npu::driver {
 namespace {
+
+// An interrupted exchange re-raises the exception of the signal's handler, as it is.
+void raise_if_interrupted(const bridge::BridgeError& error) {
+  if (const auto* interrupted = std::get_if<bridge::BridgeError::Interrupted>(&error.value)) {
+    throw pyutil::ReportError(interrupted->report);
+  }
+}
 
 bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
                              const CompilerWorkingDir* working_dir) {
   bridge::Compiler compiler;
   compiler.set_target_npu(settings.target_npu).set_target_ir(settings.target_ir);
+  compiler.set_interrupt_check(&pyutil::check_python_signals);
   compiler.compile_options.verbose = settings.verbose;
   compiler.compile_options.options.enable_cache = settings.enable_cache;
   if (settings.config) compiler.set_config(*settings.config);
   if (settings.dump) {
     const DumpOptions& dump = *settings.dump;
-    const std::filesystem::path dir(dump.path);
     compiler.set_working_dir(working_dir->path());
     compiler.set_graph_path(
-        dir / fmt::format("{}.{}.dot", dump.tag, bridge::ir_kind_name(settings.target_ir)));
+        dump.file(fmt::format(".{}.dot", bridge::ir_kind_name(settings.target_ir))));
     compiler.compile_options.verbose = true;
-    compiler.set_log_path(dir / (dump.tag + ".log"));
+    compiler.set_log_path(dump.file(".log"));
     compiler.set_dump_pe_program(true);
   }
   compiler.set_skip_aten_kernelization(settings.only_cpu_tasks);
@@ -45,6 +53,7 @@ container::VelmoraIR compile_one_stage(const bridge::Compiler& compiler, bridge:
   models.push_back(std::move(model));
   auto artifact = compiler.compile(models);
   if (artifact.is_error()) {
+    raise_if_interrupted(artifact.error());
     throw std::runtime_error(fmt::format(messages::kCompile, artifact.error().to_string()));
   }
   return std::move(artifact->ir).into_ir();
@@ -67,6 +76,15 @@ bridge::Model lir_stage(bridge::Compiler& compiler, bridge::Model dfg, const Dum
 }
 
 }  // namespace
+
+bridge::protocol::GetVersionResponse compiler_version_or_raise() {
+  auto version = bridge::Compiler::compiler_version(&pyutil::check_python_signals);
+  if (version.is_error()) {
+    raise_if_interrupted(version.error());
+    throw std::runtime_error(version.error().to_string());
+  }
+  return std::move(version).value();
+}
 
 void report_edf_stats(const CompiledGraph& graph) {
   if (!graph.is_edf()) return;

@@ -12,6 +12,7 @@
 
 #include "bridge/ir_kind.h"
 #include "bridge/model.h"
+#include "bridge/protocol.h"
 #include "driver/compiled_graph.h"
 #include "driver/dump_files.h"
 
@@ -31,9 +32,16 @@ struct ExternalCompileSettings {
 
 // Compiles `model`; with dumping, target edf and dump_lir a DFG model goes through LIR first
 // and leaves "<tag>.lir". A refused compile raises RuntimeError "fail to compile: " with the
-// bridge's text; dump failures raise as dump_files.h says. The result carries `tag`.
+// bridge's text; dump failures raise as dump_files.h says. The result carries `tag`. While a
+// child runs, Python's pending signals are checked: the exception a handler raises (Ctrl-C's
+// KeyboardInterrupt) ends the call as it is, the child killed and reaped, the working directory
+// removed.
 CompiledGraph compile_externally(const ExternalCompileSettings& settings, bridge::Model model,
                                  std::optional<std::string> tag);
+
+// The compiler's answer to the version query; a refusal raises RuntimeError with the bridge's
+// text, a signal's exception as compile_externally does.
+bridge::protocol::GetVersionResponse compiler_version_or_raise();
 
 // The INFO event "Edf stats: ..." of an EDF result; nothing for another level.
 void report_edf_stats(const CompiledGraph& graph);

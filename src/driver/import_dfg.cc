@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "torch_import/cluster/check_clusters.h"
+#include "torch_import/driver/fx_order.h"
 #include "torch_import/driver/graph_importer.h"
 
 namespace npu::driver {
@@ -16,7 +17,7 @@ base::Result<ir::Graph> import_dfg(const pybind11::handle& graph_module,
   cache.mode = ParameterMode::Share;
   ImportResult result = NPU_TRY(importer.import_and_cluster(cache, false));
   NPU_TRY(check_clusters(importer.graph, result.accelerated.size(), result.unaccelerated));
-  NPU_TRY(reorder_by_bindings(result.dfg, result.bindings));
+  NPU_TRY(reorder_to_fx_order(importer.graph, result));
   return std::move(result.dfg);
 }
 

@@ -6,6 +6,8 @@
 namespace npu::driver::messages {
 
 inline constexpr std::string_view kInvalidTargetIr = "invalid target_ir: {}";
+// The start of a long text a message quotes, then the text's length.
+inline constexpr std::string_view kShownPrefix = "{}... ({} bytes)";
 inline constexpr std::string_view kDumpOptions =
     "both dump_prefix and dump_path must be set together.";
 inline constexpr std::string_view kConvertConfig = "fail to convert config: {}";
@@ -18,6 +20,8 @@ inline constexpr std::string_view kDeserialize = "fail to deserialize: {}";
 inline constexpr std::string_view kDumpDfg = "fail to dump out a dfg into {}: {}";
 inline constexpr std::string_view kWriteDot = "fail to write a dot graph file: {}";
 inline constexpr std::string_view kEmbeddedNul = "{}: embedded null byte";
+// A system's error text, then the file it concerns.
+inline constexpr std::string_view kWithPath = "{}: '{}'";
 inline constexpr std::string_view kInputOffHost =
     "input {} is on the {} device, without host memory to read: parameters, buffers and inputs "
     "must be CPU tensors";

@@ -8,13 +8,28 @@
 
 namespace npu::driver {
 
+namespace {
+
+// A refused name is the caller's text of any length: the message shows its first characters.
+constexpr std::size_t kShownTargetIr = 64;
+
+std::string shown_target_ir(const std::string& lowered) {
+  if (lowered.size() <= kShownTargetIr) return lowered;
+  std::size_t end = kShownTargetIr;
+  // End on a whole code point.
+  while (end > 0 && (static_cast<unsigned char>(lowered[end]) & 0xC0) == 0x80) --end;
+  return fmt::format(messages::kShownPrefix, lowered.substr(0, end), lowered.size());
+}
+
+}  // namespace
+
 TargetIr parse_target_ir(const std::string& text) {
   namespace py = pybind11;
   const std::string lowered = py::str(text).attr("lower")().cast<std::string>();
   for (std::size_t i = 0; i < kTargetIrNames.size(); ++i) {
     if (lowered == kTargetIrNames[i]) return static_cast<TargetIr>(i);
   }
-  throw pyutil::ArgumentError(fmt::format(messages::kInvalidTargetIr, lowered));
+  throw pyutil::ArgumentError(fmt::format(messages::kInvalidTargetIr, shown_target_ir(lowered)));
 }
 
 }  // namespace npu::driver

@@ -18,7 +18,8 @@ inline const char* target_ir_name(TargetIr target) {
 }
 
 // The target named by `text` after Python's full Unicode lowercasing; an unknown name raises
-// ValueError "invalid target_ir: " with the lowercased text. Needs the interpreter lock.
+// ValueError "invalid target_ir: " with the lowercased text (its first 64 bytes and its length
+// when longer). Needs the interpreter lock.
 TargetIr parse_target_ir(const std::string& text);
 
 }  // namespace npu::driver

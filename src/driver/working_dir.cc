@@ -19,28 +19,30 @@
 namespace npu::driver {
 namespace {
 
-[[noreturn]] void throw_working_dir_errno(int error_number) {
-  throw std::system_error(error_number, std::generic_category());
+// The OSError of the errno, naming the file (the boundary's filename).
+[[noreturn]] void throw_working_dir_errno(int error_number, const std::filesystem::path& file) {
+  const std::error_code code(error_number, std::generic_category());
+  throw std::filesystem::filesystem_error(code.message(), file, code);
 }
 
 // Opens the entry without following a link and without blocking on a FIFO; anything but a
 // regular file is refused (EISDIR for a directory, ELOOP for a link, EINVAL otherwise).
 bridge::OwnedFd open_regular_entry(const std::filesystem::path& entry) {
   bridge::OwnedFd fd(::open(entry.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.is_open()) throw_working_dir_errno(errno);
+  if (!fd.is_open()) throw_working_dir_errno(errno, entry);
   struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) throw_working_dir_errno(errno);
-  if (S_ISDIR(info.st_mode)) throw_working_dir_errno(EISDIR);
-  if (!S_ISREG(info.st_mode)) throw_working_dir_errno(EINVAL);
+  if (::fstat(fd.get(), &info) != 0) throw_working_dir_errno(errno, entry);
+  if (S_ISDIR(info.st_mode)) throw_working_dir_errno(EISDIR, entry);
+  if (!S_ISREG(info.st_mode)) throw_working_dir_errno(EINVAL, entry);
   return fd;
 }
 
-void write_all_to(int fd, const char* data, std::size_t size) {
+void write_all_to(int fd, const char* data, std::size_t size, const std::filesystem::path& file) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw_working_dir_errno(errno);
+      throw_working_dir_errno(errno, file);
     }
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -50,16 +52,16 @@ void write_all_to(int fd, const char* data, std::size_t size) {
 void copy_regular_entry(const std::filesystem::path& from, const std::filesystem::path& to) {
   const bridge::OwnedFd source = open_regular_entry(from);
   const bridge::OwnedFd target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!target.is_open()) throw_working_dir_errno(errno);
+  if (!target.is_open()) throw_working_dir_errno(errno, to);
   std::vector<char> chunk(1 << 16);
   while (true) {
     const ssize_t got = ::read(source.get(), chunk.data(), chunk.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      throw_working_dir_errno(errno);
+      throw_working_dir_errno(errno, from);
     }
     if (got == 0) break;
-    write_all_to(target.get(), chunk.data(), static_cast<std::size_t>(got));
+    write_all_to(target.get(), chunk.data(), static_cast<std::size_t>(got), to);
   }
 }
 
@@ -70,8 +72,10 @@ CompilerWorkingDir CompilerWorkingDir::create() {
   const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
   if (error) throw std::runtime_error(fmt::format(messages::kCreateDirectory, error.message()));
   std::string pattern = (temp / "velmora-compiler-XXXXXX").string();
+  const std::string wanted = pattern;
   if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error(fmt::format(messages::kCreateDirectory, std::strerror(errno)));
+    throw std::runtime_error(
+        fmt::format(messages::kCreateDirectory, with_path(std::strerror(errno), wanted)));
   }
   return CompilerWorkingDir(std::move(pattern));
 }
@@ -86,14 +90,17 @@ CompilerWorkingDir::~CompilerWorkingDir() {
 void copy_working_dir(const std::filesystem::path& working_dir, const DumpOptions& dump) {
   std::error_code error;
   std::filesystem::directory_iterator entries(working_dir, error);
-  if (error) throw std::runtime_error(fmt::format(messages::kListWorkingDir, error.message()));
+  if (error) {
+    throw std::runtime_error(fmt::format(messages::kListWorkingDir,
+                                         with_path(error.message(), working_dir.native())));
+  }
   for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
     const std::filesystem::path& entry = entries->path();
     const std::string name = entry.filename().native();
     if (!base::is_valid_utf8(name)) throw std::runtime_error(std::string(messages::kInvalidUtf8));
-    copy_regular_entry(entry, std::filesystem::path(dump.path) / (dump.tag + "." + name));
+    copy_regular_entry(entry, dump.file("." + name));
   }
-  if (error) throw std::system_error(error);
+  if (error) throw std::filesystem::filesystem_error(error.message(), working_dir, error);
 }
 
 }  // namespace npu::driver

@@ -74,7 +74,13 @@ std::string repr_text(py::handle object) {
     PyErr_Clear();
     return "<unprintable object>";
   }
-  return to_string(py::reinterpret_steal<py::object>(text));
+  py::object repr = py::reinterpret_steal<py::object>(text);
+  const Py_ssize_t length = PyUnicode_GetLength(repr.ptr());
+  if (length <= static_cast<Py_ssize_t>(kShownReprLength)) return to_string(repr);
+  PyObject* head = PyUnicode_Substring(repr.ptr(), 0, static_cast<Py_ssize_t>(kShownReprLength));
+  if (head == nullptr) throw_current();
+  return to_string(py::reinterpret_steal<py::object>(head)) + "... (" + std::to_string(length) +
+         " characters)";
 }
 
 std::int64_t to_i64(py::handle object) {

@@ -14,6 +14,10 @@
 
 namespace npu::python {
 
+// The bare name of a value's type ("bytes", "Tensor"): what the messages show of a value, never
+// its text, which may be as large as the value.
+std::string type_name(const pybind11::handle& value);
+
 std::string text_argument(std::string_view name, const pybind11::handle& value);
 std::optional<std::string> optional_text(std::string_view name, const pybind11::handle& value);
 bool flag_argument(std::string_view name, const pybind11::handle& value);
@@ -35,12 +39,40 @@ struct BoundArguments {
   std::optional<pybind11::object> get(const char* name) const;
 };
 
-// Too many positional arguments, one given twice or a missing required one raise TypeError;
-// unknown keywords go to `rest` (the caller refuses them if it must).
+// What becomes of keywords the signature does not name.
+enum class OtherKeywords { Collected, Refused };
+
+// Too many positional arguments, one given twice or a missing required one raise TypeError.
+// Keywords the signature does not name go to `rest`, or, when refused, raise TypeError
+// "<function>() got an unexpected keyword argument '<name>'" before a missing argument is
+// looked for (a misspelt keyword is named, not the argument it misses). Messages name a keyword
+// by at most its first 64 characters.
 BoundArguments bind_arguments(std::string_view function,
                               std::span<const char* const> positional_names,
                               std::size_t required_count,
                               std::span<const std::string_view> keyword_only,
-                              const pybind11::args& args, const pybind11::kwargs& kwargs);
+                              const pybind11::args& args, const pybind11::kwargs& kwargs,
+                              OtherKeywords others = OtherKeywords::Collected);
+
+// TypeError "<function>() takes no arguments (N given)" unless the call gave none.
+void refuse_arguments(std::string_view function, const pybind11::args& args,
+                      const pybind11::kwargs& kwargs);
+
+// The C++ value a method was called on: TypeError "descriptor '<method>' for '<class>' objects
+// doesn't apply to a '<type>' object" when `self` is not an instance of T (a method called
+// through the class with another first argument).
+template <class T>
+const T& self_argument(std::string_view method, std::string_view class_name,
+                       const pybind11::handle& self);
+
+void refuse_self(std::string_view method, std::string_view class_name,
+                 const pybind11::handle& self);
+
+template <class T>
+const T& self_argument(std::string_view method, std::string_view class_name,
+                       const pybind11::handle& self) {
+  if (!pybind11::isinstance<T>(self)) refuse_self(method, class_name, self);
+  return self.cast<const T&>();
+}
 
 }  // namespace npu::python

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "bridge/compiler.h"
 #include "driver/compile_from_path.h"
+#include "driver/external_compile.h"
 #include "python/arguments.h"
 
 namespace npu::python {
@@ -29,12 +29,6 @@ constexpr std::array<std::string_view, 9> kFromPathKeywordOnly = {
     "target_ir",    "config",         "verbose",
     "enable_cache", "only_cpu_tasks", "experimental_lower_only_einsum_by_dpe",
     "dump_tag",     "dump_path",      "dump_lir"};
-
-bridge::protocol::GetVersionResponse compiler_version_or_raise() {
-  auto version = bridge::Compiler::compiler_version();
-  if (version.is_error()) throw std::runtime_error(version.error().to_string());
-  return std::move(version).value();
-}
 
 }  // namespace
 
@@ -65,11 +59,8 @@ py::object compile_from_path_entry(py::args args, py::kwargs kwargs) {
 
 bool check_velmora_ir_entry(py::args args, py::kwargs kwargs) {
   constexpr std::array<const char*, 2> kPositional = {"model", "ir_kind"};
-  const BoundArguments bound = bind_arguments("check_velmora_ir", kPositional, 2, {}, args, kwargs);
-  for (auto [key, value] : bound.rest) {
-    throw py::type_error("check_velmora_ir() got an unexpected keyword argument '" +
-                         py::str(key).cast<std::string>() + "'");
-  }
+  const BoundArguments bound = bind_arguments("check_velmora_ir", kPositional, 2, {}, args,
+                                              kwargs, OtherKeywords::Refused);
   const py::bytes model = bytes_argument("model", bound.positional[0]);
   const std::string ir_kind = text_argument("ir_kind", bound.positional[1]);
   char* data = nullptr;
@@ -81,8 +72,10 @@ bool check_velmora_ir_entry(py::args args, py::kwargs kwargs) {
       ir_kind);
 }
 
-std::string compiler_version_entry() { return compiler_version_or_raise().version; }
+std::string compiler_version_entry() { return driver::compiler_version_or_raise().version; }
 
-std::string compiler_git_short_hash_entry() { return compiler_version_or_raise().git_revision; }
+std::string compiler_git_short_hash_entry() {
+  return driver::compiler_version_or_raise().git_revision;
+}
 
 }  // namespace npu::python

@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 
 #include "pyutil/boundary.h"
+#include "python/arguments.h"
 #include "python/compile_binding.h"
 #include "python/compiled_graph_binding.h"
 #include "python/from_path_binding.h"
@@ -19,6 +20,16 @@ using namespace npu::build_info;
 std::string full_version_text() {
   return fmt::format("Velmora Runtime {} (rev: {}, built_at: {})", kVersion, kGitShortHash,
                      kBuildTimestamp);
+}
+
+// A function without parameters that refuses arguments itself: pybind11's own refusal would
+// print each argument's repr.
+template <class F>
+auto without_arguments(std::string_view name, F body) {
+  return [name, body](const py::args& args, const py::kwargs& kwargs) {
+    refuse_arguments(name, args, kwargs);
+    return body();
+  };
 }
 
 }  // namespace
@@ -41,9 +52,13 @@ PYBIND11_MODULE(native_compiler, m) {
   m.attr("__ir_git_short_hash__") = kIrGitShortHash;
   m.attr("__ir_build_timestamp__") = kIrBuildTimestamp;
 
-  m.def("full_version", &full_version_text, "full_version()\n--\n\n");
-  m.def("compiler_version", &compiler_version_entry, kCompilerVersionDoc);
-  m.def("compiler_git_short_hash", &compiler_git_short_hash_entry, kCompilerGitShortHashDoc);
+  m.def("full_version", without_arguments("full_version", &full_version_text),
+        "full_version()\n--\n\n");
+  m.def("compiler_version", without_arguments("compiler_version", &compiler_version_entry),
+        kCompilerVersionDoc);
+  m.def("compiler_git_short_hash",
+        without_arguments("compiler_git_short_hash", &compiler_git_short_hash_entry),
+        kCompilerGitShortHashDoc);
   m.def("compile", &compile_entry, kCompileDoc);
   m.def("compile_from_path", &compile_from_path_entry, kCompileFromPathDoc);
   m.def("check_velmora_ir", &check_velmora_ir_entry, kCheckVelmoraIrDoc);

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -15,6 +16,7 @@
 #include "fx/custom_fn.h"
 #include "fx/graph_module.h"
 #include "pyutil/boundary.h"
+#include "python/arguments.h"
 
 namespace py = pybind11;
 
@@ -33,9 +35,14 @@ void write_stdout(std::string_view text) {
   }
 }
 
-void print_torch_gm(const py::object& gm) {
+// Arguments are taken as given and checked here, so no refusal shows an argument's repr (a
+// graph module's, or anything a caller passes by mistake).
+void print_torch_gm(const py::args& args, const py::kwargs& kwargs) {
+  constexpr std::array<const char*, 1> kPositional = {"gm"};
+  const BoundArguments bound = bind_arguments("print_torch_gm", kPositional, 1, {}, args,
+                                              kwargs, OtherKeywords::Refused);
   fx::PyRef::drain_pending();
-  const fx::GraphModule module = fx::GraphModule::extract(gm);
+  const fx::GraphModule module = fx::GraphModule::extract(bound.positional[0]);
   write_stdout("gm: " + base::debug_string(module) + "\n");
 }
 
@@ -44,18 +51,23 @@ struct CustomFnObject {
   fx::CustomFn fn;
 };
 
-py::object call_custom_fn(const CustomFnObject& self, const py::args& args,
+constexpr std::string_view kCustomFnClass = "torch_gm_rs.test.CustomFn";
+
+py::object call_custom_fn(const py::handle& self, const py::args& args,
                           const py::kwargs& kwargs) {
+  const CustomFnObject& fn = self_argument<CustomFnObject>("__call__", kCustomFnClass, self);
   // Keyword arguments are absent, not an empty dict, when none were given.
   fx::PyRef keywords = kwargs.empty() ? fx::PyRef() : fx::PyRef::borrow(kwargs.ptr());
-  fx::PyRef result = (*self.fn.func)(fx::PyRef::borrow(args.ptr()), keywords);
+  fx::PyRef result = (*fn.fn.func)(fx::PyRef::borrow(args.ptr()), keywords);
   return py::reinterpret_steal<py::object>(result.release());
 }
 
 // Instances read `__name__` from the class's dict; setting it as a class attribute would rename
 // the class itself, so the property goes into the type's dict directly.
 void add_instance_name(py::class_<CustomFnObject>& cls) {
-  py::cpp_function getter([](const CustomFnObject& self) { return self.fn.name; });
+  py::cpp_function getter([](const py::handle& self) {
+    return self_argument<CustomFnObject>("__name__", kCustomFnClass, self).fn.name;
+  });
   py::object property = py::module_::import("builtins").attr("property")(getter);
   auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
   if (PyDict_SetItemString(type->tp_dict, "__name__", property.ptr()) != 0) {
@@ -98,7 +110,7 @@ PYBIND11_MODULE(torch_gm_rs, m) {
   add_exported(test, "CustomFn", custom_fn);
 
   py::cpp_function print(&print_torch_gm, py::name("print_torch_gm"), py::scope(test),
-                         py::arg("gm"), "print_torch_gm(gm: torch.fx.GraphModule)\n--\n\n");
+                         "print_torch_gm(gm: torch.fx.GraphModule)\n--\n\n");
   add_exported(test, "print_torch_gm", print);
 
   add_exported(m, "test", test);

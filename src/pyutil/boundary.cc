@@ -1,5 +1,7 @@
 #include "pyutil/boundary.h"
 
+#include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "base/panic.h"
@@ -26,6 +28,17 @@ class HeldPythonError : public base::ForeignError {
 
 constexpr const char* kRuntimeModule = "native_compiler_runtime";
 
+// PyErr_SetString reads the text up to its first NUL and, on a byte that is not UTF-8, raises
+// the exception without any text. A message may quote bytes from outside, so it is decoded whole,
+// each bad sequence replaced by U+FFFD.
+void set_error_text(PyObject* type, std::string_view text) {
+  PyObject* message =
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
+  if (message == nullptr) return;  // the decoder's error (no memory) is set
+  PyErr_SetObject(type, message);
+  Py_DECREF(message);
+}
+
 void set_report_error(const base::ErrorReport& report) {
   if (report.is_bare_foreign()) {
     if (auto held = std::dynamic_pointer_cast<const HeldPythonError>(report.foreign())) {
@@ -33,11 +46,21 @@ void set_report_error(const base::ErrorReport& report) {
       return;
     }
   }
-  PyErr_SetString(PyExc_RuntimeError, report.to_string().c_str());
+  set_error_text(PyExc_RuntimeError, report.to_string());
 }
 
-void set_os_error(int code, const std::string& text) {
-  PyObject* error = PyObject_CallFunction(PyExc_OSError, "is", code, text.c_str());
+// OSError(errno, text) or OSError(errno, text, filename) makes the subclass of the errno
+// (FileExistsError, ...); the filename is decoded as Python decodes file names.
+void set_os_error(int code, const std::string& text, const std::filesystem::path* file) {
+  PyObject* error = nullptr;
+  if (file == nullptr) {
+    error = PyObject_CallFunction(PyExc_OSError, "is", code, text.c_str());
+  } else {
+    PyObject* name = PyUnicode_DecodeFSDefaultAndSize(
+        file->native().data(), static_cast<Py_ssize_t>(file->native().size()));
+    if (name == nullptr) return;  // the decoder's error is set
+    error = PyObject_CallFunction(PyExc_OSError, "isN", code, text.c_str(), name);
+  }
   if (error == nullptr) return;  // the failed call's error is set
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error)), error);
   Py_DECREF(error);
@@ -70,14 +93,15 @@ void set_python_error(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const base::Panic& e) {
-    PyErr_SetString(panic_exception_type(), e.what());
+    set_error_text(panic_exception_type(), e.what());
   } catch (const ReportError& e) {
     set_report_error(e.report());
   } catch (const ArgumentError& e) {
-    PyErr_SetString(PyExc_ValueError, e.what());
+    set_error_text(PyExc_ValueError, e.message());
+  } catch (const std::filesystem::filesystem_error& e) {
+    set_os_error(e.code().value(), e.code().message(), &e.path1());
   } catch (const std::system_error& e) {
-    // OSError(errno, text) makes the subclass of the errno (FileExistsError, ...).
-    set_os_error(e.code().value(), e.code().message());
+    set_os_error(e.code().value(), e.code().message(), nullptr);
   } catch (py::error_already_set& e) {
     e.restore();
   } catch (const py::builtin_exception& e) {
@@ -85,7 +109,7 @@ void set_python_error(std::exception_ptr error) {
   } catch (const std::bad_alloc&) {
     PyErr_NoMemory();
   } catch (const std::exception& e) {
-    PyErr_SetString(PyExc_RuntimeError, e.what());
+    set_error_text(PyExc_RuntimeError, e.what());
   } catch (...) {
     PyErr_SetString(PyExc_RuntimeError, "unknown native exception");
   }

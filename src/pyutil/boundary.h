@@ -2,8 +2,9 @@
 // The Python boundary: every entry point from Python runs inside it, so no C++ exception
 // unwinds into the interpreter. Error reports become RuntimeError with their full printed form,
 // a report holding only a Python exception re-raises that exception, argument faults become
-// ValueError, operating-system errors (std::system_error) the OSError subclass of their errno,
-// and panics become native_compiler_runtime.PanicException (a BaseException).
+// ValueError, operating-system errors (std::system_error) the OSError subclass of their errno
+// (std::filesystem::filesystem_error with its first path as the filename), and panics become
+// native_compiler_runtime.PanicException (a BaseException).
 
 #include <pybind11/pybind11.h>
 
@@ -26,10 +27,16 @@ class ReportError : public std::exception {
   base::ErrorReport report_;
 };
 
-// An argument fault: raised as ValueError.
+// An argument fault: raised as ValueError. The text is kept whole: it may quote the caller's
+// text, NULs included, which what() would cut.
 class ArgumentError : public std::invalid_argument {
  public:
-  using std::invalid_argument::invalid_argument;
+  explicit ArgumentError(std::string message)
+      : std::invalid_argument(message), message_(std::move(message)) {}
+  const std::string& message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // The PanicException class, created on first use in the module native_compiler_runtime.

@@ -38,8 +38,25 @@ TEST(ParseJsonText, NamesWhereABadTextWentWrong) {
                       "parsing value - invalid literal; last read: '\"a\":tru}'"},
       {"[1,\n2,]", "invalid JSON text: parse error at line 2, column 3: syntax error while "
                    "parsing value - unexpected ']'; expected '[', '{', or a literal"},
+      // A JSON text is UTF-8: the first byte that breaks it is named, inside a string or not.
+      {"{\"a\":\"x\xffy\"}",
+       "invalid JSON text: invalid UTF-8 byte 0xff at line 1, column 8 (byte 7 of the text)"},
+      {"[1,\n\"\xc3\"]",
+       "invalid JSON text: invalid UTF-8 byte 0xc3 at line 2, column 2 (byte 5 of the text)"},
+      {"[\xe2\x82]",
+       "invalid JSON text: invalid UTF-8 byte 0xe2 at line 1, column 2 (byte 1 of the text)"},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
+}
+
+// The token the parser was reading is quoted by its last bytes only: a bad literal or string may
+// be as long as the text.
+TEST(ParseJsonText, QuotesOnlyTheEndOfALongToken) {
+  const std::string text = "[\"" + std::string(100000, 'a') + "\\q\"]";
+  EXPECT_EQ(error_of(text),
+            "invalid JSON text: parse error at line 1, column 100004: syntax error while parsing "
+            "value - invalid string: forbidden character after backslash; last read: '..." +
+                std::string(38, 'a') + "\\q'");
 }
 
 TEST(ParseJsonText, ViewsKeepKindsStringsAndOrder) {

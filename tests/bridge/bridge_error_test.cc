@@ -58,6 +58,8 @@ TEST(BridgeErrorTest, DisplayTexts) {
       {{BridgeError::Io{IoError::with_message(std::errc::broken_pipe, "pipe closed early")}},
        "pipe closed early"},
       {{BridgeError::Io{IoError::from_errno(EACCES)}}, "Permission denied"},
+      // The caller's own error, shown by its message.
+      {{BridgeError::Interrupted{base::ErrorReport("KeyboardInterrupt")}}, "KeyboardInterrupt"},
   };
   for (const auto& [error, text] : cases) EXPECT_EQ(error.to_string(), text);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "bridge/bridge_client.h"
+#include "bridge/exchange.h"
 
 namespace npu::bridge {
 namespace {
@@ -235,6 +237,52 @@ TEST(ExchangeTest, ConfigurationReachesTheChildAsYamlText) {
   auto output = bridge_compile({}, config, std::nullopt, std::nullopt, exchange_models(), &env);
   ASSERT_TRUE(output.has_value()) << output.error().to_string();
   EXPECT_NE(record.read("1.frame").find("npu:\n  cores: 2"), std::string::npos);
+}
+
+// A compiler that never answers, or answers and then runs on with its output closed: the caller's
+// check ends either wait, the child killed and reaped, its error handed back as Interrupted.
+TEST(ExchangeTest, TheInterruptCheckEndsBothWaits) {
+  const char* scripts[] = {
+      "exec sleep 30\n",
+      // An empty version response, then the output closed while the child goes on.
+      "printf '\\000\\000\\000\\000\\000\\000\\000\\000'\nexec >&-\nexec sleep 30\n",
+  };
+  for (const char* script : scripts) {
+    ExchangeScratch bin;
+    const std::filesystem::path program = bin.path() / std::string(kCompilerProgram);
+    std::ofstream(program) << "#!/bin/sh\n" << script;
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    EnvironmentMap env{{"PATH", bin.path().string() + ":/usr/bin:/bin"}};
+    // Quiet for the first 300 ms, by which the second child has answered and closed its output.
+    const auto start = std::chrono::steady_clock::now();
+    const InterruptCheck interrupt = [&]() -> base::Status {
+      if (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) return {};
+      return base::make_error("interrupted by the test");
+    };
+    auto version = bridge_get_version(version_request(), &env, interrupt);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(version.is_error()) << script;
+    ASSERT_TRUE(holds<BridgeError::Interrupted>(version.error()))
+        << script << version.error().to_string();
+    EXPECT_EQ(version.error().to_string(), "interrupted by the test");
+    EXPECT_LT(waited, std::chrono::seconds(5)) << script;
+    expect_no_child_left(script);
+  }
+}
+
+// Without an error from the check, an exchange goes on as without one.
+TEST(ExchangeTest, AQuietInterruptCheckChangesNothing) {
+  EnvironmentMap env = standin_env({});
+  int asked = 0;
+  const InterruptCheck interrupt = [&]() -> base::Status {
+    ++asked;
+    return {};
+  };
+  auto version = bridge_get_version(version_request(), &env, interrupt);
+  ASSERT_TRUE(version.has_value()) << version.error().to_string();
+  EXPECT_EQ(version->version, "2024.2.0");
+  EXPECT_GT(asked, 0);
+  expect_no_child_left("quiet check");
 }
 
 }  // namespace

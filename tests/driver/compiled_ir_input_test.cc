@@ -1,9 +1,12 @@
 // The EDF compile of an LIR handed to compile as compiled IR, against the stand-in compiler found
-// through this process's PATH: the result's tag and the statistics event.
+// through this process's PATH: the result's tag and the statistics event. The road runs inside
+// Python, which it asks for pending signals while the compiler runs, so the test embeds an
+// interpreter.
 
 #include "driver/compiled_ir_input.h"
 
 #include <gtest/gtest.h>
+#include <pybind11/embed.h>
 #include <stdlib.h>
 
 #include <memory>
@@ -16,6 +19,7 @@ namespace npu::driver {
 namespace {
 
 TEST(CompiledIrInputTest, AnLirBecomesAnEdfWithTheCallsTagAndItsStatistics) {
+  const pybind11::scoped_interpreter interpreter;
   ::setenv("PATH", NPU_STANDIN_BIN_DIR, 1);
   ::setenv("NPU_STANDIN_EDF_NODES", "3,2", 1);
   auto lir = container::VelmoraIR{container::Lir{}}.to_bytes();

@@ -1,9 +1,11 @@
 // The external road's EDF statistics event, against the stand-in compiler found through this
-// process's PATH.
+// process's PATH. The road runs inside Python, which it asks for pending signals while the
+// compiler runs, so the test embeds an interpreter.
 
 #include "driver/external_compile.h"
 
 #include <gtest/gtest.h>
+#include <pybind11/embed.h>
 #include <stdlib.h>
 
 #include <memory>
@@ -17,6 +19,7 @@ namespace npu::driver {
 namespace {
 
 TEST(ExternalCompileTest, AnEdfResultReportsItsTaskCounts) {
+  const pybind11::scoped_interpreter interpreter;
   ::setenv("PATH", NPU_STANDIN_BIN_DIR, 1);
   ::setenv("NPU_STANDIN_EDF_NODES", "2,1", 1);
   auto lir = container::VelmoraIR{container::Lir{}}.to_bytes();

@@ -90,6 +90,13 @@ TEST_F(ArgumentReaderTest, RefusedValues) {
                 "PyList, but none of EmptyList, NodeList, OptionalNodeList, NoneList, VecBool, "
                 "VecInt, VecFloat, VecSymExpr: [[1], [2]]");
   expect_raises([] { read("[x, 4]"); }, PyExc_TypeError, "PyList, but none of");
+  // A long list is quoted by its first 200 characters and its length.
+  std::string head = "[";
+  while (head.size() < 200) head += "1, ";
+  head.resize(200);
+  expect_raises([] { read("[1] * 100000 + ['s']"); }, PyExc_TypeError,
+                "PyList, but none of EmptyList, NodeList, OptionalNodeList, NoneList, VecBool, "
+                "VecInt, VecFloat, VecSymExpr: " + head + "... (300005 characters)");
   expect_raises([] { read("[None, 1]"); }, PyExc_TypeError, "PyList, but none of");
   expect_raises([] { read("2**70"); }, PyExc_OverflowError, "");
 }

@@ -194,6 +194,28 @@ def test_stages_and_dump_files_by_target(standin, tmp_path, target, dump_lir, st
         assert not (dump / name).exists(), name
 
 
+# One rule names every file: the dump path's text, "/", the tag, the suffix. A tag with a
+# directory, an absolute tag (a directory under the dump path) and a tag going up all follow it.
+@pytest.mark.parametrize("tag", ["sub/t", "/abs/t", "../t"])
+@pytest.mark.parametrize("target, suffixes", [
+    ("dfg", [".config.yaml", ".dfg", ".dfg.dot"]),
+    ("edf", [".config.yaml", ".dfg", ".lir", ".edf.dot", ".log", f".{WORK_FILE}"]),
+])
+def test_every_dump_file_is_the_dump_path_a_slash_and_the_tag(standin, tmp_path, tag, target,
+                                                              suffixes):
+    dump = str(tmp_path / "dump")
+    stem = dump + "/" + tag
+    os.makedirs(os.path.dirname(stem), exist_ok=True)
+    native_compiler.compile(*small_model(), target_ir=target, config={"k": 1}, dump_tag=tag,
+                            dump_path=dump)
+    written = {str(p) for p in tmp_path.rglob("*")
+               if p.is_file() and standin.record not in p.parents}
+    assert written == {os.path.normpath(stem + suffix) for suffix in suffixes}
+    for run in standin.compile_runs():
+        assert run.text(2, options=True) == stem + ".edf.dot"
+        assert run.text(3) == stem + ".log"
+
+
 def test_without_dumping_no_paths_and_no_switch_reach_the_compiler(standin):
     native_compiler.compile(*small_model(), verbose=True, enable_cache=True)
     (run,) = standin.compile_runs()

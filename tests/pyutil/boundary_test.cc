@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 #include <pybind11/embed.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "base/check.h"
 #include "base/panic.h"
 #include "pyutil/boundary.h"
+#include "pyutil/signals.h"
 
 namespace py = pybind11;
 using namespace npu;
@@ -24,6 +32,20 @@ PYBIND11_EMBEDDED_MODULE(boundary_probe, m) {
   m.def("panics", [] { base::panic("index out of bounds: the len is 1 but the index is 5"); });
   m.def("reports", [] { return pyutil::unwrap(failing_check(3).context("outer step")); });
   m.def("argument_fault", [] { throw pyutil::ArgumentError("invalid target ir: 'xyz'"); });
+  m.def("path_fault", [] {
+    const std::error_code code(ENOTDIR, std::generic_category());
+    throw std::filesystem::filesystem_error(code.message(), "dumps/t.dfg", code);
+  });
+  // Texts quoting outside bytes: a NUL and a byte that is not UTF-8.
+  m.def("argument_with_nul", [] { throw pyutil::ArgumentError(std::string("a\0b", 3)); });
+  m.def("report_not_utf8", [] {
+    pyutil::unwrap(base::Result<int>(base::ErrorReport("bad \xff byte")));
+  });
+  m.def("checks_signals", [](bool signal_first) {
+    if (signal_first) ::kill(::getpid(), SIGUSR1);
+    pyutil::unwrap(pyutil::check_python_signals());
+    return "checked";
+  });
   m.def("reraises", [](py::object f) {
     return pyutil::unwrap([&]() -> base::Result<int> {
       PyObject* r = PyObject_CallNoArgs(f.ptr());
@@ -94,6 +116,52 @@ wrapped = outcome(boundary_probe.wrapped_python_error, raise_key)
   std::string wrapped = scope["wrapped"].cast<std::string>();
   EXPECT_TRUE(wrapped.starts_with("RuntimeError: while calling\n\nCaused by:\n    KeyError: 'missing'"))
       << wrapped;
+}
+
+// An OS error names its file; a text is raised whole, a byte that is not UTF-8 replaced, never
+// dropped with the rest of the text.
+TEST_F(BoundaryTest, OsErrorsKeepTheirFileAndTextsStayWhole) {
+  auto scope = run(R"(
+import boundary_probe
+try:
+    boundary_probe.path_fault()
+except NotADirectoryError as e:
+    path = (e.errno, e.strerror, e.filename, str(e))
+try:
+    boundary_probe.argument_with_nul()
+except ValueError as e:
+    nul = str(e)
+try:
+    boundary_probe.report_not_utf8()
+except RuntimeError as e:
+    not_utf8 = str(e).split("\n")[0]
+)");
+  EXPECT_EQ(py::str(scope["path"]).cast<std::string>(),
+            "(20, 'Not a directory', 'dumps/t.dfg', \"[Errno 20] Not a directory: 'dumps/t.dfg'\")");
+  EXPECT_EQ(scope["nul"].cast<std::string>(), std::string("a\0b", 3));
+  EXPECT_EQ(scope["not_utf8"].cast<std::string>(), "bad \xef\xbf\xbd byte");
+}
+
+// A signal that arrives in native code is handled when the code asks: the exception its handler
+// raises comes through, and without a pending signal the check is quiet.
+TEST_F(BoundaryTest, PendingSignalsRaiseTheirHandlersException) {
+  auto scope = run(R"(
+import signal, boundary_probe
+def handler(signum, frame):
+    raise InterruptedError("signal " + str(signum))
+previous = signal.signal(signal.SIGUSR1, handler)
+try:
+    quiet = boundary_probe.checks_signals(False)
+    try:
+        boundary_probe.checks_signals(True)
+        outcome = "no exception"
+    except InterruptedError as e:
+        outcome = "InterruptedError: " + str(e)
+finally:
+    signal.signal(signal.SIGUSR1, previous)
+)");
+  EXPECT_EQ(scope["quiet"].cast<std::string>(), "checked");
+  EXPECT_EQ(scope["outcome"].cast<std::string>(), "InterruptedError: signal 10");
 }
 
 TEST_F(BoundaryTest, GuardedSetsTheErrorAndReturnsNull) {

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/debug.h"
+#include "torch_import/cluster/refusal_context.h"
 #include "torch_import/cluster/messages.h"
 
 namespace npu::torch_import {
@@ -16,10 +17,8 @@ base::ErrorReport error(std::string_view message,
   return base::make_error(std::string(message), location);
 }
 
-}  // namespace
-
-base::Status check_clusters(const fx::Graph& graph, std::size_t accelerated,
-                            std::span<const ClusteredNode> unaccelerated) {
+base::Status check_cluster_rules(const fx::Graph& graph, std::size_t accelerated,
+                                 std::span<const ClusteredNode> unaccelerated) {
   if (accelerated != 1 || unaccelerated.size() != 2) {
     return base::make_error(
         fmt::format(fmt::runtime(messages::kClusterCount), accelerated, unaccelerated.size()));
@@ -51,6 +50,19 @@ base::Status check_clusters(const fx::Graph& graph, std::size_t accelerated,
     }
   }
   if (!output_seen) return error(messages::kNoOutput);
+  return {};
+}
+
+}  // namespace
+
+base::Status check_clusters(const fx::Graph& graph, std::size_t accelerated,
+                            std::span<const ClusteredNode> unaccelerated) {
+  base::Status checked = check_cluster_rules(graph, accelerated, unaccelerated);
+  if (checked.is_error()) {
+    const std::optional<std::string> lines[] = {returned_value_context(graph),
+                                                host_side_context(graph, unaccelerated)};
+    return with_context(checked.error(), lines);
+  }
   return {};
 }
 

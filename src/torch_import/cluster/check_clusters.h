@@ -12,7 +12,9 @@
 namespace npu::torch_import {
 
 // `accelerated` counts the accelerated clusters; `unaccelerated` holds the host clusters in
-// formation order. The first failing rule is the error.
+// formation order. The first failing rule is the error's message; a model output no DFG output
+// can bind to and the operator nodes left on the host side, when there are any, are its cause
+// (refusal_context.h).
 base::Status check_clusters(const fx::Graph& graph, std::size_t accelerated,
                             std::span<const ClusteredNode> unaccelerated);
 

@@ -46,4 +46,16 @@ inline constexpr std::string_view kOutputOutside =
     "unaccelerated cluster";
 inline constexpr std::string_view kNoOutput = "No output nodes in the accelerated cluster";
 
+// The context lines after a refusal (refusal_context.h): the nodes left on the host side, an
+// output value no DFG output binds to.
+inline constexpr std::string_view kOneHostNode = "{} node stays on the host side: {}";
+inline constexpr std::string_view kHostNodes = "{} nodes stay on the host side: {}";
+inline constexpr std::string_view kMoreNodes = " and {} more";
+inline constexpr std::string_view kNodeWithOperator = "{} ({})";
+inline constexpr std::string_view kPythonCallable = "a Python callable";
+inline constexpr std::string_view kReturnedValue =
+    "the model returns a value of type {}: only a tensor, or a tuple or list of tensors, binds "
+    "to the DFG's outputs";
+inline constexpr std::string_view kUnknownValue = "unknown";
+
 }  // namespace npu::torch_import::messages

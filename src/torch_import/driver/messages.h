@@ -39,5 +39,11 @@ inline constexpr std::string_view kFailedToGetNode = "Failed to get node: ";
 inline constexpr std::string_view kBindingCount = "number of tensors and binding should be same {} vs. {}";
 inline constexpr std::string_view kBindingRange = "all binding index should be less than {}";
 inline constexpr std::string_view kBindingUnique = "all binding index should be unique";
+// The context lines after a binding refusal (fx_order.h).
+inline constexpr std::string_view kUnboundInputs =
+    "DFG inputs that are no placeholder of the model: {}";
+inline constexpr std::string_view kUnboundOutputs =
+    "DFG outputs that the model does not return: {}";
+
 
 }  // namespace npu::torch_import::import_messages

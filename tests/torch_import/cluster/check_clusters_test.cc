@@ -111,9 +111,65 @@ TEST(CheckClustersTest, HostOperatorBetweenAcceleratedPartsIsRefused) {
   }
   auto status = check_clusters(graph, accelerated, unaccelerated);
   ASSERT_TRUE(status.is_error());
-  EXPECT_EQ(status.error().message(),
-            "Unexpected number of clusters: 2 accelerated and 3 unaccelerated (1 and 2 expected, "
-            "respectively)");
+  EXPECT_EQ(status.error().chain(),
+            (std::vector<std::string>{
+                "Unexpected number of clusters: 2 accelerated and 3 unaccelerated (1 and 2 "
+                "expected, respectively)",
+                "1 node stays on the host side: h (add)"}));
+}
+
+// A refusal keeps its text as the message; its cause names what the user must change: the nodes
+// that compute on the host side (values that only pass through are left out), the first five,
+// then a count, and an output value no DFG output can bind to.
+TEST(CheckClustersTest, RefusalsNameWhatStaysOnTheHost) {
+  const std::string count_refusal =
+      "Unexpected number of clusters: 1 accelerated and 3 unaccelerated (1 and 2 expected, "
+      "respectively)";
+  FxGraphBuilder seven = simple_model();
+  Names names;
+  for (int i = 0; i < 7; ++i) {
+    names.push_back("e" + std::to_string(i));
+    seven.op(names.back(), "aten::erfinv", {"relu"});
+  }
+  fx::Node dict_output;
+  dict_output.name = "output";
+  dict_output.op = fx::NodeOp::Output;
+  dict_output.target = {fx::TargetStr{"output"}};
+  dict_output.args.push_back({fx::ArgValue{}});
+  fx::Graph returns_a_value = simple_model().build();
+  returns_a_value.named_nodes.insert_or_assign("output", dict_output);
+  struct Case {
+    std::string name;
+    fx::Graph graph;
+    std::vector<ClusteredNode> unaccelerated;
+    std::vector<std::string> chain;
+  } cases[] = {
+      {"only values that pass through",
+       FxGraphBuilder()
+           .placeholder("x")
+           .get_attr("w")
+           .op("relu", "aten::relu", {"x"})
+           .builtin("getitem", "getitem", {"relu"})
+           .output({"getitem"})
+           .build(),
+       {host({"x", "w"}), host({"getitem"}), host({"output"})},
+       {count_refusal}},
+      {"five named, two counted", seven.output({"relu"}).build(),
+       {host({"x"}), host(names), host({"output"})},
+       {count_refusal,
+        "7 nodes stay on the host side: e0 (aten::erfinv), e1 (aten::erfinv), e2 (aten::erfinv), "
+        "e3 (aten::erfinv), e4 (aten::erfinv) and 2 more"}},
+      {"a returned value", returns_a_value, {host({"x"}), host({"y"}), host({"output"})},
+       {count_refusal,
+        "the model returns a value of type unknown: only a tensor, or a tuple or list of "
+        "tensors, binds to the DFG's outputs"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto status = check_clusters(c.graph, 1, c.unaccelerated);
+    ASSERT_TRUE(status.is_error());
+    EXPECT_EQ(status.error().chain(), c.chain);
+  }
 }
 
 }  // namespace

@@ -109,9 +109,11 @@ TEST_F(TracedModelsTest, UnsupportedOperatorBetweenTwoSupportedOnesIsRefused) {
   const Split s = split(*clusters);
   auto status = check_clusters(graph, s.accelerated, s.unaccelerated);
   ASSERT_TRUE(status.is_error());
-  EXPECT_EQ(status.error().message(),
-            "Unexpected number of clusters: 2 accelerated and 3 unaccelerated (1 and 2 expected, "
-            "respectively)");
+  EXPECT_EQ(status.error().chain(),
+            (std::vector<std::string>{
+                "Unexpected number of clusters: 2 accelerated and 3 unaccelerated (1 and 2 "
+                "expected, respectively)",
+                "1 node stays on the host side: erfinv (aten::erfinv)"}));
 }
 
 TEST_F(TracedModelsTest, MaxWithIndicesKeepsBothItemsInItsCluster) {

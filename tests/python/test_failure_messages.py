@@ -1,0 +1,213 @@
+"""What a user reads when a call fails: one table of calls, each with the exception class and the
+start of its message. Every message says what to change and stays short, however large the
+arguments: a refusal names an argument by its type, never by its value, an OS error carries its
+path, a broken container names the byte, and a model the DFG cannot take names its nodes."""
+import os
+
+import pytest
+import torch
+
+import native_compiler
+import torch_gm_rs
+
+# Messages stay below this size whatever the arguments hold.
+BOUND = 4096
+BIG = b"\0" * 10_000_000
+
+
+class AddRelu(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(x + 1)
+
+
+class ErfinvAtTheEnd(torch.nn.Module):
+    """The accelerated part's result is read by an operator outside the accepted set."""
+
+    def forward(self, x):
+        return torch.special.erfinv(torch.relu(x))
+
+
+class ErfinvBetween(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(torch.special.erfinv(torch.sigmoid(x)))
+
+
+class EightOnTheHost(torch.nn.Module):
+    def forward(self, x):
+        y = torch.relu(x)
+        for _ in range(8):
+            y = torch.special.erfinv(torch.sigmoid(y)) + 1
+        return y
+
+
+class DictOutput(torch.nn.Module):
+    def forward(self, x):
+        return {"a": torch.relu(x), "b": x + 1}
+
+
+def x():
+    return torch.randn(2, 3)
+
+
+def module_with_a_long_list():
+    """A graph module one of whose nodes takes a list of 100,000 numbers and a string."""
+    graph = torch.fx.Graph()
+    node = graph.call_function(torch.ops.aten.view.default,
+                               (graph.placeholder("x"), [1] * 100_000 + ["s"]))
+    graph.output(node)
+    return torch.fx.GraphModule(torch.nn.Module(), graph)
+
+
+@pytest.fixture(scope="module")
+def container():
+    return native_compiler.compile(AddRelu(), [x()], target_ir="dfg").serialize()
+
+
+@pytest.fixture(scope="module")
+def non_utf8(container):
+    """The container with the third byte of its JSON text ('D' of "Dfg") replaced by 0xff."""
+    assert container[8:11] == b'{"D'
+    return container[:10] + b"\xff" + container[11:]
+
+
+NON_UTF8 = "invalid JSON text: invalid UTF-8 byte 0xff at line 1, column 3 (byte 2 of the text)"
+
+
+def compile_dfg(model):
+    return native_compiler.compile(model, [x()], target_ir="dfg")
+
+
+def host_refusal(refusal, *lines):
+    return refusal + "\n\nCaused by:\n" + "".join(f"    {line}\n" for line in lines)
+
+
+# id: (call of the fixtures' values, exception class, message start)
+CASES = {
+    "deserialize without the tag":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(c), TypeError,
+         "deserialize() missing required argument 'tag'"),
+    "deserialize of bytes without the tag":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(BIG), TypeError,
+         "deserialize() missing required argument 'tag'"),
+    "deserialize with a misspelt keyword":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(c, tga="t"), TypeError,
+         "deserialize() got an unexpected keyword argument 'tga'"),
+    "deserialize with an unknown keyword":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(c, "t", **{"k" * 10**6: 1}),
+         TypeError, "deserialize() got an unexpected keyword argument '" + "k" * 64 + "...'"),
+    "deserialize of a tensor":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(torch.zeros(10**6), "t"),
+         TypeError, "argument 'bytes' must be bytes, not Tensor"),
+    "deserialize of a non-UTF-8 container":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(b, "t"), RuntimeError,
+         "fail to deserialize: " + NON_UTF8 + "\n"),
+    "check_velmora_ir of a non-UTF-8 container":
+        (lambda c, b, t: native_compiler.check_velmora_ir(b, "dfg"), ValueError, NON_UTF8),
+    "compile of a non-UTF-8 container":
+        (lambda c, b, t: native_compiler.compile(b, [], target_ir="edf"), ValueError, NON_UTF8),
+    "a method given an argument":
+        (lambda c, b, t: compile_dfg(AddRelu()).is_edf(BIG), TypeError,
+         "is_edf() takes no arguments (1 given)"),
+    "a method called on another object":
+        (lambda c, b, t: native_compiler.CompiledGraph.serialize(BIG), TypeError,
+         "descriptor 'serialize' for 'native_compiler.CompiledGraph' objects doesn't apply to a "
+         "'bytes' object"),
+    "a module function given an argument":
+        (lambda c, b, t: native_compiler.full_version(BIG), TypeError,
+         "full_version() takes no arguments (1 given)"),
+    "an unknown target_ir of any length":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="Q" * 10**6),
+         ValueError, "invalid target_ir: " + "q" * 64 + "... (1000000 bytes)"),
+    "a target_ir holding a NUL":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="a\0b"),
+         ValueError, "invalid target_ir: a\0b"),
+    "a target_ir UTF-8 cannot encode":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="\ud800"),
+         ValueError, "argument 'target_ir' is not encodable as UTF-8: 'utf-8' codec can't encode "
+                     "character '\\ud800' in position 0"),
+    "the FX printer given two graph modules":
+        (lambda c, b, t: torch_gm_rs.test.print_torch_gm(BIG, BIG), TypeError,
+         "print_torch_gm() takes at most 1 positional arguments (2 given)"),
+    "the FX printer given a list it cannot read":
+        (lambda c, b, t: torch_gm_rs.test.print_torch_gm(module_with_a_long_list()), TypeError,
+         "PyList, but none of EmptyList, NodeList, OptionalNodeList, NoneList, VecBool, VecInt, "
+         "VecFloat, VecSymExpr: [1, 1, 1"),
+    "a native callable called on another object":
+        (lambda c, b, t: torch_gm_rs.test.CustomFn.__call__(BIG), TypeError,
+         "descriptor '__call__' for 'torch_gm_rs.test.CustomFn' objects doesn't apply to a "
+         "'bytes' object"),
+    "a dump directory under a file":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
+                                                 dump_path=str(t / "file" / "dump")),
+         NotADirectoryError, "[Errno 20] Not a directory: '{t}/file/dump'"),
+    "a configuration dump into a missing directory":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 config={"a": 1}, dump_tag="missing/t",
+                                                 dump_path=str(t / "dump")),
+         RuntimeError, "fail to write a config file: No such file or directory: "
+                       "'{t}/dump/missing/t.config.yaml'"),
+    "a graphviz dump onto a directory":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 dump_tag="taken", dump_path=str(t)),
+         RuntimeError, "fail to write a dot graph file: Is a directory (os error 21): "
+                       "'{t}/taken.dfg.dot'"),
+    "a missing compile_from_path file":
+        (lambda c, b, t: native_compiler.compile_from_path(str(t / "missing.dfg")),
+         FileNotFoundError, "[Errno 2] No such file or directory: '{t}/missing.dfg'"),
+    "an unaccepted operator at the end":
+        (lambda c, b, t: compile_dfg(ErfinvAtTheEnd()), RuntimeError,
+         host_refusal("all binding index should be less than 1",
+                      "DFG outputs that the model does not return: relu (aten::relu)",
+                      "1 node stays on the host side: erfinv (aten::erfinv)")),
+    "an unaccepted operator between accepted ones":
+        (lambda c, b, t: compile_dfg(ErfinvBetween()), RuntimeError,
+         host_refusal("Unexpected number of clusters: 2 accelerated and 3 unaccelerated "
+                      "(1 and 2 expected, respectively)",
+                      "1 node stays on the host side: erfinv (aten::erfinv)")),
+    "eight unaccepted operators":
+        (lambda c, b, t: compile_dfg(EightOnTheHost()), RuntimeError,
+         host_refusal("Unexpected number of clusters: 9 accelerated and 10 unaccelerated "
+                      "(1 and 2 expected, respectively)",
+                      "8 nodes stay on the host side: erfinv (aten::erfinv), "
+                      "erfinv_1 (aten::erfinv), erfinv_2 (aten::erfinv), "
+                      "erfinv_3 (aten::erfinv), erfinv_4 (aten::erfinv) and 3 more")),
+    "a dict output":
+        (lambda c, b, t: compile_dfg(DictOutput()), RuntimeError,
+         host_refusal("Unexpected number of clusters: 1 accelerated and 1 unaccelerated "
+                      "(1 and 2 expected, respectively)",
+                      "the model returns a value of type dict: only a tensor, or a tuple or list "
+                      "of tensors, binds to the DFG's outputs")),
+}
+
+
+@pytest.mark.parametrize("call, exception, start", CASES.values(), ids=CASES.keys())
+def test_failure_messages(call, exception, start, container, non_utf8, tmp_path):
+    (tmp_path / "file").write_text("")
+    (tmp_path / "taken.dfg.dot").mkdir()
+    with pytest.raises(exception) as raised:
+        call(container, non_utf8, tmp_path)
+    message = str(raised.value)
+    assert message.startswith(start.replace("{t}", str(tmp_path)))
+    assert len(message) < BOUND
+
+
+def test_os_errors_name_their_file(tmp_path):
+    missing = str(tmp_path / "missing.lir")
+    with pytest.raises(FileNotFoundError) as raised:
+        native_compiler.compile_from_path(missing)
+    assert raised.value.filename == missing
+    blocked = tmp_path / "file"
+    blocked.write_text("")
+    with pytest.raises(NotADirectoryError) as raised:
+        native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
+                                dump_path=os.path.join(blocked, "d"))
+    assert raised.value.filename == os.path.join(blocked, "d")
+
+
+def test_every_single_byte_corruption_of_the_text_says_something(container):
+    size = int.from_bytes(container[:8], "little")
+    for at in range(8, 8 + size):
+        broken = container[:at] + b"\xff" + container[at + 1:]
+        with pytest.raises(RuntimeError) as raised:
+            native_compiler.CompiledGraph.deserialize(broken, "t")
+        assert f"(byte {at - 8} of the text)" in str(raised.value)
