@@ -51,7 +51,7 @@ struct CustomFnObject {
   fx::CustomFn fn;
 };
 
-constexpr std::string_view kCustomFnClass = "torch_gm_rs.test.CustomFn";
+constexpr std::string_view kCustomFnClass = "CustomFn";
 
 py::object call_custom_fn(const py::handle& self, const py::args& args,
                           const py::kwargs& kwargs) {

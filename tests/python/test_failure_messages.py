@@ -134,7 +134,7 @@ CASES = {
          "VecFloat, VecSymExpr: [1, 1, 1"),
     "a native callable called on another object":
         (lambda c, b, t: torch_gm_rs.test.CustomFn.__call__(BIG), TypeError,
-         "descriptor '__call__' for 'torch_gm_rs.test.CustomFn' objects doesn't apply to a "
+         "descriptor '__call__' for 'CustomFn' objects doesn't apply to a "
          "'bytes' object"),
     "a dump directory under a file":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
