@@ -57,13 +57,26 @@ def _trace(model, args, kwargs, options):
         return model(*call_args, **call_kwargs)
 
     with torch.no_grad(), _unfused_attention(model):
-        gm = make_fx(flat_forward, decomposition_table=DECOMPOSITIONS)(*inputs)
+        gm = make_fx(flat_forward, decomposition_table=DECOMPOSITIONS)(*_copies(inputs))
         if needs_functionalization(gm):
             gm = make_fx(functionalize(flat_forward, remove="mutations_and_views"),
-                         decomposition_table=DECOMPOSITIONS)(*inputs)
+                         decomposition_table=DECOMPOSITIONS)(*_copies(inputs))
         rewrite_to_accepted_forms(gm)
-        ShapeProp(gm).propagate(*inputs)
+        ShapeProp(gm).propagate(*_copies(inputs))
     return gm
+
+
+def _copies(inputs):
+    """Tracing and shape propagation run the model, which may write into its inputs or restride
+    them in place: each run gets copies over storage of their own, laid out as the inputs are
+    (sizes, strides, storage offset), so the caller's tensors stay as they were and the
+    placeholders record the layout the caller gave."""
+    copies = []
+    for tensor in inputs:
+        storage = tensor.storage().clone()
+        copies.append(torch.empty(0, dtype=tensor.dtype, device=tensor.device).set_(
+            storage, tensor.storage_offset(), tensor.shape, tensor.stride()))
+    return copies
 
 
 _UNFUSED_MODULES = (torch.nn.MultiheadAttention, torch.nn.TransformerEncoderLayer)
