@@ -231,6 +231,18 @@ def attribute_operands(variant, attributes):
     return operands
 
 
+def _check_attribute_names(variant, attributes, schema):
+    """Every attribute must name an argument of the schema: a misspelt one would otherwise
+    leave its argument at the default."""
+    known = {_ATTRIBUTE_NAMES.get((variant, a.name), a.name) for a in schema.arguments}
+    if any(a.name in _OPTION_ARGUMENTS for a in schema.arguments):
+        known.add("options")
+    unknown = sorted(set(attributes) - known)
+    if unknown:
+        raise ExecutionError(f"{variant}: attribute {unknown[0]} names no argument of "
+                             f"{schema.name}.{schema.overload_name or 'default'}")
+
+
 def run_aten(variant, attributes, inputs, tensor):
     """The results of one aten operator, called by its overload's schema: attributes by name,
     the operator's own operands in order, defaults for the rest. `inputs` are the values of the
@@ -239,6 +251,7 @@ def run_aten(variant, attributes, inputs, tensor):
     if overload is None:   # the aten no-op passes its operand on
         return (inputs[0],)
     schema = overload._schema
+    _check_attribute_names(variant, attributes, schema)
     own = list(inputs)
     positional, keywords = [], {}
     for argument in schema.arguments:
@@ -331,6 +344,31 @@ def _check_declared(name, index, value, record):
 
 # --- the graph ------------------------------------------------------------------------------
 
+def _as_declared_input(index, value, record):
+    """An input tensor as the DFG declares it: the memory of the given tensor from its first
+    element, read in the declared layout. A transposed or channels-last input is declared in
+    its memory order (the DFG permutes it back), an input with gaps between its elements by
+    its strides."""
+    if value.dtype != tensor_dtype(record):
+        raise ExecutionError(f"input tensor {index} declares {tensor_dtype(record)}, "
+                             f"the given tensor is {value.dtype}")
+    kind, payload = _variant(record["shape"])
+    if kind == "StridedShape":
+        axes = payload["inner"]["axes"]
+        sizes, strides = [a["size"] for a in axes], [a["stride"] for a in axes]
+        offset = payload["inner"]["offset"]
+    else:
+        sizes, offset = tensor_sizes(record), 0
+        if sizes is None:
+            raise ExecutionError(f"input tensor {index} is a wrapped scalar")
+        strides = torch.empty(sizes, device="meta").stride()
+    try:
+        return torch.as_strided(value, sizes, strides, value.storage_offset() + offset)
+    except RuntimeError as error:
+        raise ExecutionError(f"input tensor {index} declares {kind} {sizes} / {strides} "
+                             f"+{offset}, beyond the given tensor's memory: {error}") from None
+
+
 def run(dfg, inputs):
     """The DFG's output values, in output order, for `inputs`: the input tensors' values by
     the FX node each stands for (its placeholder's name)."""
@@ -340,7 +378,7 @@ def run(dfg, inputs):
         if not names:
             raise ExecutionError(f"no value given for input tensor {index} "
                                  f"(stands for {dfg.source_uids(index)})")
-        values[index] = inputs[names[0]]
+        values[index] = _as_declared_input(index, inputs[names[0]], dfg.tensors[index])
     for index, data in dfg.data.items():
         if index in values:
             raise ExecutionError(f"input tensor {index} also carries data")

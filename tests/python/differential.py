@@ -5,25 +5,38 @@ import torch
 from torch.utils import _pytree as pytree
 
 import native_compiler
-from dfg_executor import ExecutionError, read_dfg, run
+from dfg_executor import ExecutionError, read_dfg, run, tensor_sizes
 
 
-def _clones(inputs):
-    # A model may write into its inputs: every run gets its own copies.
-    return [x.clone() if isinstance(x, torch.Tensor) else x for x in inputs]
+def clones(inputs):
+    """Copies of the inputs over storage of their own, each tensor laid out as given (sizes,
+    strides, storage offset): a model may write into its inputs, and a strided input must reach
+    the compiler and the executor strided."""
+    copies = []
+    for x in inputs:
+        if isinstance(x, torch.Tensor):
+            storage = x.storage().clone()
+            x = torch.empty(0, dtype=x.dtype, device=x.device).set_(storage, x.storage_offset(),
+                                                                     x.shape, x.stride())
+        copies.append(x)
+    return copies
 
 
 def dfg_outputs(model, inputs):
     """The outputs of `model(*inputs)` computed by executing its compiled DFG, flattened in the
-    order of the model's own (flattened) outputs. The DFG's inputs are bound to the FX graph's
-    placeholders by the nodes their tensors stand for; its outputs are, in order, the distinct
-    computed nodes the FX graph returns (a returned input or parameter is no DFG output: the
-    caller holds its value)."""
-    gm = native_compiler.compile(model, _clones(inputs), target_ir="fx")
-    compiled = native_compiler.compile(model, _clones(inputs), target_ir="dfg")
-    dfg = read_dfg(compiled.serialize())
+    order of the model's own (flattened) outputs."""
+    gm = native_compiler.compile(model, clones(inputs), target_ir="fx")
+    compiled = native_compiler.compile(model, clones(inputs), target_ir="dfg")
+    return executed_outputs(gm, read_dfg(compiled.serialize()), inputs)
+
+
+def executed_outputs(gm, dfg, inputs):
+    """The outputs of the traced module `gm` computed by executing `dfg`, its DFG. The
+    DFG's inputs are bound to the FX graph's placeholders by the nodes their tensors stand for;
+    its outputs are, in order, the distinct computed nodes the FX graph returns (a returned
+    input or parameter is no DFG output: the caller holds its value)."""
     given = dict(zip([n.name for n in gm.graph.nodes if n.op == "placeholder"],
-                     [x for x in pytree.tree_flatten(_clones(inputs))[0]
+                     [x for x in pytree.tree_flatten(clones(inputs))[0]
                       if isinstance(x, torch.Tensor)]))
     returned = pytree.tree_flatten(next(iter(reversed(gm.graph.nodes))).args[0])[0]
     held = {node.name: given[node.name] if node.op == "placeholder" else getattr(gm, node.target)
@@ -35,27 +48,63 @@ def dfg_outputs(model, inputs):
                              f"returned nodes {computed}")
     nodes = {node.name: node for node in gm.graph.nodes}
     records = [dfg.tensors[index] for index in dfg.outputs]
-    values = dict(zip(computed, (_in_traced_layout(nodes[name], record, value) for name, record, value
+    values = dict(zip(computed, (in_traced_layout(nodes[name], record, value)
+                                 for name, record, value
                                  in zip(computed, records, run(dfg, given)))), **held)
     return [values[node.name] if isinstance(node, torch.fx.Node) else node for node in returned]
 
 
-def _in_traced_layout(node, record, value):
+def memory_order(sizes, strides):
+    """The sizes other than 1 of the dense tensor whose memory holds a tensor of these sizes
+    and strides, outermost first; None when the strides overlap or leave gaps, so that no dense
+    tensor holds exactly its elements. (Axes of size 1 take no place in memory.)"""
+    spread = sorted((stride, axis) for axis, (size, stride) in enumerate(zip(sizes, strides))
+                    if size != 1)
+    expected_stride = 1
+    for stride, axis in spread:
+        if stride != expected_stride:
+            return None
+        expected_stride *= sizes[axis]
+    return [sizes[axis] for _, axis in reversed(spread)]
+
+
+def in_traced_layout(node, record, value):
     """The value of a returned node from its DFG output. An output of a standard layout holds
-    the node's value in memory order: the bytes of a tensor laid out with the traced strides (a
-    transposed result's memory is in its input's order), seen here through those strides. A
-    strided output already has the node's sizes and strides."""
-    meta = node.meta.get("tensor_meta")
-    if meta is None or not isinstance(value, torch.Tensor) or "UnlabeledShape" not in record["shape"]:
+    the node's value in memory order: the elements of a tensor laid out with the traced
+    strides (a transposed result's memory is in its input's order), seen here through those
+    strides, so its sizes must be the traced ones in memory order (an empty one's, any order
+    of them). A strided output, and one whose traced strides no dense tensor has (overlapping,
+    or with gaps), hold the node's sizes themselves."""
+    if not isinstance(value, torch.Tensor):
         return value
-    return torch.as_strided(value.contiguous().reshape(-1), meta.shape, meta.stride)
+    meta = node.meta.get("tensor_meta")
+    if not hasattr(meta, "shape"):
+        raise ExecutionError(f"returned node {node.name} carries no tensor metadata")
+    sizes, strides, declared = list(meta.shape), list(meta.stride), tensor_sizes(record)
+    standard = "UnlabeledShape" in record["shape"]
+    if standard and 0 in sizes:
+        if declared is None or sorted(declared) != sorted(sizes):
+            raise ExecutionError(f"output for {node.name} declares sizes {declared}, "
+                                 f"the traced sizes are {sizes}")
+        return value.reshape(sizes)
+    in_memory = memory_order(sizes, strides) if standard else None
+    if in_memory is None:
+        if declared != sizes:
+            raise ExecutionError(f"output for {node.name} declares sizes {declared}, "
+                                 f"the traced sizes are {sizes}")
+        return value
+    if declared is None or len(declared) != len(sizes) or \
+            [s for s in declared if s != 1] != in_memory:
+        raise ExecutionError(f"output for {node.name} declares sizes {declared}, the traced "
+                             f"sizes {sizes} with strides {strides} hold {in_memory} in memory")
+    return torch.as_strided(value.contiguous().reshape(-1), sizes, strides)
 
 
 def assert_matches_eager(model, inputs, **tolerances):
     """The DFG's outputs equal the eager outputs, at float32 tolerances (exactly for integers
     and flags)."""
     with torch.no_grad():
-        expected = pytree.tree_flatten(model(*_clones(inputs)))[0]
+        expected = pytree.tree_flatten(model(*clones(inputs)))[0]
     actual = dfg_outputs(model, inputs)
     assert len(actual) == len(expected), f"{len(actual)} outputs, eager gives {len(expected)}"
     for position, (got, want) in enumerate(zip(actual, expected)):

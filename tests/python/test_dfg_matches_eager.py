@@ -6,13 +6,16 @@ CI can afford, at 64x64."""
 
 import copy
 
+import json
+import struct
+
 import pytest
 import torch
 import torchvision
 
 import native_compiler
 from dfg_executor import ExecutionError, read_dfg, run
-from differential import assert_matches_eager, dfg_outputs
+from differential import assert_matches_eager, dfg_outputs, executed_outputs
 from torch.utils import _pytree as pytree
 
 
@@ -165,13 +168,17 @@ def conv_net():
         torch.nn.BatchNorm2d(4), torch.nn.Flatten(), torch.nn.Linear(16, 5))
 
 
-def with_random_statistics(model):
+def with_random_statistics(model, low_variance=0.5, high_variance=2):
     # Batch norm with its initial statistics is the identity; other ones show a wrong fold.
     for module in model.modules():
         if isinstance(module, torch.nn.BatchNorm2d):
             module.running_mean.uniform_(-1, 1)
-            module.running_var.uniform_(0.5, 2)
+            module.running_var.uniform_(low_variance, high_variance)
     return model.eval()
+
+
+def channels_last(*sizes):
+    return torch.randn(*sizes).to(memory_format=torch.channels_last)
 
 
 SMALL_MODULES = {
@@ -216,6 +223,16 @@ SMALL_MODULES = {
     "cat_and_stack_of_views": (Lambda(cat_and_stack_of_views), [randn(2, 3)]),
     "attention": (Attention().eval(), [randn(2, 5, 16)]),
     "conv_net_with_batch_norm": (with_random_statistics(conv_net()), [randn(2, 3, 12, 12)]),
+    # Variances near eps (1e-5): a lost or misplaced eps changes the result by about half.
+    "batch_norm_variances_near_eps": (
+        with_random_statistics(torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3),
+                                                   torch.nn.BatchNorm2d(4)), 0.5e-5, 2e-5),
+        [randn(2, 3, 6, 6)]),
+    # Inputs laid out otherwise than contiguously reach the DFG in their memory order.
+    "transposed_input": (Lambda(lambda x: x.abs()), [randn(3, 4).t()]),
+    "transposed_square_input": (Lambda(lambda x: x.abs() + x[0]), [randn(3, 3).t()]),
+    "input_with_gaps": (Lambda(lambda x: x.abs()), [randn(3, 8)[:, 1::2]]),
+    "channels_last_conv_net": (with_random_statistics(conv_net()), [channels_last(2, 3, 12, 12)]),
 }
 
 
@@ -379,3 +396,57 @@ def test_the_executor_refuses_what_it_cannot_run():
     dfg.operators[0] = (index, name, "Lower", {"input": 0, "output": 1})
     with pytest.raises(ExecutionError, match="operator kind Lower is not executed"):
         run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)})
+
+
+def edited(container, edit):
+    """Container bytes whose DFG JSON `edit` has changed in place; the tensor data stays."""
+    (length,) = struct.unpack_from("<Q", container, 0)
+    document = json.loads(container[8:8 + length].decode())
+    edit(document["Dfg"])
+    text = json.dumps(document).encode()
+    return struct.pack("<Q", len(text)) + text + container[8 + length:]
+
+
+def producer_of(graph, index):
+    return next(key for key, record in graph["operators"]["operators"].items()
+                if index in (record["option"]["Aten"]["outputs"]
+                             if "Aten" in record["option"] else []))
+
+
+def without_last_operator(graph):
+    """The graph output becomes the operand of the operator that wrote it, which is dropped:
+    a lost final reshape or slice."""
+    (output,) = graph["outputs"]
+    key = producer_of(graph, output)
+    graph["outputs"] = graph["operators"]["operators"].pop(key)["option"]["Aten"]["inputs"][:1]
+
+
+def renamed_attribute(old, new):
+    def edit(graph):
+        for record in graph["operators"]["operators"].values():
+            inner = record["option"].get("Aten", {}).get("inner") if isinstance(
+                record["option"], dict) else None
+            if isinstance(inner, dict):
+                attributes = next(iter(inner.values()))
+                if old in attributes:
+                    attributes[new] = attributes.pop(old)
+    return edit
+
+
+@pytest.mark.parametrize("forward, sizes, edit, message", [
+    (lambda x: (x + 1).reshape(2, 3), (6,), without_last_operator,
+     r"declares sizes \[6\], the traced sizes \[2, 3\] with strides \[3, 1\] hold"),
+    (lambda x: (x + 1)[:2], (3, 4), without_last_operator,
+     r"declares sizes \[3, 4\], the traced sizes \[2, 4\]"),
+    (lambda x: torch.nn.functional.gelu(x, approximate="tanh"), (2, 3),
+     renamed_attribute("approximate", "aproximate"),
+     "Gelu: attribute aproximate names no argument of aten::gelu.default"),
+])
+def test_the_executor_refuses_a_dfg_that_lost_a_shape_or_misspells_an_attribute(
+        forward, sizes, edit, message):
+    model, x = Lambda(forward), randn(*sizes)
+    gm = native_compiler.compile(model, [x], target_ir="fx")
+    container = native_compiler.compile(model, [x], target_ir="dfg").serialize()
+    executed_outputs(gm, read_dfg(container), [x])   # the DFG as compiled runs
+    with pytest.raises(ExecutionError, match=message):
+        executed_outputs(gm, read_dfg(edited(bytes(container), edit)), [x])

@@ -156,3 +156,22 @@ def test_attention_modules_keep_their_unfused_path(module, inputs):
     first = (lambda out: out[0]) if isinstance(expected, tuple) else (lambda out: out)
     assert torch.allclose(first(got), first(expected), atol=1e-5)
     assert "forward" not in vars(module)  # the module is left as it was
+
+
+@pytest.mark.parametrize("forward", [
+    lambda x: x.add_(1),
+    lambda x: x.transpose_(0, 1),
+    lambda x: x[:, 1:].mul_(3),
+])
+def test_tracing_leaves_the_inputs_as_they_were(forward):
+    class WritesItsInput(torch.nn.Module):
+        def forward(self, x):
+            return forward(x)
+
+    x = torch.randn(3, 4)[:, ::2].t()
+    before = (x.clone(), x.shape, x.stride(), x.storage_offset())
+    gm = velmora_torch_ext.trace_module(WritesItsInput(), [x], {})
+    assert torch.equal(x, before[0]) and (x.shape, x.stride(), x.storage_offset()) == before[1:]
+    (placeholder,) = [node for node in gm.graph.nodes if node.op == "placeholder"]
+    meta = placeholder.meta["tensor_meta"]
+    assert (meta.shape, meta.stride) == before[1:3]
