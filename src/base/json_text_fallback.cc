@@ -34,20 +34,32 @@ std::string bounded_last_read(std::string_view what) {
   return fmt::format("{}{}...{}'", what.substr(0, at), kLastRead, token.substr(start));
 }
 
-// Where the text first breaks UTF-8, which JSON texts must be: line and column (in bytes, from
-// 1) and the byte's offset and value.
-std::string invalid_utf8_message(std::string_view text, std::size_t at) {
-  std::size_t line = 1;
-  std::size_t line_start = 0;
+struct LineColumn {
+  std::size_t line;
+  std::size_t column;
+};
+
+// The line and column (in bytes, both from 1) of the byte at `at`.
+LineColumn line_and_column(std::string_view text, std::size_t at) {
+  LineColumn where{1, 1};
   for (std::size_t i = 0; i < at; ++i) {
     if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
+      ++where.line;
+      where.column = 1;
+    } else {
+      ++where.column;
     }
   }
+  return where;
+}
+
+// Where the text first breaks UTF-8, which JSON texts must be: line and column and the byte's
+// offset and value.
+std::string invalid_utf8_message(std::string_view text, std::size_t at) {
+  const LineColumn where = line_and_column(text, at);
   return fmt::format(
       "invalid JSON text: invalid UTF-8 byte 0x{:02x} at line {}, column {} (byte {} of the text)",
-      static_cast<unsigned char>(text[at]), line, at - line_start + 1, at);
+      static_cast<unsigned char>(text[at]), where.line, where.column, at);
 }
 
 // Builds the tree through the library's own builder, refusing nesting deeper than max_depth
@@ -163,17 +175,9 @@ std::size_t end_of_first_value(std::string_view text) {
 }
 
 std::string trailing_characters_message(std::string_view text) {
-  std::size_t at = skip_space(text, end_of_first_value(text));
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < at; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return fmt::format("invalid JSON text: trailing characters at line {}, column {}", line,
-                     at - line_start + 1);
+  const LineColumn where = line_and_column(text, skip_space(text, end_of_first_value(text)));
+  return fmt::format("invalid JSON text: trailing characters at line {}, column {}", where.line,
+                     where.column);
 }
 
 struct TreeSource {

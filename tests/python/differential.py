@@ -8,6 +8,17 @@ import native_compiler
 from dfg_executor import ExecutionError, read_dfg, run, tensor_sizes
 
 
+class Lambda(torch.nn.Module):
+    """A module whose forward is the function given, so a plain function traces as a model."""
+
+    def __init__(self, forward):
+        super().__init__()
+        self.body = forward
+
+    def forward(self, *inputs):
+        return self.body(*inputs)
+
+
 def clones(inputs):
     """Copies of the inputs over storage of their own, each tensor laid out as given (sizes,
     strides, storage offset): a model may write into its inputs, and a strided input must reach

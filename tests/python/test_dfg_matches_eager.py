@@ -15,21 +15,12 @@ import torchvision
 
 import native_compiler
 from dfg_executor import ExecutionError, read_dfg, run
-from differential import assert_matches_eager, dfg_outputs, executed_outputs
+from differential import Lambda, assert_matches_eager, dfg_outputs, executed_outputs
 from torch.utils import _pytree as pytree
 
 
 def randn(*sizes):
     return torch.randn(*sizes)
-
-
-class Lambda(torch.nn.Module):
-    def __init__(self, forward):
-        super().__init__()
-        self.body = forward
-
-    def forward(self, *inputs):
-        return self.body(*inputs)
 
 
 def read_before_in_place_add(x):

@@ -11,16 +11,7 @@ import torch
 import torch.nn.functional as F
 
 import native_compiler
-from differential import assert_matches_eager
-
-
-class Lambda(torch.nn.Module):
-    def __init__(self, forward):
-        super().__init__()
-        self.body = forward
-
-    def forward(self, *inputs):
-        return self.body(*inputs)
+from differential import Lambda, assert_matches_eager
 
 
 class WithBuffer(torch.nn.Module):
