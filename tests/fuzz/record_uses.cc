@@ -147,7 +147,9 @@ void use_ir_value(std::string_view target, const container::VelmoraIR& value) {
         } else if constexpr (std::is_same_v<V, container::Lir>) {
           use_tensors(target, v.tensors);
           for (const auto& execution : v.executions) {
-            for (const ir::Operator& op : execution.instructions) use_operator(target, op, v.tensors);
+            for (const ir::Operator& op : execution.instructions) {
+              use_operator(target, op, v.tensors);
+            }
           }
           use_operators(target, v.external_operators, v.tensors);
         } else if constexpr (std::is_same_v<V, container::EdfGraph>) {

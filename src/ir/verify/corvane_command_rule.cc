@@ -71,7 +71,9 @@ base::Status cmd_check_sram_input_volumes(const TensorLookup& tensors,
                                           const tu::CommandContext& context) {
   const ir_common::BufferShape fetch_shape = NPU_TRY(fetch.output_shape());
   const std::optional<std::uint64_t> counted_fetch_volume = ir_common::try_volume(fetch_shape);
-  if (!counted_fetch_volume) return rule_error(cmd_msg::kFetchVolumeOverflow, base::dbg(fetch_shape));
+  if (!counted_fetch_volume) {
+    return rule_error(cmd_msg::kFetchVolumeOverflow, base::dbg(fetch_shape));
+  }
   const std::uint64_t fetch_volume = *counted_fetch_volume;
   const std::optional<std::uint64_t> broadcast_volume = base::try_mul(num_exec, fetch_volume);
   if (!broadcast_volume) {
@@ -153,7 +155,9 @@ base::Status cmd_check_copy_slice(const ir_common::BufferShape& command_shape, T
         return fmt::format(fmt::runtime(cmd_msg::kCopyTensorSliceUncounted), index);
       }));
   const std::optional<std::uint64_t> command_slice = ir_common::try_slice_volume(command_shape);
-  if (!command_slice) return rule_error(cmd_msg::kCopyShapeSliceOverflow, base::dbg(command_shape));
+  if (!command_slice) {
+    return rule_error(cmd_msg::kCopyShapeSliceOverflow, base::dbg(command_shape));
+  }
   if (tensor_slice && *tensor_slice == *command_slice) return {};
   return rule_error(text, base::dbg(command_shape), base::dbg(tensor.shape));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <string>
 #include <variant>
 
 #include "ir/verify/messages.h"
@@ -32,8 +33,8 @@ base::ErrorReport unanswered(std::string_view text, ir_common::TensorIndex index
 // A count the checked arithmetic refused: beyond 64 bits, or a window that spans nothing.
 base::ErrorReport uncounted(ir_common::TensorIndex index, const TensorShape& shape,
                             const base::ErrorReport& reason) {
-  return base::make_error(fmt::format(fmt::runtime(verify_messages::kUncountedVolume), index, shape.kind_name(),
-                                      reason.message()));
+  return base::make_error(fmt::format(fmt::runtime(verify_messages::kUncountedVolume), index,
+                                      shape.kind_name(), reason.message()));
 }
 
 bool has_element_count(const TensorShape& shape) {
@@ -57,8 +58,9 @@ base::Result<std::uint64_t> answer_num_elements(ir_common::TensorIndex index,
     for (const ir_common::TagSizeStride& axis : strided->axes) {
       const std::optional<std::uint64_t> next = base::try_mul(n, axis.size);
       if (!next) {
-        return uncounted(index, shape, base::make_error(fmt::format(
-                                           fmt::runtime(verify_messages::kSizesBeyond64Bits), shape)));
+        const std::string reason =
+            fmt::format(fmt::runtime(verify_messages::kSizesBeyond64Bits), shape);
+        return uncounted(index, shape, base::make_error(reason));
       }
       n = *next;
     }

@@ -10,7 +10,8 @@ inline constexpr std::string_view kEmptyUnSlideWindow =
     "an UnSlide window's axis {} spans no position";
 // A valid size that does not fit in 64 bits (the axis is not shown: its printed form holds the
 // size).
-inline constexpr std::string_view kValidSizeOverflow = "a multi-shape axis's valid size is beyond 64 bits";
+inline constexpr std::string_view kValidSizeOverflow =
+    "a multi-shape axis's valid size is beyond 64 bits";
 // A product of valid sizes (a class's or a block's volume) that does not fit in 64 bits.
 inline constexpr std::string_view kBlockVolumeOverflow =
     "the volume of multi-shape axes is beyond 64 bits";

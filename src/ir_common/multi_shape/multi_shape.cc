@@ -119,7 +119,8 @@ base::Result<std::uint64_t> MultiShapeAxis::try_valid_size() const {
   if (const auto* pack = std::get_if<multi_shape_axis::Pack>(&value)) {
     std::uint64_t block = 1;
     for (const MultiShapeAxis& inner : pack->sub_shape->axes) {
-      const std::optional<std::uint64_t> next = base::try_mul(block, NPU_TRY(inner.try_valid_size()));
+      const std::uint64_t size = NPU_TRY(inner.try_valid_size());
+      const std::optional<std::uint64_t> next = base::try_mul(block, size);
       if (!next) return overflow();
       block = *next;
     }
@@ -150,7 +151,8 @@ base::Result<multi_shape_axis::UnSlide, base::FromValueError> multi_shape_axis::
   for (const UnSlideWindow& window : *read->windows) {
     const base::Result<std::uint64_t> kernel = window.axis.try_valid_size();
     if (!kernel || *kernel == 0) {
-      return base::FromValueError::invalid_value(std::string(multi_shape_messages::kUnSlideExpected));
+      return base::FromValueError::invalid_value(
+          std::string(multi_shape_messages::kUnSlideExpected));
     }
   }
   return read;

@@ -160,7 +160,9 @@ base::Result<std::optional<std::uint64_t>> checked_in_slice_volume(const TensorS
   }
   const BufferShape* buffer = shape.get_if<BufferShape>();
   std::optional<BufferShape> converted;
-  if (const auto* s = shape.get_if<ProjectionShape>()) buffer = &converted.emplace(to_buffer_shape(*s));
+  if (const auto* s = shape.get_if<ProjectionShape>()) {
+    buffer = &converted.emplace(to_buffer_shape(*s));
+  }
   if (buffer == nullptr) return std::optional<std::uint64_t>();
   const std::optional<std::uint64_t> v = try_slice_volume(*buffer);
   if (!v) NPU_BAIL("the in-slice volume of {} does not fit in 64 bits", shape);

@@ -441,8 +441,8 @@ TEST_F(CommandRuleTest, ParallelCopy) {
        Command{command::ParallelCopy{huge_input_copy}},
        inputs_context({1}),
        main_output(2),
-       {"the slice volume of parallel copy shape (" + base::debug_string(huge_input_copy.input_shape) +
-        ") is a size beyond 64 bits"}},
+       {"the slice volume of parallel copy shape (" +
+        base::debug_string(huge_input_copy.input_shape) + ") is a size beyond 64 bits"}},
       {"the input in the output's SRAM buffer, where the copy overwrites it",
        tensors,
        copy,

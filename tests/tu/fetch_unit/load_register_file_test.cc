@@ -62,7 +62,8 @@ TEST_F(LoadRegisterFileTest, ChecksInOrder) {
   LoadRegisterFile huge_slice = fu_load();
   huge_slice.fetch_network.output_shape =
       fn_shape({fn_axis("P", 4, 2), fn_axis("P", 1, 4)},
-               {fn_axis("C", 1, (std::uint64_t{1} << 32) + 1), fn_axis("X", 1, std::uint64_t{1} << 32)});
+               {fn_axis("C", 1, (std::uint64_t{1} << 32) + 1),
+                fn_axis("X", 1, std::uint64_t{1} << 32)});
   LoadRegisterFile ragged_packets = fu_load({bk::Direct{}});
   ragged_packets.fetch_network = fn_network({bk::Direct{}}, 6);
   ragged_packets.write_to_rf.rf_size = 0;
