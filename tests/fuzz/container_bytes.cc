@@ -1,7 +1,8 @@
 // Fuzz target of the IR container: the bytes are a container of any level. Its framing (text and
 // nested buffer map) must encode to bytes that split into the same parts and encode again to the
 // same bytes; a container whose value reads must write, and that container must read back to an
-// equal value that writes the same bytes again.
+// equal value that writes the same bytes again. Then the value goes where a read IR value goes:
+// verification, the printers and the graphviz writer (record_uses.h).
 
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 #include "container/framing.h"
 #include "container/velmora_ir.h"
 #include "tests/fuzz/entries.h"
+#include "tests/fuzz/record_uses.h"
 
 namespace npu::fuzz {
 
@@ -50,6 +52,7 @@ void container_bytes(const std::uint8_t* data, std::size_t size) {
   check(*again == *read, kTarget, "a value changed over a round trip");
   auto rewritten = again->to_bytes();
   check(rewritten && *rewritten == *written, kTarget, "the second write differs");
+  use_ir_value(kTarget, *read);
 }
 
 }  // namespace npu::fuzz

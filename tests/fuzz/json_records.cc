@@ -1,13 +1,17 @@
 // Fuzz target of the JSON readers: the first byte picks a record shape, the rest is the text.
 // A text that reads must write a text that reads back, and writing that again must give the same
-// text.
+// text. A shape that reads is also printed and counted, as verification messages do.
+
+#include <fmt/format.h>
 
 #include "aten/aten.h"
 #include "ir_common/symbolic/sym_expr.h"
 #include "ir_common/tensor/buffer.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape.h"
 #include "ir_common/tensor/tensor.h"
 #include "ir_common/types/element_type.h"
+#include "tests/fuzz/record_uses.h"
 #include "tests/fuzz/round_trip.h"
 
 namespace npu::fuzz {
@@ -31,7 +35,15 @@ void json_records(const std::uint8_t* data, std::size_t size) {
       // keep: until that order is fixed, only the value must survive.
       return json_round_trip<ir_common::TensorSource, TextCheck::ValueOnly>(kTarget, root);
     case 2:
-      return json_round_trip<ir_common::TensorShape>(kTarget, root);
+      if (auto shape = json_round_trip_value<ir_common::TensorShape>(kTarget, root)) {
+        guard_printed_form(kTarget, [&] {
+          (void)fmt::format("{}", *shape);
+          (void)base::debug_string(*shape);
+          const auto volume = ir_common::checked_volume(*shape);
+          if (!volume) (void)volume.error().message();
+        });
+      }
+      return;
     case 3:
       return json_round_trip<ir_common::ElementType>(kTarget, root);
     case 4:

@@ -116,6 +116,9 @@ inline constexpr std::string_view kInputTensorMismatch = "Input tensor mismatch"
 inline constexpr std::string_view kOutputTensorMismatch = "Output tensor mismatch";
 inline constexpr std::string_view kReadCountMismatch =
     "the kernel has {} reads but the operator has {} input tensors";
+// The role, the tensor's name, the checked count's reason.
+inline constexpr std::string_view kVolumeUncounted =
+    "the volume of {} (\"{}\") cannot be counted: {}";
 inline constexpr std::string_view kVolumeUnknown =
     "the volume of {} (\"{}\") cannot be determined from its shape {}";
 // The program-input descriptors asked of a kernel with too few logical inputs for its stages.

@@ -9,6 +9,7 @@
 #include "ir/kernels/tensor_kernel.h"
 #include "ir/kernels/type_checker.h"
 #include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape.h"
 #include "ir_common/tensor/shape_queries.h"
 
@@ -30,7 +31,13 @@ base::Result<std::uint64_t> kernel_tensor_volume(const ir_common::TensorLike& te
   if (undetermined || shape.get_if<ir_common::DynamicStridedShape>() != nullptr) {
     return base::ErrorReport(fmt::format(fmt::runtime(msg::kVolumeUnknown), role, tensor.name, ir_common::to_string(shape)));
   }
-  return ir_common::volume(shape);
+  // Counted with checked arithmetic: a wrapped volume could match the descriptor's.
+  base::Result<std::uint64_t> volume = ir_common::checked_volume(shape);
+  if (!volume) {
+    return base::ErrorReport(fmt::format(fmt::runtime(msg::kVolumeUncounted), role, tensor.name,
+                                         volume.error().message()));
+  }
+  return volume;
 }
 
 // The product of a descriptor's sizes; none when it exceeds 64 bits (no tensor has that many).

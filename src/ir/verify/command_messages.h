@@ -22,6 +22,9 @@ inline constexpr std::string_view kMultiShapeInterleave =
 // num_exec, then the fetch volume.
 inline constexpr std::string_view kBroadcastVolumeOverflow =
     "num_exec ({}) times the FetchSequencer output volume ({}) does not fit in 64 bits";
+// The FetchSequencer's output shape (debug form) counts more elements than 64 bits hold.
+inline constexpr std::string_view kFetchVolumeOverflow =
+    "the FetchSequencer output shape ({}) has a size beyond 64 bits";
 inline constexpr std::string_view kSramInputVolume =
     "sram input shape volume of TuExec should either match that of FetchSequencer input shape or "
     "broadcasted shape";
@@ -35,6 +38,12 @@ inline constexpr std::string_view kParallelCopyOperands =
     "parallel copy should have single sram input and single sram output";
 inline constexpr std::string_view kParallelCopyInputSlice =
     "input_shape ({}) of parallel copy command and input tensor ({}) should have same slice volume";
+// A slice volume the checked count refuses: the command's shape (debug form), or the tensor
+// index as the context of the tensor's own report.
+inline constexpr std::string_view kCopyShapeSliceOverflow =
+    "the slice volume of parallel copy shape ({}) is a size beyond 64 bits";
+inline constexpr std::string_view kCopyTensorSliceUncounted =
+    "the slice volume of tensor{} cannot be counted";
 inline constexpr std::string_view kParallelCopyOutputSlice =
     "output_shape ({}) of parallel copy command and output tensor ({}) should have same slice "
     "volume";

@@ -1,5 +1,7 @@
 // The rule of the CorvaneCommand kind: the shared output's memory, then the operands of the
 // command's variant against its record, then the command model's check of the record.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "ir/verify/rule_error.h"
 #include "ir/verify/shape_answers.h"
 #include "ir_common/shapes/buffer_rules.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "ir_common/types/display.h"
 
@@ -66,7 +69,12 @@ base::Status cmd_check_sram_input_count(const tu::FetchSequencer& fetch,
 base::Status cmd_check_sram_input_volumes(const TensorLookup& tensors,
                                           const tu::FetchSequencer& fetch, std::uint64_t num_exec,
                                           const tu::CommandContext& context) {
-  const std::uint64_t fetch_volume = ir_common::volume(NPU_TRY(fetch.output_shape()));
+  const ir_common::BufferShape fetch_shape = NPU_TRY(fetch.output_shape());
+  const std::optional<std::uint64_t> counted_fetch_volume = ir_common::try_volume(fetch_shape);
+  if (!counted_fetch_volume) {
+    return rule_error(cmd_msg::kFetchVolumeOverflow, base::dbg(fetch_shape));
+  }
+  const std::uint64_t fetch_volume = *counted_fetch_volume;
   const std::optional<std::uint64_t> broadcast_volume = base::try_mul(num_exec, fetch_volume);
   if (!broadcast_volume) {
     return rule_error(cmd_msg::kBroadcastVolumeOverflow, num_exec, fetch_volume);
@@ -139,10 +147,18 @@ base::Status cmd_check_tu_exec(const TensorLookup& tensors, const CommandTuExec&
 
 // ---- ParallelCopy ----
 
-base::Status cmd_check_copy_slice(const ir_common::BufferShape& command_shape,
+// Both slice volumes are counted with checked arithmetic: a wrapped count could match.
+base::Status cmd_check_copy_slice(const ir_common::BufferShape& command_shape, TensorIndex index,
                                   const TensorLike& tensor, std::string_view text) {
-  const std::optional<std::uint64_t> tensor_slice = ir_common::in_slice_volume(tensor.shape);
-  if (tensor_slice && *tensor_slice == ir_common::slice_volume(command_shape)) return {};
+  const std::optional<std::uint64_t> tensor_slice =
+      NPU_TRY(ir_common::checked_in_slice_volume(tensor.shape).with_context([&] {
+        return fmt::format(fmt::runtime(cmd_msg::kCopyTensorSliceUncounted), index);
+      }));
+  const std::optional<std::uint64_t> command_slice = ir_common::try_slice_volume(command_shape);
+  if (!command_slice) {
+    return rule_error(cmd_msg::kCopyShapeSliceOverflow, base::dbg(command_shape));
+  }
+  if (tensor_slice && *tensor_slice == *command_slice) return {};
   return rule_error(text, base::dbg(command_shape), base::dbg(tensor.shape));
 }
 
@@ -155,9 +171,10 @@ base::Status cmd_check_parallel_copy(const TensorLookup& tensors, const CommandP
   const TensorIndex input = context.sram_inputs.front();
   const TensorLike* input_tensor = NPU_TRY(tensors.try_get(input));
   const TensorLike* output_tensor = NPU_TRY(tensors.try_get(*outputs.main_output));
-  NPU_TRY(cmd_check_copy_slice(copy.input_shape, *input_tensor, cmd_msg::kParallelCopyInputSlice));
-  NPU_TRY(
-      cmd_check_copy_slice(copy.output_shape, *output_tensor, cmd_msg::kParallelCopyOutputSlice));
+  NPU_TRY(cmd_check_copy_slice(copy.input_shape, input, *input_tensor,
+                               cmd_msg::kParallelCopyInputSlice));
+  NPU_TRY(cmd_check_copy_slice(copy.output_shape, *outputs.main_output, *output_tensor,
+                               cmd_msg::kParallelCopyOutputSlice));
   // The input shares the output's SRAM buffer: the copy must not overwrite what it still reads.
   const std::optional<tu::SharedOutput>& shared = context.shared_output;
   if (shared && shared->inner == input && shared->buffer_type == MemoryKind::Sram) {

@@ -86,6 +86,12 @@ inline constexpr std::string_view kNoInnerOutput = "the inner graph has no outpu
 inline constexpr std::string_view kNoSizes = "tensor{} has a {} shape, whose sizes cannot be read";
 inline constexpr std::string_view kNoVolume =
     "tensor{} has a {} shape, whose element count cannot be read";
+// An element count the checked arithmetic refuses: the tensor index, the shape's kind, the reason
+// (a size beyond 64 bits, an UnSlide window that spans nothing).
+inline constexpr std::string_view kUncountedVolume =
+    "tensor{} has a {} shape, whose element count cannot be counted: {}";
+inline constexpr std::string_view kSizesBeyond64Bits =
+    "the sizes of {} multiply to a size beyond 64 bits";
 inline constexpr std::string_view kNoLayoutAnswer =
     "tensor{} has a {} shape, whose layout cannot be told standard or not";
 

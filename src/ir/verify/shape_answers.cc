@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "ir/verify/messages.h"
+#include "base/checked.h"
 #include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape_queries.h"
 
 namespace npu::ir {
@@ -26,6 +30,13 @@ base::ErrorReport unanswered(std::string_view text, ir_common::TensorIndex index
   return base::make_error(fmt::format(fmt::runtime(text), index, shape.kind_name()));
 }
 
+// A count the checked arithmetic refused: beyond 64 bits, or a window that spans nothing.
+base::ErrorReport uncounted(ir_common::TensorIndex index, const TensorShape& shape,
+                            const base::ErrorReport& reason) {
+  return base::make_error(fmt::format(fmt::runtime(verify_messages::kUncountedVolume), index,
+                                      shape.kind_name(), reason.message()));
+}
+
 bool has_element_count(const TensorShape& shape) {
   return shape.get_if<ir_common::DynamicStridedShape>() == nullptr && !is_undetermined_dynamic(shape);
 }
@@ -42,13 +53,27 @@ base::Result<std::vector<std::uint64_t>> answer_sizes(ir_common::TensorIndex ind
 
 base::Result<std::uint64_t> answer_num_elements(ir_common::TensorIndex index,
                                                 const TensorShape& shape) {
-  if (!has_element_count(shape)) return unanswered(verify_messages::kNoVolume, index, shape);
-  return ir_common::num_elements(shape);
+  if (const auto* strided = shape.get_if<ir_common::StridedShape>()) {
+    std::uint64_t n = 1;
+    for (const ir_common::TagSizeStride& axis : strided->axes) {
+      const std::optional<std::uint64_t> next = base::try_mul(n, axis.size);
+      if (!next) {
+        const std::string reason =
+            fmt::format(fmt::runtime(verify_messages::kSizesBeyond64Bits), shape);
+        return uncounted(index, shape, base::make_error(reason));
+      }
+      n = *next;
+    }
+    return n;
+  }
+  return answer_volume(index, shape);
 }
 
 base::Result<std::uint64_t> answer_volume(ir_common::TensorIndex index, const TensorShape& shape) {
   if (!has_element_count(shape)) return unanswered(verify_messages::kNoVolume, index, shape);
-  return ir_common::volume(shape);
+  base::Result<std::uint64_t> volume = ir_common::checked_volume(shape);
+  if (!volume) return uncounted(index, shape, volume.error());
+  return volume;
 }
 
 bool can_tell_contiguity(const TensorShape& shape) {

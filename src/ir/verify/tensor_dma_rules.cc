@@ -12,6 +12,7 @@
 #include "ir/verify/shared_checks.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/shapes/unlowered_axes.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape_queries.h"
 
 namespace npu::ir {
@@ -74,7 +75,9 @@ base::Status verify_tensor_dma_scatter(const ir_common::TensorLookup& tensors,
   const ir_common::TensorLike* data = NPU_TRY(tensors.try_get(table));
   const ir_common::TensorLike* index = NPU_TRY(tensors.try_get(indices));
   const StridedShape table_shape = NPU_TRY(ir_common::to_original_strided(data->shape));
-  if (ir_common::volume(split_table_shape) > ir_common::volume(table_shape)) {
+  // Counted with checked arithmetic: a wrapped extent could pass the comparison.
+  const std::uint64_t split_volume = NPU_TRY(ir_common::checked_volume(split_table_shape));
+  if (split_volume > NPU_TRY(ir_common::checked_volume(table_shape))) {
     return dma_error(msg::kDmaSplitVolume);
   }
   NPU_TRY(check_split_table_axes(table_shape, split_table_shape));

@@ -1,10 +1,13 @@
 // Measures, tagged views and predicates of multi-shape axes. Sizes are products and sums of
 // 64-bit values that wrap, as everywhere in shape arithmetic.
 
+#include <optional>
 #include <string>
 
+#include "base/checked.h"
 #include "base/panic.h"
 #include "ir_common/multi_shape/axis_core.h"
+#include "ir_common/multi_shape/messages.h"
 
 namespace npu::ir_common {
 
@@ -73,6 +76,16 @@ std::uint64_t collect_components(const MultiShapeAxis& axis, const Packing* pack
 std::uint64_t block_volume(const AxisList& axes) {
   std::uint64_t volume = 1;
   for (const MultiShapeAxis& axis : axes) volume *= axis.valid_size();
+  return volume;
+}
+
+base::Result<std::uint64_t> try_block_volume(const AxisList& axes) {
+  std::uint64_t volume = 1;
+  for (const MultiShapeAxis& axis : axes) {
+    const std::optional<std::uint64_t> next = base::try_mul(volume, NPU_TRY(axis.try_valid_size()));
+    if (!next) return base::make_error(std::string(multi_shape_messages::kBlockVolumeOverflow));
+    volume = *next;
+  }
   return volume;
 }
 

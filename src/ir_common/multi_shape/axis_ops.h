@@ -44,6 +44,8 @@ std::pair<std::uint64_t, std::uint64_t> leading_pad_and_volume(const AxisList& a
 std::uint64_t trailing_pad(const PaddedAxes& sub_shape);
 // Product of the valid sizes; 1 for no axes.
 std::uint64_t block_volume(const AxisList& axes);
+// The same with checked arithmetic (MultiShapeAxis::try_valid_size), for axes from a record.
+base::Result<std::uint64_t> try_block_volume(const AxisList& axes);
 // The trailing pad of a Pack's sub-shape; valid size - 1 for a Dummy axis; else 0.
 std::uint64_t right_pad(const MultiShapeAxis& axis);
 bool has_padding(const MultiShapeAxis& axis);

@@ -112,6 +112,14 @@ std::uint64_t in_slice_volume(const MultiShape& shape) {
   return class_volume(shape, AxisClass::InSlice);
 }
 
+base::Result<std::uint64_t> try_class_volume(const MultiShape& shape, AxisClass axis_class) {
+  return try_block_volume(axes(shape, axis_class));
+}
+
+base::Result<std::uint64_t> try_in_slice_volume(const MultiShape& shape) {
+  return try_class_volume(shape, AxisClass::InSlice);
+}
+
 std::uint64_t tile_volume(const MultiShape& shape, AxisClass axis_class) {
   std::uint64_t volume = 1;
   for (const MultiShapeAxis& axis : axes(shape, axis_class)) {

@@ -96,6 +96,10 @@ std::vector<ClassView> select_classes(const MultiShape& shape,
 std::uint64_t class_volume(const MultiShape& shape, AxisClass axis_class);
 std::uint64_t class_volume(const MultiShape& shape, std::span<const AxisClass> requested);
 std::uint64_t in_slice_volume(const MultiShape& shape);
+// The same with checked arithmetic, for a shape from a record: an empty UnSlide window or a
+// product beyond 64 bits is a report.
+base::Result<std::uint64_t> try_class_volume(const MultiShape& shape, AxisClass axis_class);
+base::Result<std::uint64_t> try_in_slice_volume(const MultiShape& shape);
 // Product of the valid sizes of the class's plain Tile axes.
 std::uint64_t tile_volume(const MultiShape& shape, AxisClass axis_class);
 // The bytes of all positions of all classes: 4-bit kinds two a byte, RawInt9 one a byte.

@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <string>
 
+#include "base/checked.h"
+#include "base/error_placeholder.h"
+#include "base/from_value.h"
 #include "base/panic.h"
+#include "ir_common/multi_shape/messages.h"
 
 namespace npu::ir_common {
 
@@ -43,6 +49,17 @@ void display_kind_mark(std::string& out, const AxisKind& kind) {
 std::uint64_t dilated_kernel_size(std::uint64_t kernel, std::uint64_t dilation) {
   if (kernel == 0) base::panic(fmt::format("kernel({}) > 0", kernel));
   return dilation * (kernel - 1) + 1;
+}
+
+// A valid size that cannot be counted prints as the error placeholder.
+void display_valid_size(std::string& out, const MultiShapeAxis& axis) {
+  const base::Result<std::uint64_t> size = axis.try_valid_size();
+  if (size) {
+    fmt::format_to(appender(out), "={}", *size);
+  } else {
+    out += '=';
+    base::append_error_placeholder(out, size.error());
+  }
 }
 
 }  // namespace
@@ -95,6 +112,52 @@ std::uint64_t MultiShapeAxis::valid_size() const {
   return size;
 }
 
+base::Result<std::uint64_t> MultiShapeAxis::try_valid_size() const {
+  namespace msg = multi_shape_messages;
+  auto overflow = [] { return base::make_error(std::string(msg::kValidSizeOverflow)); };
+  if (const auto* axis = std::get_if<multi_shape_axis::Axis>(&value)) return axis->axis.size;
+  if (const auto* pack = std::get_if<multi_shape_axis::Pack>(&value)) {
+    std::uint64_t block = 1;
+    for (const MultiShapeAxis& inner : pack->sub_shape->axes) {
+      const std::uint64_t size = NPU_TRY(inner.try_valid_size());
+      const std::optional<std::uint64_t> next = base::try_mul(block, size);
+      if (!next) return overflow();
+      block = *next;
+    }
+    const std::optional<std::uint64_t> padded = base::try_add(pack->sub_shape->lpad, block);
+    const std::optional<std::uint64_t> size =
+        padded ? base::try_add(*padded, pack->sub_shape->rpad) : std::nullopt;
+    if (!size) return overflow();
+    return *size;
+  }
+  std::uint64_t size = 1;
+  for (const UnSlideWindow& window : *std::get<multi_shape_axis::UnSlide>(value).windows) {
+    const std::uint64_t kernel = NPU_TRY(window.axis.try_valid_size());
+    if (kernel == 0) {
+      return base::make_error(fmt::format(fmt::runtime(msg::kEmptyUnSlideWindow), window.axis));
+    }
+    const std::optional<std::uint64_t> extent = base::try_mul(window.stride, kernel - 1);
+    const std::optional<std::uint64_t> next = extent ? base::try_add(size, *extent) : std::nullopt;
+    if (!next) return overflow();
+    size = *next;
+  }
+  return size;
+}
+
+base::Result<multi_shape_axis::UnSlide, base::FromValueError> multi_shape_axis::read_json(
+    const base::JsonValue& value, base::Tag<UnSlide>) {
+  auto read = base::json_read_detail::read_described<UnSlide>(value);
+  if (read.is_error()) return read;
+  for (const UnSlideWindow& window : *read->windows) {
+    const base::Result<std::uint64_t> kernel = window.axis.try_valid_size();
+    if (!kernel || *kernel == 0) {
+      return base::FromValueError::invalid_value(
+          std::string(multi_shape_messages::kUnSlideExpected));
+    }
+  }
+  return read;
+}
+
 void display(std::string& out, const MultiShapeAxis& axis) {
   display_aliases(out, axis.aliases(), /*outer=*/true);
   if (const auto* plain = std::get_if<multi_shape_axis::Axis>(&axis.value)) {
@@ -108,7 +171,7 @@ void display(std::string& out, const MultiShapeAxis& axis) {
     display_axis_list(out, sub.axes);
     if (sub.rpad != 0) fmt::format_to(appender(out), "+{}", sub.rpad);
     if (padded) out += ']';
-    fmt::format_to(appender(out), "={}", axis.valid_size());
+    display_valid_size(out, axis);
   } else {
     out += "$[";
     bool first = true;
@@ -119,7 +182,8 @@ void display(std::string& out, const MultiShapeAxis& axis) {
       display(out, window.axis);
       fmt::format_to(appender(out), ":{})", window.stride);
     }
-    fmt::format_to(appender(out), "]={}", axis.valid_size());
+    out += ']';
+    display_valid_size(out, axis);
   }
   display_aliases(out, axis.aliases(), /*outer=*/false);
 }

@@ -16,6 +16,7 @@
 #include "base/describe.h"
 #include "base/json_value.h"
 #include "base/ordered_map.h"
+#include "base/result.h"
 #include "ir_common/axes/axis_tag.h"
 #include "ir_common/types/display.h"
 
@@ -178,8 +179,12 @@ struct MultiShapeAxis {
 
   const std::vector<AxisAlias>& aliases() const;
   // Positions the axis spans: a plain axis its size; a Pack lpad + the product of its axes'
-  // valid sizes + rpad; an UnSlide 1 + the sum of stride x (window valid size - 1).
+  // valid sizes + rpad; an UnSlide 1 + the sum of stride x (window valid size - 1). Wraps on
+  // overflow and stops for an UnSlide window whose axis spans no position.
   std::uint64_t valid_size() const;
+  // The same, counted with checked arithmetic for an axis read from a record: an empty UnSlide
+  // window and a size beyond 64 bits are reports.
+  base::Result<std::uint64_t> try_valid_size() const;
 
   bool operator==(const MultiShapeAxis&) const = default;
   static constexpr auto describe() {
@@ -214,6 +219,13 @@ struct UnSlideWindow {
                                  field("stride", &UnSlideWindow::stride));
   }
 };
+
+namespace multi_shape_axis {
+// The recorded form read by its fields, refusing a window whose axis spans no position or whose
+// valid size is beyond 64 bits: every measure of the axis would stop on it.
+base::Result<UnSlide, base::FromValueError> read_json(const base::JsonValue& value,
+                                                      base::Tag<UnSlide>);
+}  // namespace multi_shape_axis
 
 inline bool multi_shape_axis::Pack::operator==(const Pack& other) const {
   return sub_shape == other.sub_shape && aliases == other.aliases;

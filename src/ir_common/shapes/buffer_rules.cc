@@ -80,6 +80,9 @@ auto flat_axis(const Parts& parts, std::size_t position) -> decltype(&entries(*p
 
 std::uint64_t next_power_of_two(std::uint64_t n) {
   if (n < 2) return 1;
+  // Above 2^63 no power of two fits: the rounding wraps to 0 like the rest of the arithmetic
+  // (std::bit_ceil's result there is undefined).
+  if (n > (std::uint64_t{1} << 63)) return 0;
   return std::bit_ceil(n);
 }
 

@@ -10,6 +10,8 @@
 
 #include "base/check.h"
 #include "base/checked.h"
+#include "ir_common/multi_shape/axis_ops.h"
+#include "ir_common/multi_shape/class_ops.h"
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/shapes/kind_ops.h"
@@ -86,6 +88,19 @@ base::Result<std::uint64_t> split_volume(const SplitShape& s, const TensorShape&
   return or_overflow(base::try_mul(*pieces, *inner), shape);
 }
 
+// The product of every axis's valid size over all classes.
+base::Result<std::uint64_t> multi_shape_volume(const MultiShape& s, const TensorShape& shape) {
+  std::uint64_t n = 1;
+  for (const auto& [axis_class, axes] : s.shape) {
+    const base::Result<std::uint64_t> block = try_block_volume(axes);
+    if (!block) NPU_BAIL("the volume of {} cannot be counted: {}", shape, block.error().message());
+    const std::optional<std::uint64_t> next = base::try_mul(n, *block);
+    if (!next) return or_overflow(std::nullopt, shape);
+    n = *next;
+  }
+  return n;
+}
+
 // The bytes `v` elements occupy, as size_in_bytes counts them.
 template <class Shape>
 base::Result<std::uint64_t> bytes_of_volume(std::uint64_t v, const ElementType& element_type,
@@ -132,11 +147,26 @@ base::Result<std::uint64_t> checked_volume(const TensorShape& shape) {
   }
   if (const auto* s = shape.get_if<DynamicStridedShape>()) return dynamic_strided_volume(*s, shape);
   if (const auto* s = shape.get_if<BufferStridedShape>()) return buffer_strided_volume(*s, shape);
-  if (const auto* s = shape.get_if<MultiShape>()) {
-    return or_overflow(checked_product(multi_shape_valid_sizes(*s)), shape);
-  }
+  if (const auto* s = shape.get_if<MultiShape>()) return multi_shape_volume(*s, shape);
   if (const auto* s = shape.get_if<SplitShape>()) return split_volume(*s, shape);
   return std::uint64_t{1};  // a wrapped scalar
+}
+
+base::Result<std::optional<std::uint64_t>> checked_in_slice_volume(const TensorShape& shape) {
+  if (const auto* s = shape.get_if<MultiShape>()) {
+    const base::Result<std::uint64_t> v = try_in_slice_volume(*s);
+    if (!v) NPU_BAIL("the in-slice volume of {} cannot be counted: {}", shape, v.error().message());
+    return std::optional<std::uint64_t>(*v);
+  }
+  const BufferShape* buffer = shape.get_if<BufferShape>();
+  std::optional<BufferShape> converted;
+  if (const auto* s = shape.get_if<ProjectionShape>()) {
+    buffer = &converted.emplace(to_buffer_shape(*s));
+  }
+  if (buffer == nullptr) return std::optional<std::uint64_t>();
+  const std::optional<std::uint64_t> v = try_slice_volume(*buffer);
+  if (!v) NPU_BAIL("the in-slice volume of {} does not fit in 64 bits", shape);
+  return std::optional<std::uint64_t>(*v);
 }
 
 base::Result<std::uint64_t> checked_size_in_bytes(const TensorShape& shape,

@@ -5,6 +5,7 @@
 // reply) is asked through these instead, and every refusal is an error report.
 
 #include <cstdint>
+#include <optional>
 
 #include "base/result.h"
 #include "ir_common/tensor/shape.h"
@@ -17,6 +18,11 @@ namespace npu::ir_common {
 // symbolic axes, a buffer-strided shape whose base lies outside its in-slice part, a strided
 // extent below zero, and any count beyond 64 bits.
 base::Result<std::uint64_t> checked_volume(const TensorShape& shape);
+// The elements one slice holds, as `in_slice_volume` counts them: none for a kind without slices
+// (only buffer, projection and multi-shapes have them). A tail alignment of 0 leaves the tail
+// unrounded, for a projection shape as for a buffer shape; a count beyond 64 bits and an empty
+// UnSlide window are refused.
+base::Result<std::optional<std::uint64_t>> checked_in_slice_volume(const TensorShape& shape);
 // `size_in_bytes` and `memory_size_in_bytes` over checked_volume; an element type without a
 // byte size is refused with the element size's own message.
 base::Result<std::uint64_t> checked_size_in_bytes(const TensorShape& shape,

@@ -4,6 +4,7 @@
 #include <fmt/ranges.h>
 
 #include <cmath>
+#include <optional>
 #include <limits>
 
 #include "base/assert.h"
@@ -188,6 +189,24 @@ std::size_t ElementType::codegen_size_in_bytes_with_length(std::size_t length) c
     case K::Int4: return length / 2 + length % 2;
     case K::RawInt9: return length;
     default: return base::mul(length, size_in_bytes());
+  }
+}
+
+base::Result<std::size_t> ElementType::try_codegen_size_in_bytes_with_length(
+    std::size_t length) const {
+  switch (kind()) {
+    case K::RawInt4:
+    case K::RawInt5:
+    case K::Int4: return length / 2 + length % 2;
+    case K::RawInt9: return length;
+    default: {
+      const std::optional<std::size_t> bytes = base::try_mul(length, NPU_TRY(try_size_in_bytes()));
+      if (!bytes) {
+        return base::make_error(fmt::format("{} elements of {} take more bytes than 64 bits count",
+                                            length, name()));
+      }
+      return *bytes;
+    }
   }
 }
 

@@ -143,6 +143,9 @@ struct ElementType {
   std::size_t codegen_size_in_bits() const;
   std::size_t size_in_bytes_with_length(std::size_t length) const;
   std::size_t codegen_size_in_bytes_with_length(std::size_t length) const;
+  // The same, with a report for a byte count beyond 64 bits or a type without a byte size: for
+  // lengths and types read from a record.
+  base::Result<std::size_t> try_codegen_size_in_bytes_with_length(std::size_t length) const;
   // Elements in `bytes`; stops when the bytes do not hold a whole number of elements.
   std::size_t length_from_bytes(std::size_t bytes) const;
   std::size_t codegen_length_from_bytes(std::size_t bytes) const;

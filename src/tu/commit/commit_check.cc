@@ -206,8 +206,9 @@ base::Status CommitUnit::check() const {
   const std::uint64_t codegen_bits = input_element_type.codegen_size_in_bits();
   const auto data_width =
       base::try_mul(std::uint64_t{config.fetch_network_width} * 8 / codegen_bits, channels);
-  if (!data_width || *data_width == 0 ||
-      ir_common::in_slice_volume(input_shape) % *data_width != 0) {
+  // A slice volume beyond 64 bits is no whole number of widths: a wrapped one could be.
+  const base::Result<std::uint64_t> slice_volume = ir_common::try_in_slice_volume(input_shape);
+  if (!data_width || *data_width == 0 || !slice_volume || *slice_volume % *data_width != 0) {
     NPU_BAIL(msg::kSliceVolume, input_shape);
   }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <ranges>
 #include <utility>
 
@@ -69,6 +70,13 @@ base::Status split_into_frames(ir_common::AxesBase &in_slice,
   return {};
 }
 
+// The input's tail volume aligned up, counted with checked arithmetic: the shape is a record's.
+base::Result<std::uint64_t> aligned_tail_elements(const ir_common::BufferShape& input_shape) {
+  const std::optional<std::uint64_t> elements = ir_common::try_aligned_tail_volume(input_shape);
+  if (!elements) NPU_BAIL(fmt::runtime(msg::kTailVolumeOverflow), base::dbg(input_shape));
+  return *elements;
+}
+
 }  // namespace
 
 base::Result<std::uint64_t> FeedBufferOperation::apply(
@@ -110,7 +118,7 @@ base::Result<std::uint64_t> FeedBuffer::feed_length() const {
     NPU_BAIL(fmt::runtime(msg::kNoInputTail), base::dbg(input_shape));
   }
   if (operations.empty()) NPU_BAIL(fmt::runtime(msg::kNoOperation));
-  const std::uint64_t row = ir_common::aligned_tail_volume(input_shape);
+  const std::uint64_t row = NPU_TRY(aligned_tail_elements(input_shape));
   std::uint64_t longest = 0;
   for (const FeedBufferOperation &operation : operations) {
     longest = std::max(longest, NPU_TRY(operation.apply(row, element_type)));
@@ -168,7 +176,7 @@ base::Result<ir_common::BufferShape> FeedBuffer::output_shape() const {
 base::Result<std::uint8_t> FeedBuffer::fetch_count() const {
   const config::Config &config = config::global_config();
   if (config.sram_access_width == 0) NPU_BAIL(fmt::runtime(msg::kZeroSramAccessWidth));
-  const std::uint64_t elements = ir_common::aligned_tail_volume(input_shape);
+  const std::uint64_t elements = NPU_TRY(aligned_tail_elements(input_shape));
   // Guards the byte count against overflow: no type takes more than 8 bytes an element.
   if (elements > std::numeric_limits<std::uint64_t>::max() / 8) {
     NPU_BAIL(fmt::runtime(msg::kTailBytesOverflow), elements, base::dbg(element_type));

@@ -22,6 +22,9 @@ inline constexpr std::string_view kNoWindowPositionAxis =
 inline constexpr std::string_view kNoFrameAxis =
     "frame size {} has no in-slice axis {} places before the innermost of {}";
 inline constexpr std::string_view kZeroSramAccessWidth = "sram_access_width is 0";
+// The input shape (debug form) whose aligned tail volume is beyond 64 bits.
+inline constexpr std::string_view kTailVolumeOverflow =
+    "feed buffer input shape {} has an aligned tail volume beyond 64 bits";
 inline constexpr std::string_view kTailBytesOverflow =
     "a feed buffer tail of {} elements of {} has no byte size within 64 bits";
 inline constexpr std::string_view kTailNotWords =

@@ -65,13 +65,18 @@ base::Result<ir_common::BufferShape> FetchSequencer::output_shape() const {
       NPU_TRY(elements_in_width(output, config.sram_access_width, "sram_access_width"));
   const bool custom_size =
       std::holds_alternative<fetch_size_mode::CustomFetchSize>(fetch_size_mode.value);
-  const std::uint64_t aligned_tail = ir_common::aligned_tail_volume(shape);
-  if (aligned_tail % word == 0) return shape;
+  // Counted with checked arithmetic: a wrapped volume could pass the word tests.
+  const std::optional<std::uint64_t> aligned_tail = ir_common::try_aligned_tail_volume(shape);
+  const std::optional<std::uint64_t> slice_volume = ir_common::try_slice_volume(shape);
+  if (!aligned_tail || !slice_volume) NPU_BAIL(message::kOutputVolumeOverflow, base::dbg(shape));
+  if (*aligned_tail % word == 0) return shape;
   if (!custom_size) NPU_BAIL(message::kOutputShapeNotAligned);
-  if (ir_common::slice_volume(shape) % word != 0) NPU_BAIL(message::kSliceVolumeNotWordMultiple);
-  if (ir_common::part_volume(shape.tail_shape) != aligned_tail) {
+  if (*slice_volume % word != 0) NPU_BAIL(message::kSliceVolumeNotWordMultiple);
+  if (ir_common::part_volume(shape.tail_shape) != *aligned_tail) {
     ir_common::flatten_tail_aligned(shape);
   }
+  // A tail alignment of 0 rounds nothing, as 1 does; the realignment divides by it.
+  if (shape.tail_shape_alignment == 0) shape.tail_shape_alignment = 1;
   ir_common::realign_tail(shape, word);
   return shape;
 }

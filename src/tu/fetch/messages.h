@@ -20,6 +20,9 @@ inline constexpr std::string_view kPaddingOverflow = "padding axis {} of size {}
 // Fetch sequencer derivations.
 inline constexpr std::string_view kOutputShapeNotAligned =
     "output_shape should be aligned to sram_access_width";
+// The output shape (debug form) whose tail or slice volume is beyond 64 bits.
+inline constexpr std::string_view kOutputVolumeOverflow =
+    "the slice volume of output shape {} is a size beyond 64 bits";
 inline constexpr std::string_view kSliceVolumeNotWordMultiple =
     "slice volume of output shape should be multiple of word size";
 // The width's name, its bytes, then the element type's debug form.

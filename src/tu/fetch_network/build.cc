@@ -105,8 +105,10 @@ base::Result<MultiShape> fn_pack_groups(MultiShape shape, const FnGroupParams &p
                ? NPU_TRY(fn_product(chunk_end, params.dim1, "the in-slice chunks"))
                : chunk_end;
   }
-  const std::uint64_t partitioning = ir_common::class_volume(shape, AxisClass::Partitioning);
-  const std::uint64_t in_slice = ir_common::class_volume(shape, AxisClass::InSlice);
+  // Counted with checked arithmetic: a wrapped class volume could pass the bounds below.
+  const std::uint64_t partitioning =
+      NPU_TRY(ir_common::try_class_volume(shape, AxisClass::Partitioning));
+  const std::uint64_t in_slice = NPU_TRY(ir_common::try_class_volume(shape, AxisClass::InSlice));
   if (partitioning < outer || in_slice < head) {
     return base::make_error(std::string(message::kInvalidBroadcastKind) + base::debug_string(kind));
   }

@@ -38,9 +38,11 @@ base::Status load_check_chunks(const LoadRegisterFile &load) {
 // data_offset + rf_size must stay within the bytes of one output slice.
 base::Status load_check_slice_range(const LoadRegisterFile &load) {
   const WriteToRegisterFile &write = load.write_to_rf;
+  // Counted with checked arithmetic: a wrapped slice size could let the range pass.
+  const std::uint64_t slice_volume =
+      NPU_TRY(ir_common::try_in_slice_volume(load.fetch_network.output_shape));
   const std::uint64_t slice_size =
-      load.fetch_network.element_type.codegen_size_in_bytes_with_length(
-          ir_common::in_slice_volume(load.fetch_network.output_shape));
+      NPU_TRY(load.fetch_network.element_type.try_codegen_size_in_bytes_with_length(slice_volume));
   const std::optional<std::uint64_t> end = base::try_add(write.data_offset, write.rf_size);
   if (!end || *end > slice_size) {
     NPU_BAIL(message::kSliceSizeExceeded, write.data_offset, write.rf_size, slice_size);
@@ -59,9 +61,11 @@ bool LoadRegisterFile::operator==(const LoadRegisterFile &other) const {
 
 base::Result<ir_common::BufferShape> LoadRegisterFile::output_shape() const {
   ir_common::BufferShape shape = NPU_TRY(fetch_network.output_shape_as_buffer_shape());
+  // A slice volume beyond 64 bits is more than any rf_size covers.
+  const base::Result<std::uint64_t> slice_volume =
+      ir_common::try_in_slice_volume(write_to_rf.source_shape);
   const bool whole_slice =
-      write_to_rf.data_offset == 0 &&
-      write_to_rf.rf_size >= ir_common::in_slice_volume(write_to_rf.source_shape);
+      write_to_rf.data_offset == 0 && slice_volume && write_to_rf.rf_size >= *slice_volume;
   if (!whole_slice) return write_to_rf.output_shape();
   shape.tail_shape = fetch_sequencer.sequencer.source_shape.tail_shape;
   return shape;

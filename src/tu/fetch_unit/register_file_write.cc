@@ -114,8 +114,10 @@ base::Result<std::uint64_t> WriteToRegisterFile::written_bytes() const {
 }
 
 base::Result<ir_common::BufferShape> WriteToRegisterFile::output_shape() const {
+  // A slice volume beyond 64 bits is more than any rf_size covers.
+  const base::Result<std::uint64_t> slice_volume = ir_common::try_in_slice_volume(source_shape);
   const bool dense = write_flits_per_period == write_valid_flits_per_period && data_offset == 0 &&
-                     rf_size >= ir_common::in_slice_volume(source_shape);
+                     slice_volume && rf_size >= *slice_volume;
   if (dense) return ir_common::buffer_shape_from_multi_shape(source_shape);
 
   const std::uint64_t written = NPU_TRY(written_bytes());

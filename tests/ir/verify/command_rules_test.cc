@@ -17,6 +17,7 @@
 #include "base/json_writer.h"
 #include "container/velmora_ir.h"
 #include "ir/graph/stored_form.h"
+#include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tests/ir/ops/command/command_fixtures.h"
 #include "tests/ir/ops/command/command_kind_fixtures.h"
@@ -336,6 +337,18 @@ BufferShape copy_shape() {
           4};
 }
 
+BufferShape with_tail(BufferShape shape, std::uint64_t size) {
+  shape.tail_shape.inner.back().size = size;
+  return shape;
+}
+
+// An SRAM tensor holding the shape's memory layout as a projection of the given tail alignment.
+TensorLike projected(const BufferShape& shape, std::uint64_t alignment) {
+  ir_common::ProjectionShape projection = ir_common::to_projection(shape);
+  projection.tail_shape_alignment = alignment;
+  return in_memory(shaped(projection), MemoryKind::Sram);
+}
+
 // One partition and four positions of H moved two steps on: safe unless the input lies in the
 // output's buffer at the same place.
 CommandParallelCopy copy_command() {
@@ -358,6 +371,16 @@ TEST_F(CommandRuleTest, ParallelCopy) {
     context.shared_output = SharedOutput{vt(1), {offset}, memory};
     return context;
   };
+  // Slices beyond 64 bits: 2^32 x 2^32 elements, which wrap to the 0 of an empty slice.
+  BufferShape huge = copy_shape();
+  huge.in_slice_shape.inner = {{AxisTag::labelled("H"), std::uint64_t{1} << 32},
+                               {AxisTag::labelled("W"), std::uint64_t{1} << 32}};
+  const TensorLike huge_slice = in_memory(shaped(huge), MemoryKind::Sram);
+  BufferShape empty = copy_shape();
+  empty.in_slice_shape.inner = {{AxisTag::labelled("H"), 0}};
+  const TensorLike empty_slice = in_memory(shaped(empty), MemoryKind::Sram);
+  CommandParallelCopy huge_input_copy = copy_command();
+  huge_input_copy.input_shape = huge;
   const std::string overwritten = copy_command().verify(true, 0).error().message();
   const std::string in_place = base::debug_string(copy_command(), true);
   expect_command_cases({
@@ -390,6 +413,36 @@ TEST_F(CommandRuleTest, ParallelCopy) {
        {"output_shape ([K=1] | [P=8] | [A=1, H=8, W=2] | [C=4](4)) of parallel copy command and "
         "output tensor (" +
         base::debug_string(sram(5).shape) + ") should have same slice volume"}},
+      {"an input projection of tail alignment 0 counts its tail unrounded",
+       tensors_at({{1, projected(copy_shape(), 0)}, {2, slice_of_64}}),
+       copy,
+       inputs_context({1}),
+       main_output(2),
+       {}},
+      {"an input projection of tail alignment 0 and another slice volume",
+       tensors_at({{1, projected(with_tail(copy_shape(), 3), 0)}, {2, slice_of_64}}),
+       copy,
+       inputs_context({1}),
+       main_output(2),
+       {"input_shape ([K=1] | [P=8] | [A=1, H=8, W=2] | [C=4](4)) of parallel copy command and "
+        "input tensor (" +
+        base::debug_string(projected(with_tail(copy_shape(), 3), 0).shape) +
+        ") should have same slice volume"}},
+      {"an input whose slice volume is beyond 64 bits",
+       tensors_at({{1, huge_slice}, {2, slice_of_64}}),
+       copy,
+       inputs_context({1}),
+       main_output(2),
+       {"the slice volume of tensor1 cannot be counted",
+        "the in-slice volume of " + ir_common::to_string(huge_slice.shape) +
+            " does not fit in 64 bits"}},
+      {"a command shape whose slice volume wraps to the tensor's 0",
+       tensors_at({{1, empty_slice}, {2, slice_of_64}}),
+       Command{command::ParallelCopy{huge_input_copy}},
+       inputs_context({1}),
+       main_output(2),
+       {"the slice volume of parallel copy shape (" +
+        base::debug_string(huge_input_copy.input_shape) + ") is a size beyond 64 bits"}},
       {"the input in the output's SRAM buffer, where the copy overwrites it",
        tensors,
        copy,

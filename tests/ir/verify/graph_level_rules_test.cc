@@ -176,10 +176,16 @@ TEST(GraphLevelRules, RepeatOverSplitLooksOnlyAtOperandKinds) {
 }
 
 TEST(GraphLevelRules, NoopAndReshape) {
+  // Counts beyond 64 bits, which wrap to the 0 of an empty shape.
+  const ir_common::StridedShape huge_strided{
+      {{AxisTag::none(), std::uint64_t{1} << 32, 1}, {AxisTag::none(), std::uint64_t{1} << 32, 0}},
+      0};
   const TensorLikeMap tensors =
       tensors_at({{1, plain({2, 3})}, {2, plain({3, 2})}, {3, plain({7})}, {4, f16({2, 3})},
                   {5, symbolic({ir_common::SymExpr::var("s0"), ir_common::SymExpr::constant(3)})},
-                  {6, strided_2x3(4)}, {7, plain({2, 3})}, {8, undetermined(2)}});
+                  {6, strided_2x3(4)}, {7, plain({2, 3})}, {8, undetermined(2)},
+                  {9, plain({std::uint64_t{1} << 32, std::uint64_t{1} << 32})}, {10, plain({0})},
+                  {11, shaped(huge_strided)}});
   expect_rule_cases({
       {"Noop between equal shapes", tensors, kind::Noop{vt(1), vt(7)}, ""},
       {"Noop between transposed sizes", tensors, kind::Noop{vt(1), vt(2)},
@@ -197,6 +203,12 @@ TEST(GraphLevelRules, NoopAndReshape) {
        "tensor5 has a DynamicStridedShape shape, whose element count cannot be read"},
       {"an undetermined output has no element count", tensors, kind::Reshape{vt(1), vt(8)},
        "tensor8 has a DynamicShape shape, whose element count cannot be read"},
+      {"a count beyond 64 bits is no empty shape's", tensors, kind::Reshape{vt(9), vt(10)},
+       "tensor9 has a UnlabeledShape shape, whose element count cannot be counted: the volume of "
+       "[4294967296, 4294967296] does not fit in 64 bits"},
+      {"a strided count beyond 64 bits is no empty shape's", tensors, kind::Reshape{vt(11), vt(10)},
+       "tensor11 has a StridedShape shape, whose element count cannot be counted: the sizes of " +
+           ir_common::to_string(TensorShape(huge_strided)) + " multiply to a size beyond 64 bits"},
   });
 }
 

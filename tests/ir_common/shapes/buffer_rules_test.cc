@@ -44,6 +44,17 @@ TEST(BufferVolumes, RoundClusterAndPartitioningAndAlignTheTail) {
   EXPECT_EQ(slice_volume(buffer({}, {}, {{L("C"), 4}}, {{L("W"), 5}}, 8)), 32u);
 }
 
+TEST(BufferVolumes, RoundingBeyondTheLargestPowerOfTwoWraps) {
+  const std::uint64_t top = std::uint64_t{1} << 63;
+  EXPECT_EQ(next_power_of_two(top), top);
+  EXPECT_EQ(next_power_of_two(top + 1), 0u);
+  EXPECT_EQ(next_power_of_two(~std::uint64_t{0}), 0u);
+  // The memory layout of a partitioning axis that large wraps its stride, never stops.
+  const BufferShape huge = buffer({{L("N"), 2}}, {{L("P"), top + 1}}, {}, {{L("W"), 4}}, 1);
+  EXPECT_EQ(strides_of(to_projection(huge).cluster_shape.axes), std::vector<std::int64_t>{0});
+  EXPECT_FALSE(try_volume(huge).has_value());
+}
+
 // The memory layout rounds cluster and partitioning sizes up to powers of two; the strided part
 // does not. Both are relied on; they differ on purpose.
 TEST(BufferLayouts, MemoryLayoutRoundsStridedPartDoesNot) {

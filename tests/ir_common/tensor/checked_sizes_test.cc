@@ -93,5 +93,80 @@ TEST(CheckedSizes, ATensorOfAnUndeterminedShapePrintsItsBufferBySize) {
             "f32\n[?, ?] (dynamic)\nbuffer 4B\nsram\nname: t\nsource: unknown\n");
 }
 
+// One InSlice class holding an UnSlide of one window over H of the given size.
+std::string unslide_shape(std::uint64_t window_size) {
+  return fmt::format(
+      R"({{"MultiShape":{{"inner":{{"shape":[["InSlice",[{{"UnSlide":{{"windows":[{{"axis":{{"Axis":{{"kind":"Orig","axis":{{"tag":{{"LabelStride":{{"label":{{"inner":"H"}},"stride":1}}}},"offset":0,"size":{}}},"aliases":[]}}}},"stride":1}}],"aliases":[]}}}}]]],"packing":{{"map":[]}},"tail_alignment":1,"calculation_buffer_config":"NoConfig"}}}}}})",
+      window_size);
+}
+
+// The window's size set to 0 after reading, as only code can make it.
+TensorShape with_empty_window(TensorShape shape) {
+  MultiShapeAxis& unslide = shape.get_if<MultiShape>()->shape.at(AxisClass::InSlice).front();
+  auto& window = std::get<multi_shape_axis::UnSlide>(unslide.value).windows->front();
+  std::get<multi_shape_axis::Axis>(window.axis.value).axis.size = 0;
+  return shape;
+}
+
+TEST(CheckedSizes, AnUnSlideWindowSpanningNothingIsRefusedNeverStops) {
+  EXPECT_FALSE(base::from_json_text<TensorShape>(unslide_shape(0)).has_value());
+  const TensorLike tensor = read_tensor(unslide_shape(3), "Float32");
+  EXPECT_EQ(answer(checked_volume(tensor.shape)), "3");
+  EXPECT_EQ(to_string(tensor.shape), "[InSlice: [$[(H_1=3:1)]=3]] (1)");
+
+  const TensorShape empty = with_empty_window(tensor.shape);
+  const std::string placeholder = "<error: an UnSlide window's axis H_1=0 spans no position>";
+  EXPECT_EQ(answer(checked_volume(empty)),
+            "the volume of [InSlice: [$[(H_1=0:1)]=" + placeholder + "]] (1) cannot be counted: " +
+                "an UnSlide window's axis H_1=0 spans no position");
+  EXPECT_EQ(to_string(empty), "[InSlice: [$[(H_1=0:1)]=" + placeholder + "]] (1)");
+  TensorLike printed = tensor;
+  printed.shape = empty;
+  EXPECT_NE(to_string(printed).find(placeholder), std::string::npos) << to_string(printed);
+}
+
+TEST(CheckedSizes, InSliceVolumesAreCountedOrRefused) {
+  // In-slice [8], tail [30] aligned to 32, as a buffer shape and as its projection.
+  const auto buffer = [](std::uint64_t in_slice, std::uint64_t tail, std::uint64_t alignment) {
+    return fmt::format(
+        R"({{"BufferShape":{{"inner":{{"cluster_shape":{{"inner":[]}},"partitioning_shape":{{"inner":[]}},"in_slice_shape":{{"inner":[{{"tag":"None","size":{}}}]}},"tail_shape":{{"inner":[{{"tag":"None","size":{}}}]}},"tail_shape_alignment":{}}}}}}})",
+        in_slice, tail, alignment);
+  };
+  const auto projection = [](std::uint64_t in_slice, std::uint64_t tail, std::uint64_t alignment) {
+    return fmt::format(
+        R"({{"ProjectionShape":{{"inner":{{"cluster_shape":{{"axes":[],"base":0}},"partitioning_shape":{{"axes":[],"base":0}},"in_slice_shape":{{"axes":[{{"tag":"None","size":{},"stride":32}}],"base":0}},"tail_shape":{{"axes":[{{"tag":"None","size":{},"stride":1}}],"base":0}},"tail_shape_alignment":{}}}}}}})",
+        in_slice, tail, alignment);
+  };
+  const auto in_slice = [](const std::string& text) {
+    const auto read = base::from_json_text<TensorShape>(text);
+    EXPECT_TRUE(read.has_value()) << text;
+    const base::Result<std::optional<std::uint64_t>> v = checked_in_slice_volume(*read);
+    if (!v) return v.error().message();
+    return *v ? std::to_string(**v) : std::string("none");
+  };
+  const std::uint64_t big = std::uint64_t{1} << 32;
+  struct Row {
+    std::string shape;
+    std::string expected;
+  };
+  const Row rows[] = {
+      {buffer(8, 30, 32), "256"},
+      {buffer(8, 30, 0), "240"},
+      {projection(8, 30, 32), "256"},
+      // Alignment 0 leaves the tail unrounded for a projection as for a buffer shape.
+      {projection(8, 30, 0), "240"},
+      {buffer(big, big, 1),
+       "the in-slice volume of [] | [] | [None=4294967296] | [None=4294967296](1) does not fit in "
+       "64 bits"},
+      {projection(big, big, 0),
+       "the in-slice volume of " +
+           to_string(*base::from_json_text<TensorShape>(projection(big, big, 0))) +
+           " does not fit in 64 bits"},
+      {R"({"UnlabeledShape":{"inner":{"sizes":[2,3]}}})", "none"},
+      {unslide_shape(3), "3"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(in_slice(row.shape), row.expected) << row.shape;
+}
+
 }  // namespace
 }  // namespace npu::ir_common

@@ -57,6 +57,13 @@ TEST_F(LoadRegisterFileTest, ChecksInOrder) {
   past_slice.write_to_rf.data_offset = 1;
   LoadRegisterFile overflowing = fu_load();
   overflowing.write_to_rf.data_offset = 18446744073709551615ULL;
+  // An output slice of (2^32 + 1) x 2^32 elements, whose wrapped count of 2^32 would hold the
+  // write.
+  LoadRegisterFile huge_slice = fu_load();
+  huge_slice.fetch_network.output_shape =
+      fn_shape({fn_axis("P", 4, 2), fn_axis("P", 1, 4)},
+               {fn_axis("C", 1, (std::uint64_t{1} << 32) + 1),
+                fn_axis("X", 1, std::uint64_t{1} << 32)});
   LoadRegisterFile ragged_packets = fu_load({bk::Direct{}});
   ragged_packets.fetch_network = fn_network({bk::Direct{}}, 6);
   ragged_packets.write_to_rf.rf_size = 0;
@@ -89,6 +96,8 @@ TEST_F(LoadRegisterFileTest, ChecksInOrder) {
       {"the write ends past the slice", past_slice, "data_offset 1 + rf_size 64 <= slice_size 64"},
       {"the write's end overflows", overflowing,
        "data_offset 18446744073709551615 + rf_size 64 <= slice_size 64"},
+      {"an output slice beyond 64 bits", huge_slice,
+       "the volume of multi-shape axes is beyond 64 bits"},
       {"the fetch network's check", ragged_packets,
        "aligned_tail_shape_volume should be multiples of sram_access_width"},
       {"the write's check last", misaligned_write, "rf_offset 16 % mac_width 32 == 0"},

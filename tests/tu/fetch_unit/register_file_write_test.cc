@@ -78,6 +78,11 @@ TEST_F(RegisterFileWrite, OutputShapeDenseOrWrittenElements) {
   WriteToRegisterFile int4 = fu_periodic(128, 64, 2, 1);
   int4.element_type = ir_common::ElementType(ir_common::ElementKind::RawInt4);
   WriteToRegisterFile odd_bytes = fu_periodic(12, 6, 2, 1);
+  // A source slice of 2^32 x 2^32 elements, whose wrapped count of 0 any rf_size would cover.
+  WriteToRegisterFile huge_source = fu_periodic(128, 64, 2, 2);
+  huge_source.source_shape.shape.at(ir_common::AxisClass::InSlice) = {
+      fn_fixtures::fn_axis("C", 1, std::uint64_t{1} << 32),
+      fn_fixtures::fn_axis("X", 1, std::uint64_t{1} << 32)};
   WriteToRegisterFile unconvertible = fu_write();
   unconvertible.source_shape = fn_fixtures::fn_shape({fn_fixtures::fn_axis("P", 1, 4)}, {});
   struct Case {
@@ -94,6 +99,8 @@ TEST_F(RegisterFileWrite, OutputShapeDenseOrWrittenElements) {
       {"4-bit elements", int4, "[] | [P_1=8] | [] | [None=128](128)"},
       {"6 bytes of Float32", odd_bytes,
        "the written bytes of 6B is no whole number of Float32 elements"},
+      {"a source slice beyond 64 bits is not written densely", huge_source,
+       "[] | [P_1=8] | [] | [None=32](16)"},
       {"an unconvertible source", unconvertible,
        "invalid partitioning shape volume: self.partitioning_volume() (4) != "
        "config::global_config().num_slices() (8)"},
