@@ -57,7 +57,7 @@ def preprocess(model, input_args, **kwargs):
 def _trace(model, args, kwargs, options):
     if options:
         raise TypeError("velmora_torch_ext stand-in takes no options, got: "
-                        + ", ".join(sorted(options)))
+                        + _shown_names(options))
     if not callable(model):
         raise TypeError(_NOT_A_MODEL + _type_name(type(model)))
     if isinstance(model, type) and issubclass(model, torch.nn.Module):
@@ -88,6 +88,19 @@ def _trace(model, args, kwargs, options):
 
 
 _NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
+# A refusal names at most this many of the caller's keywords, each by at most this many
+# characters (a keyword can be any text: compile(..., **{name: value}) passes its own on).
+_SHOWN_NAMES = 8
+_SHOWN_NAME_LENGTH = 64
+
+
+def _shown_names(names):
+    """The sorted names as a message shows them: "a, b and 3 more", a long one cut with "..."."""
+    names = sorted(names)
+    shown = [name if len(name) <= _SHOWN_NAME_LENGTH else name[:_SHOWN_NAME_LENGTH] + "..."
+             for name in names[:_SHOWN_NAMES]]
+    rest = len(names) - len(shown)
+    return ", ".join(shown) + (f" and {rest} more" if rest else "")
 
 
 def _type_name(kind):

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "base/bounded_text.h"
 #include "base/float_format.h"
 #include "base/panic.h"
 #include "base/unicode/unicode_tables.h"
@@ -169,14 +170,33 @@ void DebugFormatter::write_f32(float value) {
   append_debug_f32(*out_, value);
 }
 
-void DebugFormatter::write_str(std::string_view text) {
+void DebugFormatter::write_str(std::string_view text) { write_quoted(text, false); }
+
+void DebugFormatter::write_path(std::string_view bytes) { write_quoted(bytes, true); }
+
+void DebugFormatter::write_quoted(std::string_view text, bool single_quote) {
   begin_piece();
-  append_quoted(*out_, text, {.single_quote = false, .double_quote = true});
+  const EscapeRules rules{.single_quote = single_quote, .double_quote = true};
+  // A text has at least as many bytes as characters: only a longer one needs counting.
+  const std::size_t characters =
+      text.size() <= limits_.text ? text.size() : character_count(text);
+  if (characters <= limits_.text) {
+    append_quoted(*out_, text, rules);
+    return;
+  }
+  append_quoted(*out_, text.substr(0, character_prefix(text, limits_.text)), rules);
+  write(shown_length_note(characters));
 }
 
-void DebugFormatter::write_path(std::string_view bytes) {
-  begin_piece();
-  append_quoted(*out_, bytes, {.single_quote = true, .double_quote = true});
+void DebugFormatter::write_elision(std::size_t count, bool has_entries) {
+  const std::string note = "... (" + std::to_string(count) + " items)";
+  if (alternate_) {
+    indent();
+    write(note + "\n");
+    dedent();
+  } else {
+    write(has_entries ? ", " + note : note);
+  }
 }
 
 void DebugFormatter::write_char(char32_t c) {
@@ -287,13 +307,18 @@ void DebugTuple::finish() {
   f_->write(")");
 }
 
-void DebugList::begin_entry() {
+bool DebugList::begin_entry() {
+  if (count_ >= f_->limits().entries) {
+    ++count_;
+    return false;
+  }
   if (f_->alternate()) {
-    if (!has_entries_) f_->write("\n");
+    if (count_ == 0) f_->write("\n");
     f_->indent();
-  } else if (has_entries_) {
+  } else if (count_ != 0) {
     f_->write(", ");
   }
+  return true;
 }
 
 void DebugList::end_entry() {
@@ -301,19 +326,34 @@ void DebugList::end_entry() {
     f_->write(",\n");
     f_->dedent();
   }
-  has_entries_ = true;
+  ++count_;
 }
 
-void DebugList::finish() { f_->write(std::string_view(&close_, 1)); }
+void DebugList::finish() {
+  const std::size_t limit = f_->limits().entries;
+  if (count_ > limit) {
+    if (f_->alternate() && limit == 0) f_->write("\n");
+    f_->write_elision(count_, limit != 0);
+  }
+  f_->write(std::string_view(&close_, 1));
+}
 
-void DebugMap::begin_key() {
-  if (has_key_) panic("attempted to begin a new map entry without completing the previous one");
+bool DebugMap::begin_key() {
+  if (has_key_ || skipped_key_) {
+    panic("attempted to begin a new map entry without completing the previous one");
+  }
+  if (count_ >= f_->limits().entries) {
+    ++count_;
+    skipped_key_ = true;
+    return false;
+  }
   if (f_->alternate()) {
-    if (!has_entries_) f_->write("\n");
+    if (count_ == 0) f_->write("\n");
     f_->indent();
-  } else if (has_entries_) {
+  } else if (count_ != 0) {
     f_->write(", ");
   }
+  return true;
 }
 
 void DebugMap::end_key() {
@@ -325,9 +365,14 @@ void DebugMap::end_key() {
   has_key_ = true;
 }
 
-void DebugMap::begin_value() {
+bool DebugMap::begin_value() {
+  if (skipped_key_) {
+    skipped_key_ = false;
+    return false;
+  }
   if (!has_key_) panic("attempted to format a map value before its key");
   if (f_->alternate()) f_->indent(value_at_line_start_);
+  return true;
 }
 
 void DebugMap::end_value() {
@@ -336,12 +381,22 @@ void DebugMap::end_value() {
     f_->dedent();
   }
   has_key_ = false;
-  has_entries_ = true;
+  ++count_;
 }
 
 void DebugMap::finish() {
-  if (has_key_) panic("attempted to finish a map with a partial entry");
+  if (has_key_ || skipped_key_) panic("attempted to finish a map with a partial entry");
+  const std::size_t limit = f_->limits().entries;
+  if (count_ > limit) {
+    if (f_->alternate() && limit == 0) f_->write("\n");
+    f_->write_elision(count_, limit != 0);
+  }
   f_->write("}");
+}
+
+std::string bound_message_form(std::string form) {
+  if (form.size() <= kMessageFormLength) return form;
+  return bounded_text(form, kMessageFormLength);
 }
 
 }  // namespace npu::base

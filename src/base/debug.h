@@ -17,10 +17,14 @@
 // ({a, b}) and any other iterable (a list [a, b]), each container in its own iteration order.
 //
 // In messages: fmt::format("{}", dbg(x)) for the compact form, "{:#}" for the alternate one.
+// A value from outside (an FX argument or node, a stored record) goes into a message through
+// bounded_debug_string, which shows the first entries of each list and the first characters of
+// each string, so a list of a million numbers makes a message of a few hundred characters.
 
 #include <fmt/core.h>
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +48,13 @@ class DebugList;
 class DebugMap;
 using DebugSet = DebugList;
 
+// What a rendering shows of each collection and text; the rest is counted, not written:
+//   [1, 2, 3, ... (100000 items)]   "abc"... (5000 characters)
+struct DebugLimits {
+  std::size_t entries = SIZE_MAX;  // of each list, set and map
+  std::size_t text = SIZE_MAX;     // characters (code points) of each string and path
+};
+
 template <class T>
 void debug_write(DebugFormatter& f, const T& value);
 
@@ -52,10 +63,11 @@ void debug_write(DebugFormatter& f, const T& value);
 // indented by four spaces per open level at the start of each line, empty lines included.
 class DebugFormatter {
  public:
-  explicit DebugFormatter(std::string& out, bool alternate = false)
-      : out_(&out), alternate_(alternate) {}
+  explicit DebugFormatter(std::string& out, bool alternate = false, DebugLimits limits = {})
+      : out_(&out), alternate_(alternate), limits_(limits) {}
 
   bool alternate() const { return alternate_; }
+  const DebugLimits& limits() const { return limits_; }
 
   // Literal text, indented line by line.
   void write(std::string_view text);
@@ -90,9 +102,14 @@ class DebugFormatter {
   void dedent() { --depth_; }
   // Before a piece without line feeds: the indentation, if the piece starts a line.
   void begin_piece();
+  // The quoted form of a string or path, cut at the text limit.
+  void write_quoted(std::string_view text, bool single_quote);
+  // The count of a collection cut at the entry limit, as its last entry.
+  void write_elision(std::size_t count, bool has_entries);
 
   std::string* out_;
   bool alternate_;
+  DebugLimits limits_;
   unsigned depth_ = 0;
   bool at_line_start_ = true;
 };
@@ -149,7 +166,7 @@ class DebugList {
  public:
   template <class V>
   DebugList& entry(const V& value) {
-    begin_entry();
+    if (!begin_entry()) return *this;
     debug_write(*f_, value);
     end_entry();
     return *this;
@@ -159,11 +176,12 @@ class DebugList {
  private:
   friend class DebugFormatter;
   DebugList(DebugFormatter& f, char close) : f_(&f), close_(close) {}
-  void begin_entry();
+  // False past the entry limit: the entry is counted, not written.
+  bool begin_entry();
   void end_entry();
 
   DebugFormatter* f_;
-  bool has_entries_ = false;
+  std::size_t count_ = 0;
   char close_;
 };
 
@@ -176,14 +194,14 @@ class DebugMap {
   }
   template <class K>
   DebugMap& key(const K& k) {
-    begin_key();
+    if (!begin_key()) return *this;
     debug_write(*f_, k);
     end_key();
     return *this;
   }
   template <class V>
   DebugMap& value(const V& v) {
-    begin_value();
+    if (!begin_value()) return *this;
     debug_write(*f_, v);
     end_value();
     return *this;
@@ -193,14 +211,16 @@ class DebugMap {
  private:
   friend class DebugFormatter;
   explicit DebugMap(DebugFormatter& f) : f_(&f) {}
-  void begin_key();
+  // Both false for an entry past the entry limit, which is counted, not written.
+  bool begin_key();
   void end_key();
-  void begin_value();
+  bool begin_value();
   void end_value();
 
   DebugFormatter* f_;
-  bool has_entries_ = false;
+  std::size_t count_ = 0;
   bool has_key_ = false;
+  bool skipped_key_ = false;
   bool value_at_line_start_ = true;  // line-start state shared by a key and its value
 };
 
@@ -366,6 +386,21 @@ std::string debug_string(const T& value, bool alternate = false) {
   DebugFormatter f(out, alternate);
   debug_write(f, value);
   return out;
+}
+
+// What a message shows of a value from outside: the compact form with the first 16 entries of
+// each collection and the first 200 characters of each string; a form still longer than 2000
+// characters (deep nesting) is cut there too, by bounded_text (base/bounded_text.h).
+inline constexpr DebugLimits kMessageLimits{.entries = 16, .text = 200};
+inline constexpr std::size_t kMessageFormLength = 2000;
+std::string bound_message_form(std::string form);
+
+template <class T>
+std::string bounded_debug_string(const T& value) {
+  std::string out;
+  DebugFormatter f(out, false, kMessageLimits);
+  debug_write(f, value);
+  return bound_message_form(std::move(out));
 }
 
 // A value in a message: fmt::format("{}", dbg(x)) is compact, "{:#}" alternate.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/bounded_text.h"
 #include "base/panic.h"
 
 namespace py = pybind11;
@@ -28,10 +29,25 @@ class HeldPythonError : public base::ForeignError {
 
 constexpr const char* kRuntimeModule = "native_compiler_runtime";
 
+// The last bound of a message, whatever it quotes: beyond it, its first and last halves are kept
+// around the count of the bytes left out (whole characters each). The head says what failed, the
+// tail the causes and the location; the messages themselves show values bounded, so only a
+// report that no rule foresaw (a listing of a whole graph) ever gets here.
+constexpr std::size_t kMessageBytes = 64 * 1024;
+
+std::string bounded_message(std::string_view text) {
+  if (text.size() <= kMessageBytes) return std::string(text);
+  const std::size_t head = base::character_floor(text, kMessageBytes / 2);
+  const std::size_t tail = base::character_floor(text, text.size() - kMessageBytes / 2);
+  return std::string(text.substr(0, head)) + "... (" + std::to_string(tail - head) +
+         " bytes left out) ..." + std::string(text.substr(tail));
+}
+
 // PyErr_SetString reads the text up to its first NUL and, on a byte that is not UTF-8, raises
 // the exception without any text. A message may quote bytes from outside, so it is decoded whole,
 // each bad sequence replaced by U+FFFD.
-void set_error_text(PyObject* type, std::string_view text) {
+void set_error_text(PyObject* type, std::string_view whole) {
+  const std::string text = bounded_message(whole);
   PyObject* message =
       PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace");
   if (message == nullptr) return;  // the decoder's error (no memory) is set

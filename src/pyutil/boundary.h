@@ -4,7 +4,8 @@
 // a report holding only a Python exception re-raises that exception, argument faults become
 // ValueError, operating-system errors (std::system_error) the OSError subclass of their errno
 // (std::filesystem::filesystem_error with its first path as the filename), and panics become
-// native_compiler_runtime.PanicException (a BaseException).
+// native_compiler_runtime.PanicException (a BaseException). A message longer than 64 KiB keeps
+// its first and last 32 KiB around "... (N bytes left out) ...".
 
 #include <pybind11/pybind11.h>
 

@@ -361,6 +361,45 @@ TEST(DebugForm, FmtFormatter) {
             "a (Single(1)) != b (Single(2))");
 }
 
+TEST(DebugForm, LimitsShowTheFirstEntriesAndCharactersAndCountTheRest) {
+  auto limited = [](const auto& value, bool alternate = false) {
+    std::string out;
+    DebugFormatter f(out, alternate, {.entries = 2, .text = 3});
+    debug_write(f, value);
+    return out;
+  };
+  EXPECT_EQ(limited(std::vector<int>{1, 2}), "[1, 2]");
+  EXPECT_EQ(limited(std::vector<int>{1, 2, 3, 4, 5}), "[1, 2, ... (5 items)]");
+  EXPECT_EQ(limited(std::set<int>{1, 2, 3}), "{1, 2, ... (3 items)}");
+  EXPECT_EQ(limited(std::map<int, int>{{1, 2}, {3, 4}, {5, 6}}), "{1: 2, 3: 4, ... (3 items)}");
+  EXPECT_EQ(limited(std::vector<std::vector<int>>{{1, 2, 3}, {4}, {5}}),
+            "[[1, 2, ... (3 items)], [4], ... (3 items)]");
+  EXPECT_EQ(limited(std::vector<int>{1, 2, 3}, true), "[\n    1,\n    2,\n    ... (3 items)\n]");
+  // Characters, not bytes, are counted and kept: the cut never splits one.
+  EXPECT_EQ(limited(std::string("abc")), "\"abc\"");
+  EXPECT_EQ(limited(std::string("\u00e9\u00e9\u00e9")), "\"\u00e9\u00e9\u00e9\"");
+  EXPECT_EQ(limited(std::string("\u00e9\u00e9\u00e9\u00e9x")), "\"\u00e9\u00e9\u00e9\"... (5 characters)");
+  EXPECT_EQ(limited(std::filesystem::path("abcd")), "\"abc\"... (4 characters)");
+  EXPECT_EQ(limited(GeneralPadding{1, 2}), "GeneralPadding { begin: 1, end: 2 }");
+
+  std::string none_shown;
+  DebugFormatter f(none_shown, false, {.entries = 0});
+  debug_write(f, std::vector<int>{1, 2});
+  EXPECT_EQ(none_shown, "[... (2 items)]");
+
+  // The message form: a list of a million numbers is a few dozen characters, and a form longer
+  // than the bound after the limits is cut by characters.
+  EXPECT_EQ(bounded_debug_string(std::vector<std::int64_t>(1'000'000, 7)),
+            "[7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, ... (1000000 items)]");
+  const std::vector<std::string> wide(16, std::string(200, 'w'));
+  const std::string whole = debug_string(wide);
+  EXPECT_EQ(bounded_debug_string(wide),
+            whole.substr(0, kMessageFormLength) + "... (" + std::to_string(whole.size()) +
+                " characters)");
+  EXPECT_EQ(bounded_debug_string(std::string(1000, 'k')),
+            "\"" + std::string(200, 'k') + "\"... (1000 characters)");
+}
+
 TEST(DebugForm, SymbolicExpressions) {
   using fx::SymBinOp;
   using fx::SymConst;

@@ -9,6 +9,7 @@ import torch
 
 import native_compiler
 import torch_gm_rs
+import velmora_torch_ext
 
 # Messages stay below this size whatever the arguments hold.
 BOUND = 4096
@@ -56,6 +57,32 @@ def module_with_a_long_list():
                                (graph.placeholder("x"), [1] * 100_000 + ["s"]))
     graph.output(node)
     return torch.fx.GraphModule(torch.nn.Module(), graph)
+
+
+class ViewRelu(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(x.view(3, 2))
+
+
+def traced_view_with_size(size):
+    """The traced ViewRelu with its view's size list replaced, for an import as it is: the
+    importer and the verification see the list, PyTorch never runs it."""
+    gm = velmora_torch_ext.trace_module(ViewRelu(), [x()], {})
+    view = next(n for n in gm.graph.nodes if n.target == torch.ops.aten.view.default)
+    view.args = (view.args[0], size)
+    return gm
+
+
+def import_as_it_is(gm):
+    return native_compiler.compile(gm, [x()], target_ir="dfg", skip_trace=True,
+                                   skip_preprocess=True)
+
+
+class HighRankAddTrue(torch.nn.Module):
+    """A tensor of rank 3,001 whose addition of True no importer takes."""
+
+    def forward(self, x):
+        return x.view([1] * 3000 + [6]) + True
 
 
 @pytest.fixture(scope="module")
@@ -136,6 +163,30 @@ CASES = {
         (lambda c, b, t: torch_gm_rs.test.CustomFn.__call__(BIG), TypeError,
          "descriptor '__call__' for 'CustomFn' objects doesn't apply to a "
          "'bytes' object"),
+    "an importer's refusal of a list of 100,000 numbers":
+        (lambda c, b, t: import_as_it_is(traced_view_with_size([1.0] * 100_000)), RuntimeError,
+         "Not importable, view\naten_err: incompatible argument type for Vec<SymExpr>, input is "
+         "VecFloat([" + ", ".join(["1.0"] * 16) + ", ... (100000 items)])\n"
+         "model_compression_err: Not importable, Node { origin: Py("),
+    "a node holding a tensor of rank 3,001":
+        (lambda c, b, t: compile_dfg(HighRankAddTrue()), RuntimeError,
+         "Not importable, add\naten_err: Failed to transform torch_gm_rs::Argument Bool(true) to "
+         "TensorIndex!\nmodel_compression_err: Not importable, Node { origin: Py("),
+    "the verification of an operator with a list of 100,001 sizes":
+        (lambda c, b, t: import_as_it_is(traced_view_with_size([1] * 100_000 + [6])),
+         RuntimeError,
+         "operator 'view' at index 0 failed to pass the validity check\n\nCaused by:\n"
+         "    0: verification of operator failed:\n       Aten\n       View\n        - size: ["
+         + ", ".join(["1"] * 16)),
+    "a tracer option of a long name":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 **{"o" * 10**6: 1}),
+         TypeError, "velmora_torch_ext stand-in takes no options, got: " + "o" * 64 + "..."),
+    "100,000 tracer options":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 **{f"o{i:06}": 1 for i in range(100_000)}),
+         TypeError, "velmora_torch_ext stand-in takes no options, got: o000000, o000001, o000002, "
+                    "o000003, o000004, o000005, o000006, o000007 and 99992 more"),
     "a dump directory under a file":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
                                                  dump_path=str(t / "file" / "dump")),

@@ -41,6 +41,17 @@ PYBIND11_EMBEDDED_MODULE(boundary_probe, m) {
   m.def("report_not_utf8", [] {
     pyutil::unwrap(base::Result<int>(base::ErrorReport("bad \xff byte")));
   });
+  // A text of `size` bytes: "head!", two-byte characters (each starting at an odd offset), a
+  // "." where one does not fit, and "tail".
+  m.def("long_text", [](const std::string& kind, std::size_t size) {
+    std::string text = "head!";
+    while (text.size() + 2 <= size - 4) text += "\u00e9";
+    if (text.size() < size - 4) text += '.';
+    text += "tail";
+    if (kind == "panic") base::panic(text);
+    if (kind == "argument") throw pyutil::ArgumentError(text);
+    pyutil::unwrap(base::Result<int>(base::ErrorReport(text)));
+  });
   m.def("checks_signals", [](bool signal_first) {
     if (signal_first) ::kill(::getpid(), SIGUSR1);
     pyutil::unwrap(pyutil::check_python_signals());
@@ -144,6 +155,40 @@ except RuntimeError as e:
 
 // A signal that arrives in native code is handled when the code asks: the exception its handler
 // raises comes through, and without a pending signal the check is quiet.
+// A message of any size arrives; one beyond 64 KiB keeps its first and last 32 KiB around the
+// count of the bytes left out, each half ending and starting on a whole character.
+TEST_F(BoundaryTest, MessagesBeyond64KiBKeepTheirHeadAndTail) {
+  auto scope = run(R"(
+def text(kind, size):
+    import boundary_probe
+    try:
+        boundary_probe.long_text(kind, size)
+    except BaseException as e:
+        return str(e)
+whole = text("argument", 65536)
+cut = {}
+for kind in ("argument", "panic", "report"):
+    cut[kind] = text(kind, 1_000_000)
+)");
+  EXPECT_EQ(scope["whole"].cast<std::string>().size(), 65536u);
+  // Byte 32,768 and byte 1,000,000 - 32,768 are a character's second: the head keeps 32,767
+  // bytes, the tail 32,769.
+  const std::string note = "... (934464 bytes left out) ...";
+  for (const char* kind : {"argument", "panic"}) {
+    const std::string cut = scope["cut"][kind].cast<std::string>();
+    ASSERT_EQ(cut.size(), 32767 + note.size() + 32769) << kind;
+    EXPECT_EQ(cut.substr(0, 7), "head!\u00e9") << kind;
+    EXPECT_EQ(cut.substr(32765, 2 + note.size() + 2), "\u00e9" + note + "\u00e9") << kind;
+    EXPECT_EQ(cut.substr(cut.size() - 5), ".tail") << kind;
+  }
+  // A report's tail is where its location stands.
+  const std::string report = scope["cut"]["report"].cast<std::string>();
+  EXPECT_LE(report.size(), 65536 + 3 + note.size() + 2);
+  EXPECT_TRUE(report.starts_with("head!\u00e9")) << report.substr(0, 100);
+  EXPECT_NE(report.find(" bytes left out) ...\u00e9"), std::string::npos);
+  EXPECT_NE(report.find(".tail\n\nLocation:\n    "), std::string::npos);
+}
+
 TEST_F(BoundaryTest, PendingSignalsRaiseTheirHandlersException) {
   auto scope = run(R"(
 import signal, boundary_probe

@@ -42,8 +42,11 @@ template <class Sizes>
 base::Status compare_aten_shapes(const aten::Aten& aten, const std::vector<Sizes>& expected,
                                  const std::vector<Sizes>& actual) {
   if (expected == actual) return {};
-  return base::make_error(fmt::format(fmt::runtime(verify_messages::kAtenShapes), base::dbg(aten),
-                                      base::dbg(expected), base::dbg(actual)));
+  // Bounded forms: an attribute list and the shapes it makes can hold a million items.
+  return base::make_error(fmt::format(fmt::runtime(verify_messages::kAtenShapes),
+                                      base::bounded_debug_string(aten),
+                                      base::bounded_debug_string(expected),
+                                      base::bounded_debug_string(actual)));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/bounded_text.h"
 #include "ir/verify/messages.h"
 #include "ir_common/shapes/kinds.h"
 #include "ir_common/tensor/shape.h"
@@ -15,6 +16,23 @@
 namespace npu::ir {
 
 namespace {
+
+// A report quotes the operator and its tensors as they are, however large: an attribute list or a
+// shape of a million items, an operator of a million operands. It shows the first tensors of each
+// list and the first characters of each line; the header and the total count them all.
+constexpr std::size_t kListedTensors = 16;
+constexpr std::size_t kShownLine = 1000;
+
+// `text` line by line, each line cut at kShownLine characters.
+void append_bounded_lines(std::string& out, std::string_view text) {
+  while (true) {
+    const std::size_t end = text.find('\n');
+    out += base::bounded_text(text.substr(0, end), kShownLine);
+    if (end == std::string_view::npos) return;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
+}
 
 // Bytes a listed tensor occupies; a dynamic shape has no size to ask for and counts 0, and so
 // does a shape from a record whose size cannot be counted.
@@ -32,26 +50,39 @@ void display(std::string& out, const TensorList& list) {
   auto it = std::back_inserter(out);
   fmt::format_to(it, "{} tensors: {}", list.label, list.indices.size());
   std::uint64_t total = 0;
+  std::size_t listed = 0;
   for (const ir_common::TensorIndex index : list.indices) {
+    const bool shown = listed++ < kListedTensors;
     auto found = list.tensors.try_get(index);
     if (!found) {
-      fmt::format_to(it, "\n  {} tensor {}: not found", list.label, index);
+      if (shown) fmt::format_to(it, "\n  {} tensor {}: not found", list.label, index);
       continue;
     }
     const ir_common::TensorLike& tensor = *found.value();
     const std::uint64_t bytes = listed_bytes(tensor);
-    fmt::format_to(it, "\n  {} tensor {}: ", list.label, index);
-    display(out, tensor.shape);
-    fmt::format_to(it, ", {} B, {}\n  source: ", bytes, tensor.element_type.to_string());
-    display(out, tensor.source);
     total += bytes;  // an unsigned sum: wraps like the sizes it adds
+    if (!shown) continue;
+    std::string line = fmt::format("  {} tensor {}: ", list.label, index);
+    display(line, tensor.shape);
+    fmt::format_to(std::back_inserter(line), ", {} B, {}", bytes, tensor.element_type.to_string());
+    std::string source = "  source: ";
+    display(source, tensor.source);
+    out += '\n';
+    append_bounded_lines(out, line);
+    out += '\n';
+    append_bounded_lines(out, source);
+  }
+  if (listed > kListedTensors) {
+    fmt::format_to(it, "\n  ... ({} more {} tensors)", listed - kListedTensors, list.label);
   }
   fmt::format_to(it, "\n  total bytes: {}", total);
 }
 
 void display(std::string& out, const OperatorWithTensors& value) {
   out += verify_messages::kVerificationFailed;
-  display(out, value.op);
+  std::string op_text;
+  display(op_text, value.op);
+  append_bounded_lines(out, op_text);
   out += '\n';
   // An operand list can only be formed for a well-formed operator; verification has refused a
   // CorvaneCommandSpec around another kind before, but its report still lists no operands.

@@ -2,6 +2,8 @@
 // The report of a failed operator verification: the failing check's report beneath a context
 // naming the operator and listing its input and output tensors (shape, bytes, element type,
 // source), so a user sees which operator failed, what it was connected to and which rule broke.
+// The listing stays a few kB whatever the operator holds: it shows the first 16 tensors of each
+// list and the first 1000 characters of each line.
 
 #include <span>
 #include <string>
@@ -20,7 +22,8 @@ struct OperatorWithTensors {
 };
 
 // The tensors of one operand list, labelled "input" or "output": a header with the count, a line
-// and a source line per found tensor, "not found" for a missing one, and the total bytes.
+// and a source line per found tensor, "not found" for a missing one (the first 16 tensors, then
+// "... (N more input tensors)"), and the total bytes of them all.
 struct TensorList {
   std::span<const ir_common::TensorIndex> indices;
   const ir_common::TensorLookup& tensors;

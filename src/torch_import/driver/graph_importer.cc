@@ -89,7 +89,7 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
   TensorTable table = NPU_TRY(populate_tensors(graph, module, cache, dynamic));
   if (!dynamic && !table.dynamic_nodes.empty()) {
     return base::make_error(std::string(msg::kDynamicNodes) +
-                            base::debug_string(table.dynamic_nodes));
+                            base::bounded_debug_string(table.dynamic_nodes));
   }
   NameOrder placeholders;
   for (std::string& name : graph.input_names()) placeholders.insert(std::move(name));

@@ -17,7 +17,7 @@ using ir_common::SymExpr;
 
 base::ErrorReport incompatible_type(std::string_view type_name, const fx::Argument& argument) {
   return base::make_error(std::string(imsg::kIncompatible) + std::string(type_name) +
-                          std::string(imsg::kInputIs) + base::debug_string(argument));
+                          std::string(imsg::kInputIs) + base::bounded_debug_string(argument));
 }
 
 template <class A>

@@ -1,6 +1,6 @@
 #pragma once
 // The texts of the custom-operator importers and of the node import (a value follows each text
-// where the comment says so).
+// where the comment says so; a debug form is shown bounded, as importers/messages.h says).
 
 #include <string_view>
 

@@ -18,7 +18,7 @@ base::Result<ir_common::TensorIndex> custom_output(const TensorTable& table, std
 }
 
 base::ErrorReport node_error(std::string_view text, const fx::Node& node) {
-  return base::make_error(std::string(text) + base::debug_string(node));
+  return base::make_error(std::string(text) + base::bounded_debug_string(node));
 }
 
 base::Result<ir_common::TensorIndex> custom_data_operand(const fx::Node& node, TensorTable& table) {

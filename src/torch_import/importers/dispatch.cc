@@ -76,7 +76,7 @@ base::Result<ImportedOp> import_aten(const fx::Node& node, std::string_view name
       found == dispatch.entry_of.end() ? nullptr : dispatch.entries[found->second].second;
   if (importer == nullptr) {
     return base::make_error(std::string(importer_messages::kNotImportable) +
-                            base::debug_string(node));
+                            base::bounded_debug_string(node));
   }
   if (const auto* row = std::get_if<PlainRow>(&importer->how)) {
     return import_row(*row, node, name, table);

@@ -1,6 +1,7 @@
 #pragma once
 // Every text the argument converters and the aten importers emit (a value follows each text
-// where the comment says so).
+// where the comment says so). A debug form that follows a text is shown bounded
+// (base::bounded_debug_string): an argument may be a list of a million items.
 
 #include <string_view>
 
@@ -33,7 +34,7 @@ inline constexpr std::string_view kExtractCause = " : ";
 inline constexpr std::string_view kOutOfRange =
     "OverflowError: out of range integral type conversion attempted";
 
-// + the node's debug form.
+// + the node's debug form (the dispatcher, the custom importers) or its name (the node import).
 inline constexpr std::string_view kNotImportable = "Not importable, ";
 
 // The node's name, its operator, the attribute and the value ("inf", "-inf", "NaN"): an attribute

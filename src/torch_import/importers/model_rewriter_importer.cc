@@ -74,7 +74,7 @@ base::Result<std::vector<ir::Operator>> import_sparse_select(const fx::Node& nod
   const auto indices = NPU_TRY(arg_to_tensor_list(positional_or_keyword(node, 1, "indices"), table));
   if (!indices) return base::make_error(std::string(rewriter_msg::kNoIndices));
   if (indices->size() != 1) {
-    return base::make_error(std::string(rewriter_msg::kOneIndex) + base::debug_string(*indices));
+    return base::make_error(std::string(rewriter_msg::kOneIndex) + base::bounded_debug_string(*indices));
   }
   NPU_TRY(require_positional(node, 4));
   rewriter_op::SparseSelect select;

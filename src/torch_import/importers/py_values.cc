@@ -26,7 +26,7 @@ std::string py_exception_text(py::error_already_set& error) {
 }
 
 base::ErrorReport py_extract_failed(const fx::Argument& argument, std::string_view cause) {
-  return base::make_error(std::string(imsg::kCantExtract) + base::debug_string(argument) +
+  return base::make_error(std::string(imsg::kCantExtract) + base::bounded_debug_string(argument) +
                           std::string(imsg::kExtractCause) + std::string(cause));
 }
 
@@ -36,7 +36,7 @@ template <class T, class F>
 base::Result<T> read_py_value(const fx::Argument& argument, F&& read) {
   const auto* value = std::get_if<fx::ArgValue>(&argument.value);
   if (value == nullptr) {
-    return base::make_error(std::string(imsg::kArgumentPrefix) + base::debug_string(argument) +
+    return base::make_error(std::string(imsg::kArgumentPrefix) + base::bounded_debug_string(argument) +
                             std::string(imsg::kNotPyValue));
   }
   py::gil_scoped_acquire gil;

@@ -17,7 +17,7 @@ namespace imsg = importer_messages;
 using ir_common::TensorIndex;
 
 base::ErrorReport not_transformable(const fx::Argument& argument, std::string_view suffix) {
-  return base::make_error(std::string(imsg::kTransformPrefix) + base::debug_string(argument) +
+  return base::make_error(std::string(imsg::kTransformPrefix) + base::bounded_debug_string(argument) +
                           std::string(suffix));
 }
 

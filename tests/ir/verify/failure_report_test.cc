@@ -65,6 +65,37 @@ TEST(VerifyFailureReport, Listings) {
   }
 }
 
+// An operator of many operands lists its first 16 and counts them all; a shape of a huge rank is
+// cut on its line.
+TEST(VerifyFailureReport, LargeOperatorsGiveShortListings) {
+  const TensorLike high_rank = plain(std::vector<std::uint64_t>(100'000, 1));
+  std::vector<std::pair<std::uint64_t, TensorLike>> entries{{0, high_rank}};
+  std::vector<std::uint64_t> indices{0};
+  for (std::uint64_t i = 1; i < 20; ++i) {
+    entries.emplace_back(i, plain({2}));
+    indices.push_back(i);
+  }
+  const TensorLikeMap tensors = tensors_at(std::move(entries));
+  std::string text;
+  display(text, TensorList{vts(indices), tensors, "input"});
+  const std::string huge = "  input tensor 0: " + shape_text(high_rank) + ", 4 B, f32";
+  std::string expected = "input tensors: 20\n" + huge.substr(0, 1000) + "... (" +
+                         std::to_string(huge.size()) + " characters)\n  source: unknown";
+  for (int i = 1; i < 16; ++i) {
+    expected += "\n  input tensor " + std::to_string(i) + ": " + shape_text(plain({2})) +
+                ", 8 B, f32\n  source: unknown";
+  }
+  expected += "\n  ... (4 more input tensors)\n  total bytes: 156";
+  EXPECT_EQ(text, expected);
+
+  const Operator op{"wide", kind::Concatenation{vts(indices), vt(0), ir_common::AxisIndex{0}}};
+  std::string report;
+  display(report, OperatorWithTensors{op, tensors});
+  EXPECT_LT(report.size(), 4000u) << report.substr(0, 200);
+  EXPECT_NE(report.find("  ... (4 more input tensors)\n  total bytes: 156\noutput tensors: 1\n"),
+            std::string::npos);
+}
+
 TEST(VerifyFailureReport, NameLinesAndSuccess) {
   const TensorLikeMap tensors = tensors_at({{1, plain({2})}, {2, plain({2})}});
   const Operator op{"a/b/c", kind::Bridge{vt(1), vt(2)}};

@@ -74,6 +74,15 @@ TEST(ConvertersTest, EachTypeAcceptsItsKindsAndNamesItselfInTheRefusal) {
        "ok [Const(4)]"},
       {"Vec<SymExpr> refuses EmptyList", arg_empty_list(), converted_text<std::vector<SymExpr>>,
        "incompatible argument type for Vec<SymExpr>, input is EmptyList"},
+      // A refused list is quoted by its first 16 items and its length, however long.
+      {"Vec<SymExpr> refuses a long VecFloat", arg_floats(std::vector<double>(1'000'000, 1)),
+       converted_text<std::vector<SymExpr>>,
+       "incompatible argument type for Vec<SymExpr>, input is VecFloat([1.0, 1.0, 1.0, 1.0, "
+       "1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, ... (1000000 items)])"},
+      {"i64 refuses a long VecInt", arg_ints(std::vector<std::int64_t>(17, 2)),
+       converted_text<std::int64_t>,
+       "incompatible argument type for i64, input is VecInt([2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, "
+       "2, 2, 2, 2, ... (17 items)])"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.convert(c.argument), c.expected) << c.what;
@@ -144,7 +153,8 @@ TEST(ConvertersTest, TensorOperandsFindNodesAndMakeScalarConstants) {
   EXPECT_EQ(bytes_of(float_constant), (std::vector<int>{0, 0, 0, 0, 0, 0, 4, 192}));
 
   const fx::Argument x = arg_node("x"), ghost = arg_node("ghost"), flag = arg_bool(true),
-                     none = arg_none(), list = arg_ints({1});
+                     none = arg_none(), list = arg_ints({1}),
+                     long_list = arg_ints(std::vector<std::int64_t>(100'000, 3));
   struct Case {
     const fx::Argument* argument;
     std::string expected;
@@ -154,6 +164,9 @@ TEST(ConvertersTest, TensorOperandsFindNodesAndMakeScalarConstants) {
       {&ghost, "failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"},
       {&flag, "Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"},
       {&list, "Failed to transform torch_gm_rs::Argument VecInt([1]) to TensorIndex!"},
+      {&long_list,
+       "Failed to transform torch_gm_rs::Argument VecInt([3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, "
+       "3, 3, 3, ... (100000 items)]) to TensorIndex!"},
       {&none, "absent"},
       {nullptr, "absent"},
   };

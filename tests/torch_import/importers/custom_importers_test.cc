@@ -116,6 +116,17 @@ TEST_F(CustomImportersTest, ModelCompressionNodes) {
   const fx::Node other = call_node("velmora::gather_i32", {x});
   EXPECT_EQ(imported_text(&import_model_compression, other),
             "error: Not importable, " + base::debug_string(other));
+  // A node is quoted with the first 16 items of each list: an argument of 100,000 numbers adds
+  // a few dozen characters.
+  const auto fives = [](std::size_t count) {
+    return testing::arg_ints(std::vector<std::int64_t>(count, 5));
+  };
+  const fx::Node long_list = call_node("velmora::gather_i32", {x, fives(100'000)});
+  const fx::Node short_list = call_node("velmora::gather_i32", {x, fives(16)});
+  std::string expected = "error: Not importable, " + base::debug_string(short_list);
+  const std::string sixteen = "5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5";
+  expected.replace(expected.find(sixteen), sixteen.size(), sixteen + ", ... (100000 items)");
+  EXPECT_EQ(imported_text(&import_model_compression, long_list), expected);
 }
 
 TEST_F(CustomImportersTest, ModelRewriterNodes) {
