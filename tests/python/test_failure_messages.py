@@ -41,6 +41,11 @@ class EightOnTheHost(torch.nn.Module):
         return y
 
 
+class CdistAtTheEnd(torch.nn.Module):
+    def forward(self, a, b):
+        return torch.cdist(torch.relu(a), b)
+
+
 class DictOutput(torch.nn.Module):
     def forward(self, x):
         return {"a": torch.relu(x), "b": x + 1}
@@ -222,6 +227,11 @@ CASES = {
                       "8 nodes stay on the host side: erfinv (aten::erfinv), "
                       "erfinv_1 (aten::erfinv), erfinv_2 (aten::erfinv), "
                       "erfinv_3 (aten::erfinv), erfinv_4 (aten::erfinv) and 3 more")),
+    "torch.cdist at the end (accepted, but its None argument is refused)":
+        (lambda c, b, t: native_compiler.compile(CdistAtTheEnd(), [x(), x()], target_ir="dfg"),
+         RuntimeError, "Not importable, _cdist_forward\naten_err: incompatible argument type for "
+                       "i64, input is None\nmodel_compression_err: Not importable, Node { origin: "
+                       "Py("),
     "a dict output":
         (lambda c, b, t: compile_dfg(DictOutput()), RuntimeError,
          host_refusal("Unexpected number of clusters: 1 accelerated and 1 unaccelerated "
