@@ -14,6 +14,7 @@
 #include "ir_common/multi_shape/axis_ops.h"
 #include "ir_common/multi_shape/class_ops.h"
 #include "ir_common/multi_shape/convert.h"
+#include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/shapes/kind_ops.h"
 #include "ir_common/tensor/shape_queries.h"
 
@@ -222,8 +223,9 @@ base::Result<ValueType> TypeChecker::check_expr(const Expr& expr) {
 base::Result<TensorShape> TypeChecker::broadcast_shapes(TensorShape lhs, TensorShape rhs) {
   TaggedShape lhs_tagged = NPU_TRY(ir_common::to_tagged(lhs));
   TaggedShape rhs_tagged = NPU_TRY(ir_common::to_tagged(rhs));
-  if (ir_common::volume(rhs_tagged) == 1) return lhs;
-  if (ir_common::volume(lhs_tagged) == 1) return rhs;
+  // Counted with checked arithmetic: a product that wraps to 1 is no single element.
+  if (ir_common::try_part_volume(rhs_tagged) == 1u) return lhs;
+  if (ir_common::try_part_volume(lhs_tagged) == 1u) return rhs;
   return TensorShape(NPU_TRY(broadcast_tagged_shapes(lhs_tagged, rhs_tagged)));
 }
 

@@ -175,7 +175,8 @@ base::Status check_transpose_tail_slice(const BufferShape& shape, const kind::Ax
   }
   // The side's slices already kept this entry within the one tail axis, which is the whole tail
   // part: with offset 0 its size cannot exceed the part's volume, so no transpose reaches this.
-  if (size > ir_common::volume(shape.tail_shape)) {
+  const std::optional<std::uint64_t> tail_volume = ir_common::try_part_volume(shape.tail_shape);
+  if (tail_volume && size > *tail_volume) {
     return base::make_error(std::string(msg::kLowLevelTransposeTailSliceSize));
   }
   return {};

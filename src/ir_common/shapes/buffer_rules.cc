@@ -14,6 +14,7 @@
 #include "config/global_config.h"
 #include "ir_common/shapes/axis_split.h"
 #include "ir_common/shapes/four_parts.h"
+#include "ir_common/shapes/messages.h"
 #include "ir_common/shapes/strided_layout.h"
 #include "ir_common/types/signed_conversion.h"
 
@@ -55,9 +56,21 @@ std::array<AxesBase, 4> memory_layout(const BufferShape& shape) {
   return parts;
 }
 
-// Tail volume aligned up; the alignment must not be 0.
-std::uint64_t strictly_aligned_tail_volume(const BufferShape& shape) {
-  return base::align_up(part_volume(shape.tail_shape), shape.tail_shape_alignment);
+// Whether the tail volume is a whole number of alignments: an alignment of 0 rounds nothing, so
+// every tail is whole.
+bool tail_is_whole(const BufferShape& shape) {
+  const std::optional<std::uint64_t> rest =
+      base::try_rem(part_volume(shape.tail_shape), shape.tail_shape_alignment);
+  return !rest || *rest == 0;
+}
+
+// The in-slice and tail axes with the strides of the slice layout, the in-slice ones continuing
+// from `aligned_tail`.
+std::vector<TagSizeStride> slice_layout(const BufferShape& shape, std::uint64_t aligned_tail) {
+  std::vector<TagSizeStride> axes = row_major(shape.in_slice_shape, aligned_tail);
+  std::vector<TagSizeStride> tail = row_major(shape.tail_shape, 1);
+  axes.insert(axes.end(), tail.begin(), tail.end());
+  return axes;
 }
 
 const std::vector<TagSize>& entries(const TaggedShape& part) { return part.inner; }
@@ -288,15 +301,15 @@ BufferStridedShape to_buffer_strided(const BufferShape& shape) {
 }
 
 std::vector<TagSizeStride> slice_strided_axes(const BufferShape& shape) {
-  std::vector<TagSizeStride> axes = row_major(shape.in_slice_shape, strictly_aligned_tail_volume(shape));
-  std::vector<TagSizeStride> tail = row_major(shape.tail_shape, 1);
-  axes.insert(axes.end(), tail.begin(), tail.end());
-  return axes;
+  return slice_layout(shape, aligned_tail_volume(shape));
 }
 
 base::Result<std::pair<std::uint64_t, std::uint64_t>> slice_axis_size_stride(
     const BufferShape& shape, const AxisSelector& selector) {
-  std::vector<TagSizeStride> axes = slice_strided_axes(shape);
+  // The shape may be a record's: a tail whose rounding leaves 64 bits is reported.
+  const std::optional<std::uint64_t> aligned_tail = try_aligned_tail_volume(shape);
+  if (!aligned_tail) NPU_BAIL(shapes_messages::kAlignedTailOverflow, shape);
+  std::vector<TagSizeStride> axes = slice_layout(shape, *aligned_tail);
   std::optional<std::size_t> position = selector.resolve(std::span<const TagSizeStride>(axes));
   if (!position) NPU_BAIL("invalid axis");
   NPU_ASSERT_TEXT(*position < axes.size(), "selector names an axis, not the end of the list");
@@ -363,29 +376,38 @@ void flatten_tail_aligned(BufferShape& shape) {
   }
 }
 
-void realign_tail(BufferShape& shape, std::uint64_t alignment) {
-  NPU_ASSERT_NE(alignment, std::uint64_t{0});
+base::Status realign_tail(BufferShape& shape, std::uint64_t alignment) {
   // Each round only moves axes between the in-slice part and the tail, so the shape settles
-  // within a few rounds; the bound keeps a pathological shape from looping.
-  for (std::size_t round = 0; round <= ndim(shape) + 2; ++round) {
+  // within a few rounds; the bound keeps a pathological shape from looping. An alignment of 0,
+  // old or new, rounds nothing: every stride is a whole number of it.
+  const BufferShape original = shape;
+  for (std::size_t round = 0; round <= ndim(original) + 2; ++round) {
     const BufferShape before = shape;
-    std::vector<TagSizeStride> axes = slice_strided_axes(shape);
-    if (base::rem(part_volume(shape.tail_shape), shape.tail_shape_alignment) == 0) {
+    const std::optional<std::uint64_t> aligned_tail = try_aligned_tail_volume(shape);
+    if (!aligned_tail) {
+      shape = original;
+      NPU_BAIL(shapes_messages::kAlignedTailOverflow, before);
+    }
+    std::vector<TagSizeStride> axes = slice_layout(shape, *aligned_tail);
+    if (tail_is_whole(shape)) {
       shape.in_slice_shape.inner.clear();
       shape.tail_shape.inner.clear();
       for (const TagSizeStride& axis : axes) {
-        bool in_slice = base::rem(static_cast<std::uint64_t>(axis.stride), alignment) == 0;
+        const std::optional<std::uint64_t> rest =
+            base::try_rem(static_cast<std::uint64_t>(axis.stride), alignment);
+        const bool in_slice = !rest || *rest == 0;
         (in_slice ? shape.in_slice_shape : shape.tail_shape).inner.push_back({axis.tag, axis.size});
       }
     }
     shape.tail_shape_alignment = alignment;
-    if (shape == before) return;
+    if (shape == before) return {};
   }
+  return {};
 }
 
 void simplify(BufferShape& shape) {
   for (TaggedShape* part : four_parts(shape)) fuse_contiguous_axes(part->inner);
-  if (base::rem(part_volume(shape.tail_shape), shape.tail_shape_alignment) != 0) return;
+  if (!tail_is_whole(shape)) return;
   std::vector<TagSize>& in_slice = shape.in_slice_shape.inner;
   std::vector<TagSize>& tail = shape.tail_shape.inner;
   while (!in_slice.empty() && !tail.empty() && can_fuse(in_slice.back(), tail.front())) {
@@ -415,9 +437,14 @@ base::Status binarize_partitioning(BufferShape& shape) {
 }
 
 base::Result<bool> same_slice_axes(const BufferShape& a, const BufferShape& b) {
+  // The shapes may be records': a tail whose rounding leaves 64 bits is reported.
+  const std::optional<std::uint64_t> tail_a = try_aligned_tail_volume(a);
+  if (!tail_a) NPU_BAIL(shapes_messages::kAlignedTailOverflow, a);
+  const std::optional<std::uint64_t> tail_b = try_aligned_tail_volume(b);
+  if (!tail_b) NPU_BAIL(shapes_messages::kAlignedTailOverflow, b);
   BufferShape x = a;
   BufferShape y = b;
-  if (aligned_tail_volume(x) == aligned_tail_volume(y)) x.tail_shape = y.tail_shape;
+  if (*tail_a == *tail_b) x.tail_shape = y.tail_shape;
   std::array<SplitTarget, 2> shapes{&x, &y};
   NPU_TRY(align_splits(shapes));
   auto significant = [](const TaggedShape& part) {

@@ -86,10 +86,11 @@ AxesBase to_strided_part(const BufferShape& shape);
 std::vector<TagSizeStride> strided_axes(const BufferShape& shape);
 // The memory layout, cluster and partitioning sizes rounded up to powers of two; bases 0.
 BufferStridedShape to_buffer_strided(const BufferShape& shape);
-// The in-slice and tail axes with their strides (the alignment must not be 0).
+// The in-slice and tail axes with their strides, the in-slice ones continuing from the aligned
+// tail volume (the plain tail volume for alignment 0).
 std::vector<TagSizeStride> slice_strided_axes(const BufferShape& shape);
-// (size, stride) of the selected in-slice or tail axis; "invalid axis" when it names none.
-// The selector End stops the call.
+// (size, stride) of the selected in-slice or tail axis; "invalid axis" when it names none, and a
+// report when the aligned tail volume leaves 64 bits. The selector End stops the call.
 base::Result<std::pair<std::uint64_t, std::uint64_t>> slice_axis_size_stride(
     const BufferShape& shape, const AxisSelector& selector);
 
@@ -112,16 +113,19 @@ void flatten_tail(BufferShape& shape);
 void flatten_tail_aligned(BufferShape& shape);
 // Makes `alignment` the tail granule, keeping the element order: the axes whose slice stride is a
 // multiple of it form the in-slice part, the others the tail; repeated until nothing changes.
-void realign_tail(BufferShape& shape, std::uint64_t alignment);
+// An alignment of 0, the shape's or the new one, rounds nothing (every stride is a multiple of
+// it). A tail whose rounding leaves 64 bits is reported, the shape left as it was.
+base::Status realign_tail(BufferShape& shape, std::uint64_t alignment);
 // Fuses neighbouring axes that continue each other within each part, then the innermost
-// in-slice axes into the tail while they continue it (the tail volume being aligned).
+// in-slice axes into the tail while they continue it (the tail volume being aligned; any tail
+// is, for alignment 0).
 void simplify(BufferShape& shape);
 BufferShape simplified(BufferShape shape);
 // Every partitioning axis of size 2^k becomes k axes of size 2; "all the axes should have
 // power-of-two size" (shape unchanged) when a size is not a power of two of at least 2.
 base::Status binarize_partitioning(BufferShape& shape);
 // Whether two buffer shapes hold the same in-slice axes once their splits are aligned (axes of
-// size 0 and 1 aside, order ignored).
+// size 0 and 1 aside, order ignored); a report when an aligned tail volume leaves 64 bits.
 base::Result<bool> same_slice_axes(const BufferShape& a, const BufferShape& b);
 
 // ---- Split entries ----

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -115,7 +116,77 @@ base::Result<std::uint64_t> bytes_of_volume(std::uint64_t v, const ElementType& 
   return *bytes;
 }
 
+constexpr std::uint64_t kMaxStride = std::numeric_limits<std::int64_t>::max();
+
+// One axis further out in a layout: its stride is the product so far, which must stay below
+// 2^63; `running` then takes the axis's size (none once that leaves 64 bits, which only matters
+// if another axis follows).
+bool next_stride_fits(std::optional<std::uint64_t>& running, std::uint64_t size) {
+  if (!running || *running > kMaxStride) return false;
+  running = base::try_mul(*running, size);
+  return true;
+}
+
+// Whether the memory layout of a buffer shape (`to_buffer_strided`) has every stride below 2^63,
+// its aligned tail and its padded last size within 64 bits; `running` ends as the layout's
+// volume.
+bool buffer_strides_fit(const BufferShape& s, std::optional<std::uint64_t>& running) {
+  running = 1;
+  for (auto axis = s.tail_shape.inner.rbegin(); axis != s.tail_shape.inner.rend(); ++axis) {
+    if (!next_stride_fits(running, axis->size)) return false;
+  }
+  running = try_aligned_tail_volume(s);
+  if (!running) return false;
+  for (auto axis = s.in_slice_shape.inner.rbegin(); axis != s.in_slice_shape.inner.rend(); ++axis) {
+    if (!next_stride_fits(running, axis->size)) return false;
+  }
+  for (const TaggedShape* part : {&s.partitioning_shape, &s.cluster_shape}) {
+    for (auto axis = part->inner.rbegin(); axis != part->inner.rend(); ++axis) {
+      if (axis->size > (std::uint64_t{1} << 63)) return false;
+      if (!next_stride_fits(running, next_power_of_two(axis->size))) return false;
+    }
+  }
+  // The padded sizes align the last tail axis up.
+  return s.tail_shape.inner.empty() || s.tail_shape_alignment == 0 ||
+         base::try_add(s.tail_shape.inner.back().size, s.tail_shape_alignment - 1).has_value();
+}
+
 }  // namespace
+
+base::Status check_buffer_layout(const TensorShape& shape) {
+  std::optional<std::uint64_t> running;
+  bool fits = true;
+  if (const auto* s = shape.get_if<BufferShape>()) fits = buffer_strides_fit(*s, running);
+  if (const auto* s = shape.get_if<ProjectionShape>()) {
+    fits = buffer_strides_fit(to_buffer_shape(*s), running);
+  }
+  if (const auto* s = shape.get_if<SplitShape>()) {
+    // The split axes continue row-major from the inner shape's volume.
+    fits = buffer_strides_fit(s->inner, running);
+    for (auto axis = s->split.inner.rbegin(); fits && axis != s->split.inner.rend(); ++axis) {
+      fits = next_stride_fits(running, axis->size);
+    }
+  }
+  if (!fits) NPU_BAIL("the layout of {} has a stride or size beyond 64 bits", shape);
+  return {};
+}
+
+base::Result<std::uint64_t> checked_buffer_size_in_bytes(const TensorShape& shape,
+                                                         const ElementType& element_type) {
+  const std::uint64_t v = NPU_TRY(checked_volume(shape));
+  switch (element_type.kind()) {
+    case ElementKind::RawInt4:
+    case ElementKind::Int4: return v / 2 + v % 2;
+    case ElementKind::RawInt5: return v;
+    case ElementKind::RawInt9: {
+      // Two bytes an element, as the calculation holds it.
+      const std::optional<std::uint64_t> bytes = base::try_mul(v, std::uint64_t{2});
+      if (!bytes) NPU_BAIL("the byte size of {} in raw_i9 does not fit in 64 bits", shape);
+      return *bytes;
+    }
+    default: return bytes_of_volume(v, element_type, shape);
+  }
+}
 
 base::Result<std::uint64_t> checked_volume(const TensorShape& shape) {
   if (const auto* s = shape.get_if<LabeledShape>()) {

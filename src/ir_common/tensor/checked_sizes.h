@@ -23,6 +23,15 @@ base::Result<std::uint64_t> checked_volume(const TensorShape& shape);
 // unrounded, for a projection shape as for a buffer shape; a count beyond 64 bits and an empty
 // UnSlide window are refused.
 base::Result<std::optional<std::uint64_t>> checked_in_slice_volume(const TensorShape& shape);
+// Whether the layouts of a buffer, projection or split shape can be formed within 64 bits: every
+// stride of the memory layout (and so of the strided part, whose sizes are not rounded) below
+// 2^63, the aligned tail and the padded last size within 64 bits. The layout queries wrap and
+// stop where these fail; other kinds pass.
+base::Status check_buffer_layout(const TensorShape& shape);
+// The bytes `TensorLike::alloc_buffer` allocates for the shape and element type, over
+// checked_volume.
+base::Result<std::uint64_t> checked_buffer_size_in_bytes(const TensorShape& shape,
+                                                         const ElementType& element_type);
 // `size_in_bytes` and `memory_size_in_bytes` over checked_volume; an element type without a
 // byte size is refused with the element size's own message.
 base::Result<std::uint64_t> checked_size_in_bytes(const TensorShape& shape,

@@ -3,12 +3,14 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
 #include "base/check.h"
 #include "base/checked.h"
 #include "base/debug.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "ir_common/types/tensor_value_types.h"
 
@@ -106,8 +108,11 @@ base::Status set_array(TensorLike& tensor, const NdView<T>& array) {
   ShapeWithStride layout = NPU_TRY(layout_of(shape, offset));
   broadcast_strides(array.shape(), array.strides(), layout.shape);  // stops before any change
 
-  const std::uint64_t bytes = base::mul(volume(shape), std::uint64_t{sizeof(T)});
-  written.buffer = Buffer::allocate(base::narrow<std::size_t>(bytes));
+  // The shape keeps a record's alignment and kind: its volume is counted with checked arithmetic.
+  const std::optional<std::uint64_t> bytes =
+      base::try_mul(NPU_TRY(checked_volume(shape)), std::uint64_t{sizeof(T)});
+  if (!bytes) NPU_BAIL("the bytes of {} values of {} do not fit in 64 bits", shape, TensorValueType<T>::name);
+  written.buffer = Buffer::allocate(base::narrow<std::size_t>(*bytes));
   NdViewMut<T> target = NPU_TRY(written.buffer.range_view_mut<T>(std::move(layout), base::narrow<std::size_t>(offset)));
   assign(target, array);
   if (packed) written = std::move(written).into_int4();

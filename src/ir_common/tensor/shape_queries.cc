@@ -15,6 +15,7 @@
 #include "ir_common/multi_shape/class_ops.h"
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/shapes/buffer_rules.h"
+#include "ir_common/tensor/checked_sizes.h"
 
 namespace npu::ir_common {
 namespace {
@@ -380,7 +381,7 @@ std::vector<std::uint64_t> padded_sizes(const TensorShape& shape) {
           [](const Kind<ProjectionShape>& k) { return four_part_sizes(parts_of(k.inner)); },
           [](const Kind<BufferShape>& k) {
             std::vector<std::uint64_t> out = buffer_shape_sizes(k.inner);
-            if (!out.empty()) out.back() = base::align_up(out.back(), k.inner.tail_shape_alignment);
+            if (!out.empty()) out.back() = aligned_or_plain(out.back(), k.inner.tail_shape_alignment);
             return out;
           },
           [](const Kind<TaggedShape>& k) {
@@ -465,7 +466,7 @@ std::optional<std::uint64_t> in_slice_volume(const TensorShape& shape) {
   }
   if (const auto* s = shape.get_if<ProjectionShape>()) {
     return wrapping_mul(strided_part_volume(s->in_slice_shape),
-                        base::align_up(strided_part_volume(s->tail_shape), s->tail_shape_alignment));
+                        aligned_or_plain(strided_part_volume(s->tail_shape), s->tail_shape_alignment));
   }
   return std::nullopt;
 }
@@ -496,6 +497,7 @@ std::uint64_t memory_size_in_bytes(const TensorShape& shape, const ElementType& 
 }
 
 base::Result<std::vector<std::uint64_t>> strides(const TensorShape& shape) {
+  NPU_TRY(check_buffer_layout(shape));
   if (const auto* s = shape.get_if<ProjectionShape>()) {
     return non_negative_strides(to_strided(to_projection(to_buffer_shape(*s))).axes);
   }
@@ -510,6 +512,8 @@ base::Result<std::optional<std::uint64_t>> stride(const TensorShape& shape, std:
 }
 
 base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
+  // The shape may be a record's: a layout beyond 64 bits is reported, not wrapped or stopped on.
+  NPU_TRY(check_buffer_layout(shape));
   if (const auto* s = shape.get_if<ProjectionShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<BufferShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<SplitShape>()) return to_sizes_strides(*s);
@@ -520,6 +524,7 @@ base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
 }
 
 base::Result<AxesBase> to_axes_base(const TensorShape& shape) {
+  NPU_TRY(check_buffer_layout(shape));
   if (const auto* s = shape.get_if<LabeledShape>()) return to_strided_part(*s);
   if (const auto* s = shape.get_if<UnlabeledShape>()) {
     std::vector<std::int64_t> signed_strides;

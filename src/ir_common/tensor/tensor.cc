@@ -230,22 +230,8 @@ TensorLike TensorLike::into_double_int4() && {
 }
 
 void TensorLike::alloc_buffer() {
-  std::uint64_t n = volume(shape);
-  std::uint64_t bytes = 0;
-  switch (element_type.kind()) {
-    case ElementKind::RawInt4:
-    case ElementKind::Int4:
-      bytes = n / 2 + n % 2;
-      break;
-    case ElementKind::RawInt5:
-      bytes = n;
-      break;
-    case ElementKind::RawInt9:
-      bytes = base::mul(n, std::uint64_t{2});
-      break;
-    default:
-      bytes = base::mul(n, static_cast<std::uint64_t>(element_type.size_in_bytes()));
-  }
+  // Counted with checked arithmetic: a wrapped count would allocate too few bytes.
+  const std::uint64_t bytes = checked_buffer_size_in_bytes(shape, element_type).value();
   buffer = Buffer::allocate(base::narrow<std::size_t>(bytes));
 }
 

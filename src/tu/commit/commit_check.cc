@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -202,10 +203,13 @@ base::Status CommitUnit::check() const {
   const std::uint64_t channels = num_channels();
   const ir_common::ElementType out_type = output_element_type();
 
-  // 1. Whole fetch-network widths of data.
-  const std::uint64_t codegen_bits = input_element_type.codegen_size_in_bits();
-  const auto data_width =
-      base::try_mul(std::uint64_t{config.fetch_network_width} * 8 / codegen_bits, channels);
+  // 1. Whole fetch-network widths of data. The divisor is the width of a record's element type:
+  // every kind has one, and a zero would be this check's report, not a division by zero.
+  const std::optional<std::uint64_t> width_elements = base::try_div(
+      std::uint64_t{config.fetch_network_width} * 8,
+      static_cast<std::uint64_t>(input_element_type.codegen_size_in_bits()));
+  if (!width_elements) NPU_BAIL(msg::kNoBitWidth, input_element_type.to_string());
+  const auto data_width = base::try_mul(*width_elements, channels);
   // A slice volume beyond 64 bits is no whole number of widths: a wrapped one could be.
   const base::Result<std::uint64_t> slice_volume = ir_common::try_in_slice_volume(input_shape);
   if (!data_width || *data_width == 0 || !slice_volume || *slice_volume % *data_width != 0) {

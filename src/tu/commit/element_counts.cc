@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+
 #include "base/check.h"
 #include "base/checked.h"
 #include "tu/commit/messages.h"
@@ -27,7 +29,10 @@ base::Result<std::uint64_t> elements_in_bytes(const ir_common::ElementType& type
     if (!count) NPU_BAIL(commit_message::kCountOverflow, bytes, bits);
     return *count;
   }
-  return bytes / (bits / 8);
+  // bits / 8 is never 0 for a kind with a bit width; the checked division keeps it a report.
+  const std::optional<std::uint64_t> count = base::try_div(bytes, bits / 8);
+  if (!count) NPU_BAIL(commit_message::kNoBitWidth, type.to_string());
+  return *count;
 }
 
 base::Result<std::uint64_t> bytes_of_elements(const ir_common::ElementType& type,

@@ -145,6 +145,10 @@ base::Result<ir_common::ProjectionShape> FeedBuffer::output_projection() const {
 
   ir_common::BufferShape widened = input_shape;
   widened.tail_shape.inner.back().size = length;
+  // The layout aligns the widened tail up: a rounding beyond 64 bits is reported, not stopped on.
+  if (!ir_common::try_aligned_tail_volume(widened)) {
+    NPU_BAIL(fmt::runtime(msg::kWidenedTailOverflow), base::dbg(widened));
+  }
   ir_common::ProjectionShape out = ir_common::to_projection(widened);
   ir_common::AxesBase &tail = out.tail_shape;
   ir_common::AxesBase &in_slice = out.in_slice_shape;

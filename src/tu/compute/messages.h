@@ -25,6 +25,9 @@ inline constexpr std::string_view kZeroSramAccessWidth = "sram_access_width is 0
 // The input shape (debug form) whose aligned tail volume is beyond 64 bits.
 inline constexpr std::string_view kTailVolumeOverflow =
     "feed buffer input shape {} has an aligned tail volume beyond 64 bits";
+// The input shape widened to the feed length (debug form).
+inline constexpr std::string_view kWidenedTailOverflow =
+    "feed buffer shape {} widened to the feed length has an aligned tail volume beyond 64 bits";
 inline constexpr std::string_view kTailBytesOverflow =
     "a feed buffer tail of {} elements of {} has no byte size within 64 bits";
 inline constexpr std::string_view kTailNotWords =

@@ -8,6 +8,7 @@
 #include "base/check.h"
 #include "base/checked.h"
 #include "ir_common/shapes/kinds.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/region.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "tu/fetch/messages.h"
@@ -121,6 +122,8 @@ base::Status pad(ir_common::TensorLike &tensor, const std::vector<AxisPadding> &
   padded.name = tensor.name;
   padded.source = tensor.source;
   padded.buffer_type = tensor.buffer_type;
+  // The tensor may be a record's: a size beyond 64 bits is reported before allocating.
+  NPU_TRY(ir_common::checked_buffer_size_in_bytes(grown, tensor.element_type));
   padded.alloc_buffer();
 
   ir_common::StridedShape source_view = NPU_TRY(whole_view(shape));

@@ -75,9 +75,7 @@ base::Result<ir_common::BufferShape> FetchSequencer::output_shape() const {
   if (ir_common::part_volume(shape.tail_shape) != *aligned_tail) {
     ir_common::flatten_tail_aligned(shape);
   }
-  // A tail alignment of 0 rounds nothing, as 1 does; the realignment divides by it.
-  if (shape.tail_shape_alignment == 0) shape.tail_shape_alignment = 1;
-  ir_common::realign_tail(shape, word);
+  NPU_TRY(ir_common::realign_tail(shape, word));
   return shape;
 }
 

@@ -207,6 +207,9 @@ TEST(VectorOpsTypeCheck, TagMatchedBroadcast) {
       {shapes_text(ls_shape({{"W", 1}}), c4), text(c4)},
       {shapes_text(ls_shape({{"W", 1}}), ls_shape({{"N", 1}})), text(ls_shape({{"W", 1}}))},
       {shapes_text(ls_shape({{"C", 0}}), ls_shape({{"H", 2}})), "one shape should include all axes in other shape"},
+      // 3 x 12297829382473034411 wraps to 1 in 64 bits: counted, it is no single element.
+      {shapes_text(ls_shape({{"C", 3}, {"W", 12297829382473034411u}}), ls_shape({{"H", 2}})),
+       "one shape should include all axes in other shape"},
   };
   for (const auto& [got, want] : cases) EXPECT_EQ(got, want);
 }

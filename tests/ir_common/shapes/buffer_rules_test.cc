@@ -94,8 +94,16 @@ TEST(SliceAxes, StridesAndSelection) {
             "invalid axis");
   EXPECT_NE(panic_text_of([&] { (void)slice_axis_size_stride(b, AxisSelector::end()); }),
             "no panic");
+  // Alignment 0 rounds nothing: the in-slice strides continue from the plain tail volume.
   b.tail_shape_alignment = 0;
-  EXPECT_NE(panic_text_of([&] { slice_strided_axes(b); }), "no panic");
+  EXPECT_EQ(slice_strided_axes(b),
+            (std::vector{E(L("H"), 2, 20), E(L("C"), 4, 5), E(L("W"), 5, 1)}));
+  EXPECT_EQ(slice_axis_size_stride(b, AxisSelector::tag(L("C"))).value(), (P{4, 5}));
+  // A record's tail of 2^64 - 1 elements cannot be rounded up to 8: reported, not stopped on.
+  const BufferShape huge = buffer({}, {}, {{L("C"), 4}}, {{L("W"), ~std::uint64_t{0}}}, 8);
+  EXPECT_EQ(slice_axis_size_stride(huge, AxisSelector::tag(L("C"))).error().message(),
+            "the aligned tail volume of [] | [] | [C=4] | [W=18446744073709551615](8) does not "
+            "fit in 64 bits");
   EXPECT_EQ(slice_major_axis_index(buffer({{L("N"), 2}}, {}, {{L("H"), 1}}, {{L("W"), 1}}, 0)), 3u);
   EXPECT_EQ(slice_major_axis_index(buffer({{L("N"), 2}}, {}, {{L("H"), 1}}, {{L("W"), 3}}, 0)), 2u);
 }
@@ -165,14 +173,46 @@ TEST(TailRewrites, ScaleFlattenAndRealign) {
   EXPECT_EQ(aligned.tail_shape, T({{L("W"), 4}}));
 
   BufferShape r = buffer({}, {}, {{L("C"), 4}}, {{L("W"), 8}}, 8);
-  realign_tail(r, 32);
+  ASSERT_TRUE(realign_tail(r, 32).has_value());
   EXPECT_EQ(r, buffer({}, {}, {}, {{L("C"), 4}, {L("W"), 8}}, 32));
-  realign_tail(r, 32);
+  ASSERT_TRUE(realign_tail(r, 32).has_value());
   EXPECT_EQ(r, buffer({}, {}, {}, {{L("C"), 4}, {L("W"), 8}}, 32));
   BufferShape hcw = buffer({}, {}, {{L("H"), 2}, {L("C"), 4}}, {{L("W"), 8}}, 8);
-  realign_tail(hcw, 16);
+  ASSERT_TRUE(realign_tail(hcw, 16).has_value());
   EXPECT_EQ(hcw, buffer({}, {}, {{L("H"), 2}}, {{L("C"), 4}, {L("W"), 8}}, 16));
-  EXPECT_NE(panic_text_of([&] { realign_tail(hcw, 0); }), "no panic");
+}
+
+// An alignment of 0 rounds nothing, as the volumes read it: the realignment and the
+// simplification treat it as 1 wherever they divide by it, and a tail whose rounding leaves 64
+// bits is a report that leaves the shape as it was.
+TEST(TailRewrites, AlignmentZeroRoundsNothingAndOverflowIsReported) {
+  for (std::uint64_t target : {std::uint64_t{32}, std::uint64_t{1}}) {
+    BufferShape unrounded = buffer({}, {}, {{L("C"), 4}}, {{L("W"), 8}}, 0);
+    BufferShape by_one = buffer({}, {}, {{L("C"), 4}}, {{L("W"), 8}}, 1);
+    ASSERT_TRUE(realign_tail(unrounded, target).has_value());
+    ASSERT_TRUE(realign_tail(by_one, target).has_value());
+    EXPECT_EQ(unrounded, by_one) << target;
+  }
+  BufferShape to_zero = buffer({}, {}, {{L("H"), 2}}, {{L("C"), 4}, {L("W"), 8}}, 16);
+  ASSERT_TRUE(realign_tail(to_zero, 0).has_value());
+  EXPECT_EQ(to_zero, buffer({}, {}, {{L("H"), 2}, {L("C"), 4}, {L("W"), 8}}, {}, 0));
+
+  BufferShape huge = buffer({}, {}, {{L("C"), 4}}, {{L("W"), ~std::uint64_t{0}}}, 8);
+  const BufferShape before = huge;
+  EXPECT_EQ(realign_tail(huge, 32).error().message(),
+            "the aligned tail volume of [] | [] | [C=4] | [W=18446744073709551615](8) does not "
+            "fit in 64 bits");
+  EXPECT_EQ(huge, before);
+
+  BufferShape across = buffer({}, {}, {{L("H"), 2}, {LS("W", 8), 2}}, {{LS("W", 1), 8}}, 0);
+  EXPECT_EQ(simplified(across), buffer({}, {}, {{L("H"), 2}}, {{LS("W", 1), 16}}, 0));
+
+  BufferShape plain = buffer({}, {}, {{L("C"), 4}}, {{L("W"), 4}}, 4);
+  EXPECT_EQ(same_slice_axes(huge, plain).error().message(),
+            "the aligned tail volume of [] | [] | [C=4] | [W=18446744073709551615](8) does not "
+            "fit in 64 bits");
+  EXPECT_EQ(same_slice_axes(plain, huge).error().message(),
+            same_slice_axes(huge, plain).error().message());
 }
 
 TEST(Simplify, FusesContinuingAxesWithinAndAcrossParts) {

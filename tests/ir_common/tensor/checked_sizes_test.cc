@@ -125,6 +125,31 @@ TEST(CheckedSizes, AnUnSlideWindowSpanningNothingIsRefusedNeverStops) {
   EXPECT_NE(to_string(printed).find(placeholder), std::string::npos) << to_string(printed);
 }
 
+TEST(CheckedSizes, BufferBytesCountAsAllocationDoes) {
+  struct Row {
+    std::string_view shape;
+    std::string_view element_type;
+    std::string expected;
+  };
+  const std::string big = R"({"UnlabeledShape":{"inner":{"sizes":[4294967296,4294967296]}}})";
+  const Row rows[] = {
+      {R"({"UnlabeledShape":{"inner":{"sizes":[5]}}})", "RawInt4", "3"},
+      {R"({"UnlabeledShape":{"inner":{"sizes":[5]}}})", "RawInt5", "5"},
+      {R"({"UnlabeledShape":{"inner":{"sizes":[5]}}})", "RawInt9", "10"},
+      {R"({"UnlabeledShape":{"inner":{"sizes":[5]}}})", "Float16", "10"},
+      {R"({"UnlabeledShape":{"inner":{"sizes":[9223372036854775808]}}})", "RawInt9",
+       "the byte size of [9223372036854775808] in raw_i9 does not fit in 64 bits"},
+      {big, "RawUint8", "the volume of [4294967296, 4294967296] does not fit in 64 bits"},
+      {kUnalignableTail, "Float32",
+       "the volume of [] | [] | [] | [None=18446744073709551615](4) does not fit in 64 bits"},
+  };
+  for (const Row& row : rows) {
+    const TensorLike t = read_tensor(row.shape, row.element_type);
+    EXPECT_EQ(answer(checked_buffer_size_in_bytes(t.shape, t.element_type)), row.expected)
+        << row.shape << " " << row.element_type;
+  }
+}
+
 TEST(CheckedSizes, InSliceVolumesAreCountedOrRefused) {
   // In-slice [8], tail [30] aligned to 32, as a buffer shape and as its projection.
   const auto buffer = [](std::uint64_t in_slice, std::uint64_t tail, std::uint64_t alignment) {

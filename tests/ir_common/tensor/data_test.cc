@@ -302,6 +302,26 @@ TEST(SetArray, FailuresLeaveTheTensorUnchanged) {
   TensorLike per_axis = make_tensor(quantized(ElementKind::Uint8, 2, {0}), UnlabeledShape{{2}});
   EXPECT_TRUE(set_array<std::uint8_t>(per_axis, NdArray<std::uint8_t>({2}).view()).has_value());
 
+  // A record's buffer shape keeps its tail alignment: a layout or a byte count beyond 64 bits is
+  // reported, not stopped on.
+  BufferShape aligned;
+  aligned.tail_shape.inner = {{AxisTag::none(), 2}};
+  for (std::uint64_t alignment : {~std::uint64_t{0}, (std::uint64_t{1} << 62) + 1}) {
+    aligned.tail_shape_alignment = alignment;
+    TensorLike record = make_tensor(ElementType(ElementKind::Float32), aligned, Buffer::allocate(8));
+    before = record;
+    const base::Status written = set_array<float>(record, NdArray<float>({2}).view());
+    ASSERT_FALSE(written.has_value()) << alignment;
+    EXPECT_NE(written.error().message().find("64 bits"), std::string::npos)
+        << written.error().message();
+    unchanged(before, record);
+  }
+  // Its view lays the tail out with the alignment: reported where that leaves 64 bits.
+  aligned.tail_shape_alignment = ~std::uint64_t{0};
+  const TensorLike unalignable =
+      make_tensor(ElementType(ElementKind::Float32), aligned, Buffer::allocate(8));
+  EXPECT_NE(view<float>(unalignable).error().message().find("beyond 64 bits"), std::string::npos);
+
 }
 
 TEST(SetArray, PackedTensorsKeepTheirTypeAndPackTwoValuesAByte) {

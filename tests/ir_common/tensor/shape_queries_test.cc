@@ -106,6 +106,44 @@ TEST(ShapeQueries, BufferShapeSizesAndSliceVolume) {
             "slice_major_axis_index is not supported for this shape: [1x3x224x224] NxCxHxW");
 }
 
+// An alignment of 0 rounds nothing wherever a query divides by it; a record's layout beyond 64
+// bits is reported by the queries that return reports.
+TEST(ShapeQueries, AlignmentZeroAndLayoutsBeyond64Bits) {
+  const BufferShape unaligned = buffer({}, {}, {ax("H", 8)}, {ax("W", 30)}, 0);
+  EXPECT_EQ(padded_sizes(unaligned), (std::vector<std::uint64_t>{8, 30}));
+  const ProjectionShape unaligned_projection{
+      {}, {}, {{sax("H", 8, 30)}, 0}, {{sax("W", 30, 1)}, 0}, 0};
+  EXPECT_EQ(in_slice_volume(TensorShape(unaligned_projection)), 240u);
+
+  const std::uint64_t top = std::uint64_t{1} << 62;
+  struct Case {
+    TensorShape shape;
+    bool fits;
+  };
+  const Case cases[] = {
+      {buffer({}, {}, {ax("C", 4)}, {ax("W", ~std::uint64_t{0})}, 8), false},
+      {TensorShape(ProjectionShape{{}, {}, {}, {{sax("W", 3, 1)}, 0}, ~std::uint64_t{0}}), false},
+      // Strides of 2^62 fit; one of 2^63 does not, whatever the volume.
+      {buffer({}, {}, {ax("H", 3), ax("C", top)}, {ax("W", 1)}, 1), true},
+      {buffer({}, {}, {ax("H", 3), ax("C", top)}, {ax("W", 2)}, 1), false},
+      // An empty outer axis leaves the volume 0, not the strides inside it.
+      {buffer({}, {}, {ax("H", 0), ax("C", top), ax("D", 4)}, {ax("W", 1)}, 1), false},
+      {SplitShape{TaggedShape{{ax("S", 2)}}, buffer({}, {}, {ax("C", top)}, {}, 1)}, true},
+      {SplitShape{TaggedShape{{ax("S", 2)}}, buffer({}, {}, {ax("C", 2 * top)}, {}, 1)}, false},
+  };
+  for (const Case& c : cases) {
+    const std::string refusal =
+        "the layout of " + to_string(c.shape) + " has a stride or size beyond 64 bits";
+    const auto text = [](const auto& result) {
+      return result.has_value() ? std::string("fits") : result.error().message();
+    };
+    const std::string expected = c.fits ? "fits" : refusal;
+    EXPECT_EQ(text(to_sizes_strides(c.shape)), expected);
+    EXPECT_EQ(text(to_axes_base(c.shape)), expected);
+    if (c.shape.get_if<SplitShape>() == nullptr) EXPECT_EQ(text(strides(c.shape)), expected);
+  }
+}
+
 TEST(ShapeQueries, ByteSizes) {
   TensorShape five = UnlabeledShape{{5}};
   EXPECT_EQ(size_in_bytes(five, ElementType(ElementKind::RawInt4)), 3u);

@@ -243,6 +243,11 @@ TEST(TensorAlloc, BytesByElementType) {
     EXPECT_EQ(t.buffer.size(), c.bytes) << static_cast<int>(c.kind);
     for (std::byte b : t.buffer.as_bytes()) EXPECT_EQ(b, std::byte{0});
   }
+  // A volume that wraps to 0 would allocate nothing for 2^64 elements: the count is checked.
+  TensorLike wrapped = tensor(ElementType(ElementKind::RawUint8),
+                              UnlabeledShape{{std::uint64_t{1} << 32, std::uint64_t{1} << 32}});
+  EXPECT_NE(panic_text_of([&] { wrapped.alloc_buffer(); }).find("does not fit in 64 bits"),
+            std::string::npos);
 }
 
 TEST(TensorText, IoPositionsThousandsAndLabels) {

@@ -43,6 +43,13 @@ TEST(ElementType, SizeQueries) {
   EXPECT_EQ(ElementType(K::Float32).length_from_bytes(8), 2u);
 }
 
+// Divisors taken from a record's element type: every kind has a width of at least 4 bits.
+TEST(ElementType, EveryKindHasACodegenWidth) {
+  for (std::size_t k = 0; k < kNumElementKinds; ++k) {
+    EXPECT_GE(ElementType(static_cast<K>(k)).codegen_size_in_bits(), 4u) << kElementKindNames[k];
+  }
+}
+
 TEST(ElementType, SizeQueriesStopWhereNoByteSizeExists) {
   EXPECT_EQ(panic_text_of([] { (void)ElementType(K::Int4).size_in_bytes(); }),
             "size_in_bytes of i4 should not be used");

@@ -180,6 +180,17 @@ TEST(FeedBufferRefusals, ReportErrorsAndStillPrint) {
       {"frames beyond 64 bits",
        [](FeedBuffer &f) { f.sliding.frame_sizes = {1ull << 32, 1ull << 32}; },
        Derivation::Length, "sliding frame sizes [4294967296, 4294967296] multiply beyond 64 bits"},
+      // A window of (2^64 - 1) / 3 widens the tail [3, 1] to 2^64 - 1 elements, which its
+      // alignment of 16 cannot round up within 64 bits.
+      {"widened tail beyond 64 bits",
+       [](FeedBuffer &f) {
+         f.input_shape = sliced_shape({ax("H", 4)}, {ax("A", 3), ax("T", 1)}, 16);
+         f.operations = {slice_at(0)};
+         f.sliding = {6148914691236517205u, {}, 1};
+       },
+       Derivation::Output,
+       "feed buffer shape [] | [P=2] | [H=4] | [A=3, T=6148914691236517205](16) widened to the "
+       "feed length has an aligned tail volume beyond 64 bits"},
       {"tail of no whole words", [](FeedBuffer &) {}, Derivation::Fetches,
        "feed buffer tail of 30 bytes is not a multiple of sram_access_width 32"},
       {"no channel",

@@ -103,6 +103,9 @@ TEST(PadToAlignment, RefusalsLeaveTheTensorUnchanged) {
   ir_common::StridedShape strided{{{ir_common::AxisTag::none(), 10, 1}}, 0};
   ir_common::BufferStridedShape buffer_strided;
   buffer_strided.tail_shape.axes = {{ir_common::AxisTag::none(), 10, 1}};
+  ir_common::BufferShape huge_alignment;
+  huge_alignment.tail_shape.inner = {{ir_common::AxisTag::none(), 3}};
+  huge_alignment.tail_shape_alignment = ~std::uint64_t{0};
   struct Case {
     TensorShape shape;
     std::uint8_t axis;
@@ -117,6 +120,15 @@ TEST(PadToAlignment, RefusalsLeaveTheTensorUnchanged) {
       {unlabeled({5}), 0, 0, "padding alignment must be at least 1"},
       {unlabeled({5}), 1, 8, "padding names axis 1 of a shape of 1 axes"},
       {TensorShape(), 0, 8, "cannot pad a shape without a strided form: WrappedScalarShape"},
+      // A record's shapes whose layout or grown volume leaves 64 bits: reported, never stopped
+      // on or allocated with a wrapped size.
+      {TensorShape(huge_alignment), 0, 8,
+       "the layout of " + ir_common::to_string(TensorShape(huge_alignment)) +
+           " has a stride or size beyond 64 bits"},
+      {unlabeled({std::uint64_t{1} << 32, (std::uint64_t{1} << 32) - 3}), 1, 8,
+       "the volume of " +
+           ir_common::to_string(unlabeled({std::uint64_t{1} << 32, std::uint64_t{1} << 32})) +
+           " does not fit in 64 bits"},
   };
   for (const Case &c : cases) {
     TensorLike tensor = TensorLike::from_shape(c.shape, ElementType(ElementKind::RawUint8));
