@@ -140,7 +140,9 @@ TEST(ShapeQueries, AlignmentZeroAndLayoutsBeyond64Bits) {
     const std::string expected = c.fits ? "fits" : refusal;
     EXPECT_EQ(text(to_sizes_strides(c.shape)), expected);
     EXPECT_EQ(text(to_axes_base(c.shape)), expected);
-    if (c.shape.get_if<SplitShape>() == nullptr) EXPECT_EQ(text(strides(c.shape)), expected);
+    if (c.shape.get_if<SplitShape>() == nullptr) {
+      EXPECT_EQ(text(strides(c.shape)), expected);
+    }
   }
 }
 
