@@ -36,7 +36,7 @@ from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
-from .caller_state import CallerStateGuard
+from .caller_state import CallerStateGuard, _memory
 from .model_state import as_attributes, held_tensors, replaced
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
                      unaccepted_nodes)
@@ -125,7 +125,31 @@ def _functionalized_trace(model, forward, inputs, guard):
         if _UNWRAPPED_WRITE not in str(error):
             raise
         raise RuntimeError(_WRITE_OUTSIDE_MODEL.format(_where(error))) from None
+    names = [f"input {i}" for i in range(len(inputs))] + [name for name, _ in held]
+    _refuse_written_shared_memory(gm, names, list(inputs) + [tensor for _, tensor in held])
     return as_attributes(gm, held, len(inputs))
+
+
+def _refuse_written_shared_memory(gm, names, tensors):
+    """Refuses a trace that writes one of ``tensors`` (its placeholder copied into at the end)
+    while another of them shares its memory: the functionalized trace takes the two as separate
+    tensors, so the other would not see the write (a buffer and a view of it kept as an
+    attribute)."""
+    placeholders = [node for node in gm.graph.nodes if node.op == "placeholder"]
+    for i, node in enumerate(placeholders):
+        if not any(user.target is torch.ops.aten.copy_.default and user.args[0] is node
+                   for user in node.users):
+            continue
+        memory = _memory(tensors[i])
+        for j, other in enumerate(tensors):
+            if memory is not None and j != i and _memory(other) == memory:
+                raise RuntimeError(_WRITE_INTO_SHARED.format(written=names[i], other=names[j]))
+
+
+_WRITE_INTO_SHARED = (
+    "the model writes in place into {written}, whose memory {other} shares: the functionalized "
+    "trace takes them as separate tensors, so the write would not reach {other}; keep one of "
+    "them as the model's tensor and take the other from it inside forward")
 
 
 # PyTorch's own text when a functionalized trace writes a tensor that is not one of its inputs.

@@ -82,7 +82,9 @@ class CallerStateGuard(TorchDispatchMode):
             self._saved[pointer] = (storage, storage.clone())
 
     def _restore(self):
-        for storage, copy in self._saved.values():
+        # Latest first: a storage that moved when it grew (resize_) was saved again under its
+        # new pointer, and its first copy, the caller's values, must be the one left.
+        for storage, copy in reversed(self._saved.values()):
             if storage.size() != copy.size():
                 storage.resize_(copy.size())
             storage.copy_(copy)

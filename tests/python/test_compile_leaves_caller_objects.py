@@ -90,6 +90,29 @@ class ParameterDataWriter(torch.nn.Module):
         return x * self.weight
 
 
+class InputGrower(torch.nn.Module):
+    """Writes its input, grows it (its storage moves) and writes it again."""
+
+    def forward(self, x):
+        x.add_(1)
+        x.resize_(1000)
+        x[:4].mul_(10)
+        return x[:4] * 2
+
+
+class BufferRowWriter(torch.nn.Module):
+    """Keeps a row of its buffer as a tensor attribute and writes through it."""
+
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("table", torch.ones(3, 4))
+        self.row = self.table[0]
+
+    def forward(self, x):
+        self.row.mul_(0.9).add_(x.mean(0))
+        return x * self.table[0]
+
+
 def small_dfg():
     return native_compiler.compile(InputWriter(), [torch.randn(2, 4)], target_ir="dfg")
 
@@ -125,6 +148,13 @@ CASES = {
                           {"target_ir": "dfg"}, None),
     "parameter_written_through_data": (lambda: (ParameterDataWriter(), [torch.randn(3, 4)]),
                                        {"target_ir": "dfg"}, None),
+    "input_grown_by_resize": (lambda: (InputGrower(), [torch.arange(4.0)]), {"target_ir": "fx"},
+                              None),
+    # The functionalized trace would take the row and its buffer as two tensors and lose the
+    # write for the buffer's readers.
+    "buffer_row_written": (lambda: (BufferRowWriter(), [torch.randn(2, 4)]), {"target_ir": "dfg"},
+                           (RuntimeError, "the model writes in place into row, whose memory "
+                                          "table shares")),
     "reused_capsule": (lambda: (small_dfg().encapsulate(), [torch.randn(2, 4)]),
                        {"target_ir": "dfg"}, (TypeError, NOT_CALLABLE + "PyCapsule")),
     "compiled_graph": (lambda: (small_dfg(), [torch.randn(2, 4)]), {"target_ir": "edf"},
