@@ -44,7 +44,14 @@ def _disagreement(sample, outcome, listed_unaccepted):
     pinned = _pinned(sample.key)
     if outcome.kind == samples.UNACCEPTED:
         outside = sorted(set(outcome.detail) - set(listed_unaccepted))
-        return f"traces to operators not listed as unaccepted: {outside}" if outside else None
+        if outside:
+            return f"traces to operators not listed as unaccepted: {outside}"
+        # Listed for the OpInfo by another sample, but this one was pinned or once matched.
+        if pinned is not None:
+            return f"traces to unaccepted operators {outcome.detail} now; pinned: {pinned}"
+        if sample.key in samples.FAULT_ROWS:
+            return f"a fault row traces to unaccepted operators {outcome.detail}"
+        return None
     if outcome.kind == samples.MATCH:
         return None if pinned is None else f"matches eager now; pinned: {pinned}"
     if pinned is None:
