@@ -113,10 +113,11 @@ def in_traced_layout(node, record, value):
 
 def assert_matches_eager(model, inputs, **tolerances):
     """The DFG's outputs equal the eager outputs, at float32 tolerances (exactly for integers
-    and flags)."""
+    and flags). Eager runs after the compile, which leaves the model as it found it: a model that
+    writes its own tensors is compared with its first call."""
+    actual = dfg_outputs(model, inputs)
     with torch.no_grad():
         expected = pytree.tree_flatten(model(*clones(inputs)))[0]
-    actual = dfg_outputs(model, inputs)
     assert len(actual) == len(expected), f"{len(actual)} outputs, eager gives {len(expected)}"
     for position, (got, want) in enumerate(zip(actual, expected)):
         torch.testing.assert_close(got, want, msg=lambda m: f"output {position}: {m}",

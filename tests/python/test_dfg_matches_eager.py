@@ -4,8 +4,6 @@ the import (in-place writes, views, repeated operands, outputs that are inputs, 
 operators, writes into the model's own tensors); the real models are the torchvision classifiers
 CI can afford, at 64x64."""
 
-import copy
-
 import json
 import struct
 
@@ -15,8 +13,7 @@ import torchvision
 
 import native_compiler
 from dfg_executor import ExecutionError, read_dfg, run
-from differential import Lambda, assert_matches_eager, dfg_outputs, executed_outputs
-from torch.utils import _pytree as pytree
+from differential import Lambda, assert_matches_eager, executed_outputs
 
 
 def randn(*sizes):
@@ -343,13 +340,7 @@ STATE_WRITING_MODULES = {
 @pytest.mark.parametrize("name", list(STATE_WRITING_MODULES))
 def test_module_writing_its_own_tensors_matches_its_first_eager_call(name):
     torch.manual_seed(0)
-    model, x = STATE_WRITING_MODULES[name], randn(3, 4)
-    with torch.no_grad():  # on a copy: the call updates the tensors the compile must start from
-        expected = pytree.tree_flatten(copy.deepcopy(model)(x.clone()))[0]
-    actual = dfg_outputs(model, [x])
-    assert len(actual) == len(expected)
-    for got, want in zip(actual, expected):
-        torch.testing.assert_close(got, want)
+    assert_matches_eager(STATE_WRITING_MODULES[name], [randn(3, 4)])
 
 
 def image_model(build, **kwargs):
