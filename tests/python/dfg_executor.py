@@ -133,10 +133,14 @@ def _stored_tensor(record, data):
     if kind == "WrappedScalarShape":
         return flat[0].item()
     if kind == "StridedShape":
-        axes = payload["inner"]["axes"]
-        return torch.as_strided(flat, [a["size"] for a in axes], [a["stride"] for a in axes],
-                                payload["inner"]["offset"]).clone()
+        return torch.as_strided(flat, *_strided_layout(payload)).clone()
     return flat.reshape(tensor_sizes(record)).clone()
+
+
+def _strided_layout(payload):
+    """The sizes, strides and offset of a StridedShape."""
+    axes = payload["inner"]["axes"]
+    return [a["size"] for a in axes], [a["stride"] for a in axes], payload["inner"]["offset"]
 
 
 # --- aten variants --------------------------------------------------------------------------
@@ -354,9 +358,7 @@ def _as_declared_input(index, value, record):
                              f"the given tensor is {value.dtype}")
     kind, payload = _variant(record["shape"])
     if kind == "StridedShape":
-        axes = payload["inner"]["axes"]
-        sizes, strides = [a["size"] for a in axes], [a["stride"] for a in axes]
-        offset = payload["inner"]["offset"]
+        sizes, strides, offset = _strided_layout(payload)
     else:
         sizes, offset = tensor_sizes(record), 0
         if sizes is None:

@@ -153,9 +153,10 @@ def in_ci(key, index):
 
 
 def ci_sample_count(opinfo, variant, dtype):
-    """How many samples of a unit to draw for the CI rows."""
-    return max([CI_SAMPLES] + [index + 1 for index in range(1000)
-                               if sample_key(opinfo, variant, dtype, index) in FAULT_ROWS])
+    """How many samples of a unit to draw for the CI rows: the first ones and every fault row."""
+    prefix = sample_key(opinfo, variant, dtype, 0)[:-1]  # "add float32 #"
+    return max([CI_SAMPLES] + [int(key[len(prefix):]) + 1 for key in FAULT_ROWS
+                               if key.startswith(prefix)])
 
 
 def ci_samples(op):
