@@ -16,6 +16,7 @@
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/tensor/checked_sizes.h"
+#include "ir_common/tensor/messages.h"
 
 namespace npu::ir_common {
 namespace {
@@ -134,8 +135,13 @@ std::optional<std::uint8_t> first_with_tag(const Axes& tags, const AxisTag& tag)
   return std::nullopt;
 }
 
-std::vector<std::uint64_t> contiguous_of_padded(const TensorShape& shape) {
-  return contiguous_strides(padded_sizes(shape));
+// Row-major strides of the padded sizes. These differ from the memory layout's (the padded sizes
+// align the last tail axis, the layout the tail volume), so a layout that passes
+// check_buffer_layout may still have a padded stride beyond 64 bits: that is refused.
+base::Result<std::vector<std::uint64_t>> contiguous_of_padded(const TensorShape& shape) {
+  std::optional<std::vector<std::uint64_t>> strides = try_contiguous_strides(padded_sizes(shape));
+  if (!strides) NPU_BAIL(fmt::runtime(tensor_message::kLayoutBeyond64Bits), shape);
+  return *std::move(strides);
 }
 
 }  // namespace
@@ -520,7 +526,7 @@ base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
   if (const auto* s = shape.get_if<MultiShape>()) return to_sizes_strides(*s, false);
   if (const auto* s = shape.get_if<StridedShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<BufferStridedShape>()) return to_sizes_strides(*s);
-  return SizesStrides{sizes(shape), contiguous_of_padded(shape), 0};
+  return SizesStrides{sizes(shape), NPU_TRY(contiguous_of_padded(shape)), 0};
 }
 
 base::Result<AxesBase> to_axes_base(const TensorShape& shape) {
