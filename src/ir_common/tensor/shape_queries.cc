@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <string>
 
@@ -59,12 +58,6 @@ std::uint64_t strided_part_volume(const AxesBase& part) {
   for (const TagSizeStride& a : part.axes) n = wrapping_mul(n, a.size);
   return n;
 }
-// Rounds up to a power of two; 0 becomes 1, and a size beyond the largest power wraps to 0.
-std::uint64_t power_of_two_at_least(std::uint64_t n) {
-  if (n <= 1) return 1;
-  if (n > (std::uint64_t{1} << 63)) return 0;
-  return std::bit_ceil(n);
-}
 std::uint64_t aligned_or_plain(std::uint64_t value, std::uint64_t alignment) {
   return alignment == 0 ? value : base::align_up(value, alignment);
 }
@@ -82,7 +75,7 @@ BufferShape buffer_from_projection(const ProjectionShape& s) {
 std::uint64_t buffer_volume(const BufferShape& s) {
   std::uint64_t n = 1;
   for (const TaggedShape* part : {&s.cluster_shape, &s.partitioning_shape}) {
-    for (const TagSize& a : part->inner) n = wrapping_mul(n, power_of_two_at_least(a.size));
+    for (const TagSize& a : part->inner) n = wrapping_mul(n, next_power_of_two(a.size));
   }
   n = wrapping_mul(n, tagged_volume(s.in_slice_shape));
   return wrapping_mul(n, aligned_or_plain(tagged_volume(s.tail_shape), s.tail_shape_alignment));
