@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "base/check.h"
 #include "base/checked.h"
@@ -519,7 +520,9 @@ base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
   if (const auto* s = shape.get_if<MultiShape>()) return to_sizes_strides(*s, false);
   if (const auto* s = shape.get_if<StridedShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<BufferStridedShape>()) return to_sizes_strides(*s);
-  return SizesStrides{sizes(shape), NPU_TRY(contiguous_of_padded(shape)), 0};
+  // Before the braces: a report returned from inside them would leak the sizes built first.
+  std::vector<std::uint64_t> padded_strides = NPU_TRY(contiguous_of_padded(shape));
+  return SizesStrides{sizes(shape), std::move(padded_strides), 0};
 }
 
 base::Result<AxesBase> to_axes_base(const TensorShape& shape) {
