@@ -529,8 +529,17 @@ base::Result<AxesBase> to_axes_base(const TensorShape& shape) {
   NPU_TRY(check_buffer_layout(shape));
   if (const auto* s = shape.get_if<LabeledShape>()) return to_strided_part(*s);
   if (const auto* s = shape.get_if<UnlabeledShape>()) {
+    // A record's sizes: a stride beyond the signed range is reported, not wrapped.
+    const std::optional<std::vector<std::uint64_t>> strides = try_contiguous_strides(s->sizes);
     std::vector<std::int64_t> signed_strides;
-    for (std::uint64_t st : contiguous_strides(s->sizes)) signed_strides.push_back(static_cast<std::int64_t>(st));
+    for (std::uint64_t st : strides.value_or(std::vector<std::uint64_t>{})) {
+      const std::optional<std::int64_t> signed_stride = base::try_narrow<std::int64_t>(st);
+      if (!signed_stride) break;
+      signed_strides.push_back(*signed_stride);
+    }
+    if (!strides || signed_strides.size() != s->sizes.size()) {
+      NPU_BAIL(fmt::runtime(tensor_message::kLayoutBeyond64Bits), shape);
+    }
     return AxesBase{untagged_strided_axes(s->sizes, signed_strides), 0};
   }
   if (const auto* s = shape.get_if<ProjectionShape>()) return to_strided_part(to_buffer_shape(*s));

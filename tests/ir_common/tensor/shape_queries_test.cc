@@ -154,6 +154,7 @@ TEST(ShapeQueries, AlignmentZeroAndLayoutsBeyond64Bits) {
   const TensorShape wide_strides = UnlabeledShape{{2, wide, wide}};
   EXPECT_EQ(text(strides(wide_strides)), refusal(wide_strides));
   EXPECT_EQ(text(to_sizes_strides(wide_strides)), refusal(wide_strides));
+  EXPECT_EQ(text(to_axes_base(wide_strides)), refusal(wide_strides));
   EXPECT_EQ(*strides(UnlabeledShape{{wide, wide}}), (std::vector<std::uint64_t>{wide, 1}));
   // A multi-shape's strides are those of its valid sizes.
   MultiShape multi;
