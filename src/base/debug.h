@@ -35,6 +35,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/bounded_text.h"
 #include "base/box.h"
 #include "base/describe.h"
 #include "base/range.h"
@@ -389,9 +390,9 @@ std::string debug_string(const T& value, bool alternate = false) {
 }
 
 // What a message shows of a value from outside: the compact form with the first 16 entries of
-// each collection and the first 200 characters of each string; a form still longer than 2000
-// characters (deep nesting) is cut there too, by bounded_text (base/bounded_text.h).
-inline constexpr DebugLimits kMessageLimits{.entries = 16, .text = 200};
+// each collection and the first kShownTextLength characters of each string; a form still longer
+// than 2000 characters (deep nesting) is cut there too, by bounded_text.
+inline constexpr DebugLimits kMessageLimits{.entries = 16, .text = kShownTextLength};
 inline constexpr std::size_t kMessageFormLength = 2000;
 std::string bound_message_form(std::string form);
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
+#include "base/bounded_text.h"
 #include "driver/messages.h"
 #include "pyutil/boundary.h"
 
@@ -15,9 +16,8 @@ constexpr std::size_t kShownTargetIr = 64;
 
 std::string shown_target_ir(const std::string& lowered) {
   if (lowered.size() <= kShownTargetIr) return lowered;
-  std::size_t end = kShownTargetIr;
   // End on a whole code point.
-  while (end > 0 && (static_cast<unsigned char>(lowered[end]) & 0xC0) == 0x80) --end;
+  const std::size_t end = base::character_floor(lowered, kShownTargetIr);
   return fmt::format(messages::kShownPrefix, lowered.substr(0, end), lowered.size());
 }
 

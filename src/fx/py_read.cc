@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/bounded_text.h"
+
 namespace npu::fx::detail {
 
 void raise(PyObject* type, const std::string& message) {
@@ -76,11 +78,12 @@ std::string repr_text(py::handle object) {
   }
   py::object repr = py::reinterpret_steal<py::object>(text);
   const Py_ssize_t length = PyUnicode_GetLength(repr.ptr());
-  if (length <= static_cast<Py_ssize_t>(kShownReprLength)) return to_string(repr);
-  PyObject* head = PyUnicode_Substring(repr.ptr(), 0, static_cast<Py_ssize_t>(kShownReprLength));
+  constexpr auto shown = static_cast<Py_ssize_t>(base::kShownTextLength);
+  if (length <= shown) return to_string(repr);
+  PyObject* head = PyUnicode_Substring(repr.ptr(), 0, shown);
   if (head == nullptr) throw_current();
-  return to_string(py::reinterpret_steal<py::object>(head)) + "... (" + std::to_string(length) +
-         " characters)";
+  return to_string(py::reinterpret_steal<py::object>(head)) +
+         base::shown_length_note(static_cast<std::size_t>(length));
 }
 
 std::int64_t to_i64(py::handle object) {

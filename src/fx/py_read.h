@@ -34,9 +34,8 @@ py::object call_method(py::handle object, const char* name);
 std::string class_name(py::handle object);
 // A Python str (or subclass), else the conversion error naming "PyString".
 std::string to_string(py::handle object);
-// The object's repr for a message: its first kShownReprLength characters, then "... (N
+// The object's repr for a message: its first base::kShownTextLength characters, then "... (N
 // characters)" when longer (a list read from a graph may hold millions of items).
-inline constexpr std::size_t kShownReprLength = 200;
 std::string repr_text(py::handle object);
 // The interpreter's index conversion into 64 bits (OverflowError when out of range).
 std::int64_t to_i64(py::handle object);

@@ -88,6 +88,17 @@ std::vector<std::uint64_t> contiguous_strides(std::span<const std::uint64_t> siz
   return strides;
 }
 
+std::optional<std::vector<std::uint64_t>> try_contiguous_strides(std::span<const std::uint64_t> sizes) {
+  std::vector<std::uint64_t> strides(sizes.size());
+  std::optional<std::uint64_t> inner = 1;
+  for (std::size_t i = sizes.size(); i-- > 0;) {
+    if (!inner) return std::nullopt;
+    strides[i] = *inner;
+    inner = base::try_mul(*inner, sizes[i]);
+  }
+  return strides;
+}
+
 std::uint64_t strided_extent(std::span<const TagSizeStride> axes, std::uint64_t offset) {
   std::uint64_t extent = wrapping_add(offset, std::uint64_t{1});
   for (const TagSizeStride& a : axes) {

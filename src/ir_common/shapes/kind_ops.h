@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,6 +22,8 @@ namespace npu::ir_common {
 
 // Row-major strides: the last 1, each other the product of the sizes after it; [] for [].
 std::vector<std::uint64_t> contiguous_strides(std::span<const std::uint64_t> sizes);
+// The same with checked products: none when a stride leaves 64 bits (the volume may).
+std::optional<std::vector<std::uint64_t>> try_contiguous_strides(std::span<const std::uint64_t> sizes);
 // The strided extent: 0 when a size is 0, else offset + 1 + sum of (size - 1) * stride.
 std::uint64_t strided_extent(std::span<const TagSizeStride> axes, std::uint64_t offset);
 // The sizes of the axes of the four strided parts, cluster first.

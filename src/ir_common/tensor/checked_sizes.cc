@@ -16,6 +16,7 @@
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/shapes/kind_ops.h"
+#include "ir_common/tensor/messages.h"
 
 namespace npu::ir_common {
 
@@ -167,7 +168,7 @@ base::Status check_buffer_layout(const TensorShape& shape) {
       fits = next_stride_fits(running, axis->size);
     }
   }
-  if (!fits) NPU_BAIL("the layout of {} has a stride or size beyond 64 bits", shape);
+  if (!fits) NPU_BAIL(fmt::runtime(tensor_message::kLayoutBeyond64Bits), shape);
   return {};
 }
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "base/check.h"
 #include "base/checked.h"
@@ -16,6 +16,7 @@
 #include "ir_common/multi_shape/convert.h"
 #include "ir_common/shapes/buffer_rules.h"
 #include "ir_common/tensor/checked_sizes.h"
+#include "ir_common/tensor/messages.h"
 
 namespace npu::ir_common {
 namespace {
@@ -58,12 +59,6 @@ std::uint64_t strided_part_volume(const AxesBase& part) {
   for (const TagSizeStride& a : part.axes) n = wrapping_mul(n, a.size);
   return n;
 }
-// Rounds up to a power of two; 0 becomes 1, and a size beyond the largest power wraps to 0.
-std::uint64_t power_of_two_at_least(std::uint64_t n) {
-  if (n <= 1) return 1;
-  if (n > (std::uint64_t{1} << 63)) return 0;
-  return std::bit_ceil(n);
-}
 std::uint64_t aligned_or_plain(std::uint64_t value, std::uint64_t alignment) {
   return alignment == 0 ? value : base::align_up(value, alignment);
 }
@@ -81,7 +76,7 @@ BufferShape buffer_from_projection(const ProjectionShape& s) {
 std::uint64_t buffer_volume(const BufferShape& s) {
   std::uint64_t n = 1;
   for (const TaggedShape* part : {&s.cluster_shape, &s.partitioning_shape}) {
-    for (const TagSize& a : part->inner) n = wrapping_mul(n, power_of_two_at_least(a.size));
+    for (const TagSize& a : part->inner) n = wrapping_mul(n, next_power_of_two(a.size));
   }
   n = wrapping_mul(n, tagged_volume(s.in_slice_shape));
   return wrapping_mul(n, aligned_or_plain(tagged_volume(s.tail_shape), s.tail_shape_alignment));
@@ -134,8 +129,13 @@ std::optional<std::uint8_t> first_with_tag(const Axes& tags, const AxisTag& tag)
   return std::nullopt;
 }
 
-std::vector<std::uint64_t> contiguous_of_padded(const TensorShape& shape) {
-  return contiguous_strides(padded_sizes(shape));
+// Row-major strides of the padded sizes. These differ from the memory layout's (the padded sizes
+// align the last tail axis, the layout the tail volume), so a layout that passes
+// check_buffer_layout may still have a padded stride beyond 64 bits: that is refused.
+base::Result<std::vector<std::uint64_t>> contiguous_of_padded(const TensorShape& shape) {
+  std::optional<std::vector<std::uint64_t>> strides = try_contiguous_strides(padded_sizes(shape));
+  if (!strides) NPU_BAIL(fmt::runtime(tensor_message::kLayoutBeyond64Bits), shape);
+  return *std::move(strides);
 }
 
 }  // namespace
@@ -520,15 +520,26 @@ base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape) {
   if (const auto* s = shape.get_if<MultiShape>()) return to_sizes_strides(*s, false);
   if (const auto* s = shape.get_if<StridedShape>()) return to_sizes_strides(*s);
   if (const auto* s = shape.get_if<BufferStridedShape>()) return to_sizes_strides(*s);
-  return SizesStrides{sizes(shape), contiguous_of_padded(shape), 0};
+  // Before the braces: a report returned from inside them would leak the sizes built first.
+  std::vector<std::uint64_t> padded_strides = NPU_TRY(contiguous_of_padded(shape));
+  return SizesStrides{sizes(shape), std::move(padded_strides), 0};
 }
 
 base::Result<AxesBase> to_axes_base(const TensorShape& shape) {
   NPU_TRY(check_buffer_layout(shape));
   if (const auto* s = shape.get_if<LabeledShape>()) return to_strided_part(*s);
   if (const auto* s = shape.get_if<UnlabeledShape>()) {
+    // A record's sizes: a stride beyond the signed range is reported, not wrapped.
+    const std::optional<std::vector<std::uint64_t>> strides = try_contiguous_strides(s->sizes);
     std::vector<std::int64_t> signed_strides;
-    for (std::uint64_t st : contiguous_strides(s->sizes)) signed_strides.push_back(static_cast<std::int64_t>(st));
+    for (std::uint64_t st : strides.value_or(std::vector<std::uint64_t>{})) {
+      const std::optional<std::int64_t> signed_stride = base::try_narrow<std::int64_t>(st);
+      if (!signed_stride) break;
+      signed_strides.push_back(*signed_stride);
+    }
+    if (!strides || signed_strides.size() != s->sizes.size()) {
+      NPU_BAIL(fmt::runtime(tensor_message::kLayoutBeyond64Bits), shape);
+    }
     return AxesBase{untagged_strided_axes(s->sizes, signed_strides), 0};
   }
   if (const auto* s = shape.get_if<ProjectionShape>()) return to_strided_part(to_buffer_shape(*s));

@@ -58,10 +58,12 @@ std::uint64_t memory_size_in_bytes(const TensorShape& shape, const ElementType& 
 // ---- Layouts ----
 
 // One stride per axis in elements: a strided shape's own (negative ones stop the call), else the
-// row-major strides of the padded sizes.
+// row-major strides of the padded sizes. A layout that check_buffer_layout refuses, or a padded
+// stride beyond 64 bits, is reported: "the layout of {} has a stride or size beyond 64 bits".
 base::Result<std::vector<std::uint64_t>> strides(const TensorShape& shape);
 base::Result<std::optional<std::uint64_t>> stride(const TensorShape& shape, std::size_t position);
-// The layout as a flat array view: sizes, strides, element offset of the first element.
+// The layout as a flat array view: sizes, strides, element offset of the first element; a
+// layout beyond 64 bits is reported with the same text as by strides().
 base::Result<SizesStrides> to_sizes_strides(const TensorShape& shape);
 base::Result<AxesBase> to_axes_base(const TensorShape& shape);
 bool is_contiguous(const TensorShape& shape);

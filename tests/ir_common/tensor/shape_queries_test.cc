@@ -116,34 +116,53 @@ TEST(ShapeQueries, AlignmentZeroAndLayoutsBeyond64Bits) {
   EXPECT_EQ(in_slice_volume(TensorShape(unaligned_projection)), 240u);
 
   const std::uint64_t top = std::uint64_t{1} << 62;
+  const std::uint64_t wide = std::uint64_t{1} << 40;
   struct Case {
     TensorShape shape;
-    bool fits;
+    bool fits;                // the memory layout and the strided part
+    bool padded_strides_fit;  // the row-major strides of the padded sizes
   };
   const Case cases[] = {
-      {buffer({}, {}, {ax("C", 4)}, {ax("W", ~std::uint64_t{0})}, 8), false},
-      {TensorShape(ProjectionShape{{}, {}, {}, {{sax("W", 3, 1)}, 0}, ~std::uint64_t{0}}), false},
+      {buffer({}, {}, {ax("C", 4)}, {ax("W", ~std::uint64_t{0})}, 8), false, false},
+      {TensorShape(ProjectionShape{{}, {}, {}, {{sax("W", 3, 1)}, 0}, ~std::uint64_t{0}}), false, false},
       // Strides of 2^62 fit; one of 2^63 does not, whatever the volume.
-      {buffer({}, {}, {ax("H", 3), ax("C", top)}, {ax("W", 1)}, 1), true},
-      {buffer({}, {}, {ax("H", 3), ax("C", top)}, {ax("W", 2)}, 1), false},
+      {buffer({}, {}, {ax("H", 3), ax("C", top)}, {ax("W", 1)}, 1), true, true},
+      {buffer({}, {}, {ax("H", 3), ax("C", top)}, {ax("W", 2)}, 1), false, false},
       // An empty outer axis leaves the volume 0, not the strides inside it.
-      {buffer({}, {}, {ax("H", 0), ax("C", top), ax("D", 4)}, {ax("W", 1)}, 1), false},
-      {SplitShape{TaggedShape{{ax("S", 2)}}, buffer({}, {}, {ax("C", top)}, {}, 1)}, true},
-      {SplitShape{TaggedShape{{ax("S", 2)}}, buffer({}, {}, {ax("C", 2 * top)}, {}, 1)}, false},
+      {buffer({}, {}, {ax("H", 0), ax("C", top), ax("D", 4)}, {ax("W", 1)}, 1), false, false},
+      // The memory layout aligns the tail volume (2^40); the padded sizes align the last tail
+      // axis up to 2^30, so the in-slice stride of the padded sizes is 2^70.
+      {buffer({}, {}, {ax("C", 2)}, {ax("W", wide), ax("X", 1)}, std::uint64_t{1} << 30), true, false},
+      {SplitShape{TaggedShape{{ax("S", 2)}}, buffer({}, {}, {ax("C", top)}, {}, 1)}, true, true},
+      {SplitShape{TaggedShape{{ax("S", 2)}}, buffer({}, {}, {ax("C", 2 * top)}, {}, 1)}, false, false},
+  };
+  const auto text = [](const auto& result) {
+    return result.has_value() ? std::string("fits") : result.error().message();
+  };
+  const auto refusal = [](const TensorShape& shape) {
+    return "the layout of " + to_string(shape) + " has a stride or size beyond 64 bits";
   };
   for (const Case& c : cases) {
-    const std::string refusal =
-        "the layout of " + to_string(c.shape) + " has a stride or size beyond 64 bits";
-    const auto text = [](const auto& result) {
-      return result.has_value() ? std::string("fits") : result.error().message();
-    };
-    const std::string expected = c.fits ? "fits" : refusal;
+    const std::string expected = c.fits ? "fits" : refusal(c.shape);
     EXPECT_EQ(text(to_sizes_strides(c.shape)), expected);
     EXPECT_EQ(text(to_axes_base(c.shape)), expected);
     if (c.shape.get_if<SplitShape>() == nullptr) {
-      EXPECT_EQ(text(strides(c.shape)), expected);
+      EXPECT_EQ(text(strides(c.shape)), c.padded_strides_fit ? "fits" : refusal(c.shape));
     }
   }
+  // Plain kinds have only padded strides: one of 2^80 is refused, a volume of 2^80 is not.
+  const TensorShape wide_strides = UnlabeledShape{{2, wide, wide}};
+  EXPECT_EQ(text(strides(wide_strides)), refusal(wide_strides));
+  EXPECT_EQ(text(to_sizes_strides(wide_strides)), refusal(wide_strides));
+  EXPECT_EQ(text(to_axes_base(wide_strides)), refusal(wide_strides));
+  EXPECT_EQ(*strides(UnlabeledShape{{wide, wide}}), (std::vector<std::uint64_t>{wide, 1}));
+  // A multi-shape's strides are those of its valid sizes.
+  MultiShape multi;
+  for (const auto& [label, size] : {std::pair{"A", std::uint64_t{2}}, {"B", wide}, {"C", wide}}) {
+    multi.shape[AxisClass::InSlice].push_back(
+        MultiShapeAxis::plain(AxisKind{axis_kind::Orig{}}, AxisTag::labelled(label), 0, size));
+  }
+  EXPECT_EQ(text(strides(TensorShape(multi))), refusal(TensorShape(multi)));
 }
 
 TEST(ShapeQueries, ByteSizes) {
