@@ -1,7 +1,10 @@
 """Rewrites of traced graphs into the operator forms the native importers accept."""
 
+import functools
+
 import torch
 from torch._decomp import get_decompositions
+from torch.fx.passes.shape_prop import _extract_tensor_metadata
 
 from .accepted_ops import ACCEPTED_OPS
 
@@ -100,6 +103,36 @@ def _functional_form(node):
     return None if packet is None else getattr(packet, overload or "default", None)
 
 
+def _to_functional_form(gm, node, functional):
+    """Makes an in-place node its out-of-place twin. An in-place operator casts its result to the
+    written tensor's type (``lt_`` on float32, ``cumsum_`` on int32, bfloat16 ``mul_`` by float32);
+    where the twin computes another type, its result gets that cast, as functionalization does."""
+    written = node.meta["tensor_meta"]
+    args, kwargs = torch.fx.node.map_arg((node.args, node.kwargs), lambda n: _meta_value(gm, n))
+    node.target = functional
+    result = functional(*args, **kwargs)
+    if result.dtype == written.dtype:
+        return
+    with gm.graph.inserting_after(node):
+        cast = gm.graph.call_function(aten._to_copy.default, (node,),
+                                      {"dtype": written.dtype, "layout": torch.strided})
+    node.replace_all_uses_with(cast, delete_user_cb=lambda user: user is not cast)
+    # Later rewrites read the values' types; shape propagation sets them all again afterwards.
+    cast.meta["tensor_meta"] = written
+    node.meta["tensor_meta"] = _extract_tensor_metadata(result)
+
+
+def _meta_value(gm, node):
+    """A tensor on the meta device with the sizes, strides and type of a node's traced value."""
+    if node.op == "get_attr":
+        value = functools.reduce(getattr, node.target.split("."), gm)
+        shape, stride, dtype = value.shape, value.stride(), value.dtype
+    else:
+        meta = node.meta["tensor_meta"]
+        shape, stride, dtype = meta.shape, meta.stride, meta.dtype
+    return torch.empty_strided(shape, stride, dtype=dtype, device="meta")
+
+
 def _is_view(node):
     """Whether a node's result shares its first operand's memory without writing it."""
     schema = getattr(node.target, "_schema", None)
@@ -167,9 +200,13 @@ def rewrite_to_accepted_forms(gm):
             target, arg_count = _VIEW_RENAMES[name]
             node.target, node.args = target, node.args[:arg_count]
             continue
-        replacement = _copy_form(node.target) or _functional_form(node)
-        if replacement is not None:
-            node.target = replacement
+        copy_form = _copy_form(node.target)
+        if copy_form is not None:
+            node.target = copy_form
+            continue
+        functional = _functional_form(node)
+        if functional is not None:
+            _to_functional_form(gm, node, functional)
     _eliminate_dead_code(gm.graph)
     gm.recompile()
     return gm

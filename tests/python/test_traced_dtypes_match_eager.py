@@ -1,0 +1,116 @@
+"""The traced graph computes in the element types eager computes in: in-place operators written
+into a tensor of the model's own, whose out-of-place twins compute another type. Each model is
+checked twice against eager: the traced GraphModule itself (exactly where it runs the same kernels
+as eager) and its DFG run by the reference executor."""
+
+import pytest
+import torch
+
+import native_compiler
+from differential import Lambda, assert_matches_eager, clones
+
+BF16, F32, F64 = torch.bfloat16, torch.float32, torch.float64
+I32, U8 = torch.int32, torch.uint8
+
+
+def values(dtype, *sizes, seed=0):
+    """Fixed values of a type: normal floats times 3, integers from -50 (0 for uint8) to 49."""
+    generator = torch.Generator().manual_seed(seed)
+    if dtype.is_floating_point:
+        return (torch.randn(*sizes, generator=generator) * 3).to(dtype)
+    low = 0 if dtype is U8 else -50
+    return torch.randint(low, 50, sizes, generator=generator).to(dtype)
+
+
+def of(dtype, *elements):
+    return torch.tensor(elements, dtype=dtype)
+
+
+def traced_outputs(model, inputs):
+    gm = native_compiler.compile(model, clones(inputs), target_ir="fx")
+    return gm(*clones(inputs))
+
+
+def assert_traced_matches_eager(model, inputs, **tolerances):
+    """The traced GraphModule's outputs equal eager's in type and value (exactly, unless
+    tolerances are given)."""
+    actual = traced_outputs(model, inputs)
+    with torch.no_grad():
+        expected = model(*clones(inputs))
+    torch.testing.assert_close(actual, expected, equal_nan=True,
+                               **(tolerances or {"rtol": 0, "atol": 0}))
+
+
+def written_fresh(operation):
+    """`y = x.clone(); operation(y, *others); return y`: an in-place write into a tensor the
+    model made, which the trace renames to the operator's out-of-place twin."""
+    def forward(x, *others):
+        y = x.clone()
+        operation(y, *others)
+        return y
+    return Lambda(forward)
+
+
+class ScaledInPlace(torch.nn.Module):
+    """Multiplies a copy of its bfloat16 input in place by its own float32 parameter."""
+
+    def __init__(self):
+        super().__init__()
+        self.scale = torch.nn.Parameter(values(F32, 4, seed=7))
+
+    def forward(self, x):
+        y = x.clone()
+        y.mul_(self.scale)
+        return y
+
+
+# The twins of comparisons and logical operators compute bool, cumsum on integers int64, and
+# arithmetic with a wider operand the wider type: the in-place form casts back to the written
+# tensor's type (rounding a narrow float, wrapping a narrow integer).
+IN_PLACE_FORMS = {
+    "lt_tensor_float32": (torch.Tensor.lt_, [values(F32, 6), values(F32, 6, seed=1)]),
+    "eq_scalar_float32": (lambda y: y.eq_(0.0), [of(F32, 0.0, 1.5, -0.0, 2.0)]),
+    "ne_int32": (torch.Tensor.ne_, [values(I32, 6), of(I32, 0, 1, -2, 3, 4, 5)]),
+    "le_bfloat16": (torch.Tensor.le_, [values(BF16, 6), values(BF16, 6, seed=1)]),
+    "gt_float64_by_float32": (torch.Tensor.gt_, [values(F64, 6), values(F32, 6, seed=1)]),
+    "ge_scalar_uint8": (lambda y: y.ge_(20), [values(U8, 6)]),
+    "logical_and_float32": (torch.Tensor.logical_and_, [of(F32, 0.0, 1.5, 0.0, -2.0),
+                                                        of(F32, 1.0, 2.0, 0.0, 0.0)]),
+    "logical_or_int32": (torch.Tensor.logical_or_, [of(I32, 0, 3, 0, -1), of(I32, 0, 0, 7, 1)]),
+    "logical_xor_bfloat16": (torch.Tensor.logical_xor_, [values(BF16, 4), of(BF16, 0, 1, 0, 1)]),
+    "logical_not_uint8": (torch.Tensor.logical_not_, [of(U8, 0, 3, 0, 255)]),
+    "cumsum_int32": (lambda y: y.cumsum_(0), [values(I32, 8)]),
+    # The running sums pass 255: uint8 wraps them as eager does.
+    "cumsum_uint8_wrapping": (lambda y: y.cumsum_(0), [of(U8, 200, 100, 7, 250)]),
+    # 2.5 * 2.4921 is 6.2302 in float32, 6.2188 once rounded to bfloat16.
+    "mul_bfloat16_by_float32": (torch.Tensor.mul_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
+                                                    of(F32, 2.4921, 1.1, 1.3, 1.7)]),
+    "sub_bfloat16_by_float32": (torch.Tensor.sub_, [values(BF16, 6), values(F32, 6, seed=1)]),
+    "div_bfloat16_by_float32": (torch.Tensor.div_, [values(BF16, 6), values(F32, 6, seed=1)]),
+    "mul_float32_by_float64": (torch.Tensor.mul_, [values(F32, 6), values(F64, 6, seed=1)]),
+    "mul_uint8_by_int32_wrapping": (torch.Tensor.mul_, [of(U8, 200, 3, 17, 255),
+                                                        of(I32, 2, 100, 16, 255)]),
+    "clamp_bfloat16_min_float32": (lambda y, low: y.clamp_(min=low),
+                                   [values(BF16, 6), values(F32, 6, seed=1)]),
+    "remainder_bfloat16_by_float32": (torch.Tensor.remainder_,
+                                      [values(BF16, 6), values(F32, 6, seed=1).abs() + 0.5]),
+    "bitwise_and_uint8_by_int32": (torch.Tensor.bitwise_and_, [of(U8, 200, 3, 17, 255),
+                                                               of(I32, -1, 258, 16, 15)]),
+    # An in-place operator writing the cast result of the one before it.
+    "lt_then_mul_float32": (lambda y, z: y.lt_(z).mul_(3),
+                            [values(F32, 6), values(F32, 6, seed=1)]),
+}
+
+
+@pytest.mark.parametrize("name", list(IN_PLACE_FORMS))
+def test_in_place_form_keeps_written_type(name):
+    operation, inputs = IN_PLACE_FORMS[name]
+    model = written_fresh(operation)
+    assert_traced_matches_eager(model, inputs)
+    assert_matches_eager(model, inputs)
+
+
+def test_in_place_form_with_parameter_operand_keeps_written_type():
+    model, inputs = ScaledInPlace(), [values(BF16, 4)]
+    assert_traced_matches_eager(model, inputs)
+    assert_matches_eager(model, inputs)
