@@ -1,14 +1,17 @@
 """Rewrites of traced graphs into the operator forms the native importers accept."""
 
 import functools
+import numbers
 
 import torch
 from torch._decomp import get_decompositions
+from torch._prims_common import ELEMENTWISE_TYPE_PROMOTION_KIND, elementwise_dtypes
 from torch.fx.passes.shape_prop import _extract_tensor_metadata
 
 from .accepted_ops import ACCEPTED_OPS
 
 aten = torch.ops.aten
+_DEFAULT_PROMOTION = ELEMENTWISE_TYPE_PROMOTION_KIND.DEFAULT
 
 
 def _batch_norm_eval(input, weight, bias, running_mean, running_var, training, momentum, eps):
@@ -32,8 +35,46 @@ def _fill_tensor(input, value):
     return value.to(input.dtype).expand(input.shape).clone()
 
 
+# Under make_fx every operator reaches PyTorch again through ``torch.ops``, which reads a Python
+# bool given for a Scalar as an int (``m & True`` of a bool tensor would compute int64) and
+# refuses a number given for a Tensor (the one ``m | True`` passes). The forms below hand such a
+# number to the operator as a zero-dimensional tensor of the type the expression computes in.
+
+
+def _number_as_tensor(tensor_form, kinds):
+    """A decomposition calling ``tensor_form`` with its operand of one of ``kinds`` made a
+    tensor."""
+    def decomposition(self, other):
+        if not isinstance(other, kinds):
+            return NotImplemented
+        dtype = elementwise_dtypes(self, other, type_promotion_kind=_DEFAULT_PROMOTION)[1]
+        return tensor_form(self, aten.scalar_tensor(other, dtype=dtype, device=self.device))
+    return decomposition
+
+
+def _bitwise_with_numbers():
+    forms = {}
+    for name in ("bitwise_and", "bitwise_or", "bitwise_xor"):
+        functional, in_place = getattr(aten, name), getattr(aten, name + "_")
+        forms[functional.Tensor] = _number_as_tensor(functional.Tensor, numbers.Number)
+        forms[in_place.Tensor] = _number_as_tensor(in_place.Tensor, numbers.Number)
+        # An int Scalar computes the right type already.
+        forms[functional.Scalar] = _number_as_tensor(functional.Tensor, bool)
+    return forms
+
+
+def _full_of_bool(size, fill_value, *, dtype=None, layout=None, device=None, pin_memory=None):
+    # Without a type, a bool fill makes a bool tensor.
+    if dtype is not None or not isinstance(fill_value, bool):
+        return NotImplemented
+    return aten.full.default(size, fill_value, dtype=torch.bool, layout=layout, device=device,
+                             pin_memory=pin_memory)
+
+
 DECOMPOSITIONS = {aten.native_batch_norm.default: _batch_norm_eval,
-                  aten.fill.Tensor: _fill_tensor}
+                  aten.fill.Tensor: _fill_tensor,
+                  aten.full.default: _full_of_bool,
+                  **_bitwise_with_numbers()}
 # Activations and stacking outside the accepted set, in PyTorch's own decompositions into
 # accepted operators.
 DECOMPOSITIONS.update(get_decompositions([

@@ -1,7 +1,7 @@
 """The traced graph computes in the element types eager computes in: in-place operators written
-into a tensor of the model's own, whose out-of-place twins compute another type. Each model is
-checked twice against eager: the traced GraphModule itself (exactly where it runs the same kernels
-as eager) and its DFG run by the reference executor."""
+into a tensor of the model's own (whose out-of-place twins compute another type), and bool scalars
+and fills. Each model is checked twice against eager: the traced GraphModule itself (exactly where
+it runs the same kernels as eager) and its DFG run by the reference executor."""
 
 import pytest
 import torch
@@ -114,3 +114,43 @@ def test_in_place_form_with_parameter_operand_keeps_written_type():
     model, inputs = ScaledInPlace(), [values(BF16, 4)]
     assert_traced_matches_eager(model, inputs)
     assert_matches_eager(model, inputs)
+
+
+MASK = of(torch.bool, True, False, True, False)
+INTS = of(I32, 10, 0, 20, 30)
+
+# A bool operand or fill given as a Python number keeps the bool type; an int one promotes as
+# eager promotes it (a zero-dimensional tensor keeps its type against a number).
+BOOL_SCALAR_FORMS = {
+    "and_true": (lambda m: m & True, [MASK]),
+    "true_and": (lambda m: True & m, [MASK]),
+    "and_false": (lambda m: m & False, [MASK]),
+    "or_true": (lambda m: m | True, [MASK]),
+    "xor_false": (lambda m: m ^ False, [MASK]),
+    "or_true_in_place": (lambda m: m.clone().bitwise_or_(True), [MASK]),
+    "bool_or_int": (lambda m: m | 1, [MASK]),
+    "int32_xor_int": (lambda i: i ^ 6, [INTS]),
+    "zero_dim_int32_or_int": (lambda i: i[0] | 1, [INTS]),
+    "full_of_true": (lambda m: torch.full((4,), True) & m, [MASK]),
+    "full_of_false": (lambda m: torch.full((2, 2), False) | m.view(2, 2), [MASK]),
+    "where_on_and_true": (lambda m, y: torch.where(m & True, y, 0.0), [MASK, INTS.float()]),
+}
+
+# Boolean masks select elements: the DFG refuses a mask index, so only the traced module runs.
+BOOL_MASK_FORMS = {
+    "mask_and_true": (lambda m, y: y[~(m & True)], [MASK, INTS]),
+    "mask_full_of_true": (lambda y: y[torch.full((4,), True)], [INTS]),
+}
+
+
+@pytest.mark.parametrize("name", list(BOOL_SCALAR_FORMS))
+def test_bool_scalar_keeps_bool(name):
+    forward, inputs = BOOL_SCALAR_FORMS[name]
+    assert_traced_matches_eager(Lambda(forward), inputs)
+    assert_matches_eager(Lambda(forward), inputs)
+
+
+@pytest.mark.parametrize("name", list(BOOL_MASK_FORMS))
+def test_bool_scalar_mask_selects_as_eager(name):
+    forward, inputs = BOOL_MASK_FORMS[name]
+    assert_traced_matches_eager(Lambda(forward), inputs)
