@@ -18,6 +18,24 @@ def _batch_norm_eval(input, weight, bias, running_mean, running_var, training, m
     # Inference batch norm in accepted operators; training keeps the operator as it is.
     if training:
         return NotImplemented
+    if _is_narrow_float(input.dtype):
+        # PyTorch normalizes a narrow float in float32 and rounds once; six operations in the
+        # narrow type would round after each.
+        widened = [None if t is None else t.float()
+                   for t in (input, weight, bias, running_mean, running_var)]
+        out = _normalized(*widened, eps).to(input.dtype)
+    else:
+        out = _normalized(input, weight, bias, running_mean, running_var, eps)
+    # The saved statistics are empty in inference; nothing reads them.
+    empty = input.new_empty((0,))
+    return out, empty, empty
+
+
+def _is_narrow_float(dtype):
+    return dtype.is_floating_point and torch.finfo(dtype).bits < 32
+
+
+def _normalized(input, weight, bias, running_mean, running_var, eps):
     shape = [1, -1] + [1] * (input.dim() - 2)
     scale = torch.rsqrt(running_var + eps)
     if weight is not None:
@@ -25,9 +43,7 @@ def _batch_norm_eval(input, weight, bias, running_mean, running_var, training, m
     out = (input - running_mean.view(shape)) * scale.view(shape)
     if bias is not None:
         out = out + bias.view(shape)
-    # The saved statistics are empty in inference; nothing reads them.
-    empty = input.new_empty((0,))
-    return out, empty, empty
+    return out
 
 
 def _fill_tensor(input, value):

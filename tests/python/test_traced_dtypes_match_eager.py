@@ -1,10 +1,12 @@
 """The traced graph computes in the element types eager computes in: in-place operators written
-into a tensor of the model's own (whose out-of-place twins compute another type), and bool scalars
-and fills. Each model is checked twice against eager: the traced GraphModule itself (exactly where
-it runs the same kernels as eager) and its DFG run by the reference executor."""
+into a tensor of the model's own (whose out-of-place twins compute another type), bool scalars
+and fills, and inference batch norm of narrow floats. Each model is checked twice against eager:
+the traced GraphModule itself (exactly where it runs the same kernels as eager) and its DFG run by
+the reference executor."""
 
 import pytest
 import torch
+import torch.nn.functional as F
 
 import native_compiler
 from differential import Lambda, assert_matches_eager, clones
@@ -154,3 +156,54 @@ def test_bool_scalar_keeps_bool(name):
 def test_bool_scalar_mask_selects_as_eager(name):
     forward, inputs = BOOL_MASK_FORMS[name]
     assert_traced_matches_eager(Lambda(forward), inputs)
+
+
+def moved_statistics(norm, seed=0):
+    generator = torch.Generator().manual_seed(seed)
+    with torch.no_grad():
+        channels = norm.running_mean.shape[0]
+        norm.running_mean.copy_(torch.randn(channels, generator=generator) * 2)
+        norm.running_var.copy_(torch.rand(channels, generator=generator) * 3 + 0.1)
+        if norm.weight is not None:
+            norm.weight.copy_(torch.randn(channels, generator=generator))
+            norm.bias.copy_(torch.randn(channels, generator=generator))
+    return norm.eval()
+
+
+def functional_batch_norm(dtype):
+    generator = torch.Generator().manual_seed(1)
+    mean, weight, bias = (torch.randn(16, generator=generator).to(dtype) for _ in range(3))
+    var = (torch.rand(16, generator=generator) + 0.5).to(dtype)
+    return Lambda(lambda x: F.batch_norm(x, mean, var, weight, bias, False, 0.1, 1e-5))
+
+
+# Narrow floats are normalized in float32 and rounded once, as eager normalizes them; bfloat16
+# tolerances, since the float32 steps may round otherwise than PyTorch's kernel.
+NARROW_BATCH_NORMS = {
+    "functional_bfloat16": (functional_batch_norm(BF16), [values(BF16, 2, 16, 8, 8)]),
+    "module_bfloat16": (moved_statistics(torch.nn.BatchNorm2d(16)).bfloat16(),
+                        [values(BF16, 2, 16, 8, 8)]),
+    # As autocast leaves it: float32 statistics and parameters, a bfloat16 input and output.
+    "module_float32_input_bfloat16": (moved_statistics(torch.nn.BatchNorm2d(16)),
+                                      [values(BF16, 2, 16, 8, 8)]),
+    "module_1d_bfloat16": (moved_statistics(torch.nn.BatchNorm1d(8)).bfloat16(),
+                           [values(BF16, 64, 8)]),
+}
+
+
+@pytest.mark.parametrize("name", list(NARROW_BATCH_NORMS))
+def test_narrow_float_batch_norm_matches_eager(name):
+    model, inputs = NARROW_BATCH_NORMS[name]
+    assert_traced_matches_eager(model, inputs, rtol=1.6e-2, atol=1e-5)
+    assert_matches_eager(model, inputs)
+
+
+def test_float16_batch_norm_rounds_once():
+    # Eager has no float16 batch norm on the CPU (and the import refuses float16): the traced
+    # module is compared with float32 batch norm rounded to float16 once.
+    norm = moved_statistics(torch.nn.BatchNorm2d(16))
+    x = values(torch.float16, 2, 16, 8, 8)
+    actual = traced_outputs(norm.half(), [x])
+    with torch.no_grad():
+        expected = norm.float()(x.float()).half()
+    torch.testing.assert_close(actual, expected)
