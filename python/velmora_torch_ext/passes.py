@@ -140,12 +140,23 @@ def _owns_storage(node):
             and list(mutated.users) == [node] and _owns_storage(mutated))
 
 
-def _functional_form(node):
-    """The out-of-place twin of an in-place operator (aten.relu_ -> aten.relu), when the
-    overwritten tensor has storage of its own and nothing else reads it or views it, so the
-    rewrite cannot change a result."""
+def _kept_in_place(gm, node):
+    """Whether the importers take a node as it is: an accepted operator, though an add_ only where
+    it adds in the written tensor's type with alpha 1 (they import it as an addition into that
+    tensor, which holds no cast, and stop on another alpha)."""
     name = _name(node.target)
-    if name is None or name in ACCEPTED_OPS or not node.args:
+    if name != "aten::add_.Tensor":
+        return name in ACCEPTED_OPS
+    return (node.kwargs.get("alpha", 1) == 1
+            and _twin_result(gm, node, aten.add.Tensor).dtype == node.meta["tensor_meta"].dtype)
+
+
+def _functional_form(gm, node):
+    """The out-of-place twin of an in-place operator (aten.relu_ -> aten.relu) the importers do
+    not take as it is, when the overwritten tensor has storage of its own and nothing else reads
+    it or views it, so the rewrite cannot change a result."""
+    name = _name(node.target)
+    if name is None or not node.args or _kept_in_place(gm, node):
         return None
     base, _, overload = name.partition(".")
     functional = base[:-1] + ("." + overload if overload else "")
@@ -165,9 +176,8 @@ def _to_functional_form(gm, node, functional):
     written tensor's type (``lt_`` on float32, ``cumsum_`` on int32, bfloat16 ``mul_`` by float32);
     where the twin computes another type, its result gets that cast, as functionalization does."""
     written = node.meta["tensor_meta"]
-    args, kwargs = torch.fx.node.map_arg((node.args, node.kwargs), lambda n: _meta_value(gm, n))
+    result = _twin_result(gm, node, functional)
     node.target = functional
-    result = functional(*args, **kwargs)
     if result.dtype == written.dtype:
         return
     with gm.graph.inserting_after(node):
@@ -177,6 +187,12 @@ def _to_functional_form(gm, node, functional):
     # Later rewrites read the values' types; shape propagation sets them all again afterwards.
     cast.meta["tensor_meta"] = written
     node.meta["tensor_meta"] = _extract_tensor_metadata(result)
+
+
+def _twin_result(gm, node, functional):
+    """What ``functional`` makes of a node's operands, on the meta device."""
+    args, kwargs = torch.fx.node.map_arg((node.args, node.kwargs), lambda n: _meta_value(gm, n))
+    return functional(*args, **kwargs)
 
 
 def _meta_value(gm, node):
@@ -233,7 +249,8 @@ def _memory_of(node):
 def needs_functionalization(gm):
     """Whether the trace holds an in-place write that the rewrites below cannot keep: one into a
     view, or into memory a view made before it shares (views become copies, so the write would
-    reach one side only), or one outside the accepted set without a safe functional twin."""
+    reach one side only), or one the importers do not take as it is without a safe functional
+    twin."""
     viewed = set()  # the memory of every view made so far
     for node in gm.graph.nodes:
         if _views_operand(node):
@@ -242,7 +259,7 @@ def needs_functionalization(gm):
             memory, through_view = _memory_of(node.args[0])
             if through_view or memory in viewed:
                 return True
-            if _name(node.target) not in ACCEPTED_OPS and _functional_form(node) is None:
+            if not _kept_in_place(gm, node) and _functional_form(gm, node) is None:
                 return True
     return False
 
@@ -261,7 +278,7 @@ def rewrite_to_accepted_forms(gm):
         if copy_form is not None:
             node.target = copy_form
             continue
-        functional = _functional_form(node)
+        functional = _functional_form(gm, node)
         if functional is not None:
             _to_functional_form(gm, node, functional)
     _eliminate_dead_code(gm.graph)

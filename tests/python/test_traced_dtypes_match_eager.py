@@ -98,6 +98,10 @@ IN_PLACE_FORMS = {
                                       [values(BF16, 6), values(F32, 6, seed=1).abs() + 0.5]),
     "bitwise_and_uint8_by_int32": (torch.Tensor.bitwise_and_, [of(U8, 200, 3, 17, 255),
                                                                of(I32, -1, 258, 16, 15)]),
+    # The importers take add_ as an addition into the written tensor only in its type, alpha 1.
+    "add_bfloat16_by_float32": (torch.Tensor.add_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
+                                                    of(F32, 0.0117, 1.1, 1.3, 1.7)]),
+    "add_with_alpha": (lambda y, z: y.add_(z, alpha=3), [values(F32, 6), values(F32, 6, seed=1)]),
     # An in-place operator writing the cast result of the one before it.
     "lt_then_mul_float32": (lambda y, z: y.lt_(z).mul_(3),
                             [values(F32, 6), values(F32, 6, seed=1)]),
@@ -114,6 +118,22 @@ def test_in_place_form_keeps_written_type(name):
 
 def test_in_place_form_with_parameter_operand_keeps_written_type():
     model, inputs = ScaledInPlace(), [values(BF16, 4)]
+    assert_traced_matches_eager(model, inputs)
+    assert_matches_eager(model, inputs)
+
+
+# Written into an input, an add_ the importers do not take as it is goes the functionalized way.
+INPUT_WRITES = {
+    "add_bfloat16_by_float32": (torch.Tensor.add_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
+                                                    of(F32, 0.0117, 1.1, 1.3, 1.7)]),
+    "add_with_alpha": (lambda x, z: x.add_(z, alpha=3), [values(F32, 6), values(F32, 6, seed=1)]),
+}
+
+
+@pytest.mark.parametrize("name", list(INPUT_WRITES))
+def test_in_place_form_into_input_keeps_written_type(name):
+    operation, inputs = INPUT_WRITES[name]
+    model = Lambda(lambda x, z: operation(x, z))
     assert_traced_matches_eager(model, inputs)
     assert_matches_eager(model, inputs)
 
