@@ -332,6 +332,30 @@ CASES = {
         (lambda c, b, t: compile_dfg(torch.nn.Dropout().eval()), RuntimeError, NOTHING_COMPUTED),
     "a model that returns a buffer":
         (lambda c, b, t: compile_dfg(ReturnsBuffer()), RuntimeError, NOTHING_COMPUTED),
+    "a graph module without the tracer's metadata":
+        (lambda c, b, t: symbolic_traced_as_it_is(), RuntimeError,
+         Caused(NO_METADATA, "node x has no tensor metadata: the graph needs the tracer's "
+                             "tensor metadata")),
+    "a complex32 sample":
+        (lambda c, b, t: compile_sample(Scale(), torch.ones(2, 3, dtype=torch.complex32)),
+         RuntimeError,
+         Caused(NO_METADATA, "the tensor metadata of node arg0_1 cannot be read: failed to "
+                             "extract field TensorMeta.dtype: Unknown type of tensor, "
+                             "torch.complex32")),
+    "a float16 parameter":
+        (lambda c, b, t: compile_dfg(HalfWeight()), RuntimeError,
+         Caused("Unimplemented to import for torch.dtype, Float16",
+                "node _param_constant0 (a parameter, buffer or constant of the model) holds a "
+                "Float16 tensor of sizes [2, 3]: ")),
+    "a complex64 sample":
+        (lambda c, b, t: compile_sample(Scale(), torch.ones(2, 3, dtype=torch.complex64)),
+         RuntimeError,
+         Caused("Unimplemented to import for torch.dtype, Complex64",
+                "node arg0_1 (input 0 of the model) holds a Complex64 tensor of sizes [2, 3]: ")),
+    "a complex128 result":
+        (lambda c, b, t: compile_dfg(ComplexResult()), RuntimeError,
+         Caused("Unimplemented to import for torch.dtype, Complex128",
+                "node _to_copy (aten::_to_copy) holds a Complex128 tensor of sizes [2, 3]: ")),
     "batch norm in training mode":
         (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.BatchNorm1d(3))), RuntimeError,
          Caused("Unexpected number of clusters: 1 accelerated and 1 unaccelerated",
