@@ -356,6 +356,16 @@ CASES = {
         (lambda c, b, t: compile_dfg(ComplexResult()), RuntimeError,
          Caused("Unimplemented to import for torch.dtype, Complex128",
                 "node _to_copy (aten::_to_copy) holds a Complex128 tensor of sizes [2, 3]: ")),
+    "a bool operand":
+        (lambda c, b, t: compile_dfg(TimesFalse()), RuntimeError,
+         Caused("Not importable, mul\naten_err: Failed to transform torch_gm_rs::Argument "
+                "Bool(false) to TensorIndex!\n",
+                "argument 1 of mul (aten::mul.Tensor) is the bool False, and a bool scalar "
+                "operand is not accepted")),
+    "a cat of empty tensors only":
+        (lambda c, b, t: compile_dfg(CatOfEmpties()), RuntimeError,
+         Caused("Unexpected: all tensors are empty",
+                "the model's node cat (aten::cat) joins only empty tensors")),
     "batch norm in training mode":
         (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.BatchNorm1d(3))), RuntimeError,
          Caused("Unexpected number of clusters: 1 accelerated and 1 unaccelerated",
