@@ -377,6 +377,17 @@ CASES = {
          Caused("Unexpected number of clusters: 2 accelerated and 3 unaccelerated",
                 "the model's submodule `inner.drop` is in training mode, which computes "
                 "bernoulli_ (aten::bernoulli_.float): an inference compile wants model.eval()")),
+    "an LSTM's nested tuple output":
+        (lambda c, b, t: native_compiler.compile(torch.nn.LSTM(3, 4), [torch.randn(5, 1, 3)],
+                                                 target_ir="dfg"),
+         TypeError,
+         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (",
+                "output 1 of the model is a nested tuple, (")),
+    "a number among the outputs":
+        (lambda c, b, t: compile_dfg(ReturnsANumber()), TypeError,
+         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (mul, 3)",
+                "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or "
+                "list of tensors, binds to the DFG's outputs")),
 }
 
 
