@@ -10,10 +10,10 @@ std::optional<std::string> module_in_training(const py::handle& model) {
   try {
     if (!py::isinstance(model, torch_fx().module)) return std::nullopt;
     for (py::handle entry : model.attr("named_modules")()) {
-      const py::tuple named = py::reinterpret_borrow<py::tuple>(entry);
-      const int training = PyObject_IsTrue(named[1].attr("training").ptr());
+      const py::object module = entry[py::int_(1)];
+      const int training = PyObject_IsTrue(module.attr("training").ptr());
       if (training < 0) throw py::error_already_set();
-      if (training == 1) return named[0].cast<std::string>();
+      if (training == 1) return py::str(entry[py::int_(0)]).cast<std::string>();
     }
   } catch (py::error_already_set&) {
   } catch (py::cast_error&) {

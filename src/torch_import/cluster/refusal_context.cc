@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "base/bounded_text.h"
 #include "torch_import/cluster/messages.h"
 
 namespace npu::torch_import {
@@ -152,7 +153,8 @@ std::optional<std::string> training_mode_context(
   if (training_module->empty()) {
     return fmt::format(messages::kModelInTraining, named_nodes(graph, names));
   }
-  return fmt::format(messages::kSubmoduleInTraining, *training_module, named_nodes(graph, names));
+  return fmt::format(messages::kSubmoduleInTraining, base::bounded_text(*training_module),
+                     named_nodes(graph, names));
 }
 
 base::ErrorReport with_context(const base::ErrorReport& refusal,
