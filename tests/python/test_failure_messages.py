@@ -201,7 +201,7 @@ NOTHING_COMPUTED = Caused(
 NO_METADATA = "all static graph named node should have tensor_meta"
 
 
-# id: (call of the fixtures' values, exception class, message start)
+# id: (call of the fixtures' values, exception class, message start or Caused)
 CASES = {
     "deserialize without the tag":
         (lambda c, b, t: native_compiler.CompiledGraph.deserialize(c), TypeError,
