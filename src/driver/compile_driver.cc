@@ -16,6 +16,7 @@
 #include "driver/lazy_imports.h"
 #include "driver/messages.h"
 #include "driver/target_ir.h"
+#include "driver/training_mode.h"
 #include "pyutil/boundary.h"
 
 namespace npu::driver {
@@ -75,7 +76,12 @@ CompileResult compile_impl(CompileRequest request) {
   if (request.print_fx_graph) graph_module.attr("print_readable")();
   if (target == TargetIr::Fx) return graph_module;
 
-  ir::Graph dfg = pyutil::unwrap(import_dfg(graph_module, request.ignore_compile_error));
+  // A graph module taken as it is was traced already: its own training flag tells nothing.
+  const std::optional<std::string> training_module =
+      request.skip_trace && request.skip_preprocess ? std::nullopt
+                                                    : module_in_training(request.model);
+  ir::Graph dfg = pyutil::unwrap(
+      import_dfg(graph_module, request.ignore_compile_error, training_module));
   if (target == TargetIr::Dfg) {
     if (dump) {
       // Nothing else needs the container, so it goes straight to the file.

@@ -9,14 +9,16 @@
 namespace npu::driver {
 
 base::Result<ir::Graph> import_dfg(const pybind11::handle& graph_module,
-                                   bool ignore_compile_error) {
+                                   bool ignore_compile_error,
+                                   const std::optional<std::string>& training_module) {
   using namespace torch_import;
   const GraphImporter importer =
       NPU_TRY(GraphImporter::create(fx::PyRef::borrow(graph_module.ptr()), ignore_compile_error));
   ParameterCache cache;
   cache.mode = ParameterMode::Share;
   ImportResult result = NPU_TRY(importer.import_and_cluster(cache, false));
-  NPU_TRY(check_clusters(importer.graph, result.accelerated.size(), result.unaccelerated));
+  NPU_TRY(check_clusters(importer.graph, result.accelerated.size(), result.unaccelerated,
+                         training_module));
   NPU_TRY(reorder_to_fx_order(importer.graph, result));
   return std::move(result.dfg);
 }

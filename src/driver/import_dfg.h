@@ -4,12 +4,18 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
+#include <string>
+
 #include "base/result.h"
 #include "ir/graph/graph.h"
 
 namespace npu::driver {
 
-base::Result<ir::Graph> import_dfg(const pybind11::handle& graph_module,
-                                   bool ignore_compile_error);
+// `training_module` names the traced model's module in training mode, if any (training_mode.h),
+// for the cluster check's refusal.
+base::Result<ir::Graph> import_dfg(
+    const pybind11::handle& graph_module, bool ignore_compile_error,
+    const std::optional<std::string>& training_module = std::nullopt);
 
 }  // namespace npu::driver

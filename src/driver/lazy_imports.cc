@@ -26,7 +26,9 @@ TorchExtModule* torch_ext_slot = nullptr;
 const TorchFxModule& torch_fx() {
   return stored_group(torch_fx_slot, [] {
     py::module_ fx = py::module_::import("torch.fx");
-    return TorchFxModule{fx.attr("GraphModule"), py::module_::import("torch").attr("Tensor")};
+    py::module_ torch = py::module_::import("torch");
+    return TorchFxModule{fx.attr("GraphModule"), torch.attr("Tensor"),
+                         torch.attr("nn").attr("Module")};
   });
 }
 

@@ -11,6 +11,7 @@ namespace npu::driver {
 struct TorchFxModule {
   pybind11::object graph_module;  // torch.fx.GraphModule
   pybind11::object tensor;        // torch.Tensor (torch.fx imports torch)
+  pybind11::object module;        // torch.nn.Module
 };
 struct YamlModule {
   pybind11::object dump, dump_all, safe_load;

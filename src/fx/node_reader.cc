@@ -5,6 +5,7 @@
 
 #include "base/trace.h"
 #include "fx/graph.h"
+#include "fx/messages.h"
 #include "fx/py_read.h"
 
 namespace npu::fx {
@@ -96,6 +97,28 @@ std::optional<std::vector<TensorMeta>> read_node_tensor_meta(py::handle meta) {
   }
 }
 
+// Why an output node's value binds to no DFG output: the first element of the returned tuple or
+// list that is neither a node nor None. Nothing for any other value, or when reading it raises.
+std::optional<std::string> unbound_output_cause(py::handle args) {
+  if (!PyTuple_Check(args.ptr()) || PyTuple_GET_SIZE(args.ptr()) != 1) return std::nullopt;
+  py::handle value = PyTuple_GET_ITEM(args.ptr(), 0);
+  if (!PyTuple_Check(value.ptr()) && !PyList_Check(value.ptr())) return std::nullopt;
+  try {
+    const py::tuple items = snapshot(value, "output values");
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.ptr()); ++i) {
+      py::handle item = PyTuple_GET_ITEM(items.ptr(), i);
+      if (item.is_none() || class_name(item) == "Node") continue;
+      if (PyTuple_Check(item.ptr()) || PyList_Check(item.ptr())) {
+        return fmt::format(messages::kNestedOutput, i,
+                           PyTuple_Check(item.ptr()) ? "tuple" : "list", repr_text(item));
+      }
+      return fmt::format(messages::kValueOutput, i, repr_text(item), class_name(item));
+    }
+  } catch (py::error_already_set&) {
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Target Target::extract(const py::handle& target) {
@@ -148,8 +171,18 @@ Node Node::extract(const py::handle& node) {
   result.name = to_string(attr(node, "name"));
   result.op = read_op(to_string(attr(node, "op")));
   result.target = Target::extract(attr(node, "target"));
-  result.args = read_sequence<Argument>(attr(node, "args"), "node.args",
-                                        [](py::handle item) { return Argument::extract(item); });
+  py::object args = attr(node, "args");
+  try {
+    result.args = read_sequence<Argument>(args, "node.args",
+                                          [](py::handle item) { return Argument::extract(item); });
+  } catch (py::error_already_set& error) {
+    // The refusal keeps its text; beneath it, which returned value does not bind.
+    if (result.op != NodeOp::Output || !error.matches(PyExc_TypeError)) throw;
+    const std::optional<std::string> cause = unbound_output_cause(args);
+    if (!cause) throw;
+    raise_type_error(std::string(py::str(error.value())) + std::string(messages::kCausedBy) +
+                     *cause);
+  }
   result.kwargs = read_string_dict<Argument>(
       attr(node, "kwargs"), [](py::handle value) { return Argument::extract(value); });
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/check.h"
+#include "base/error_cause.h"
 #include "base/result.h"
 
 namespace npu::base {
@@ -49,6 +50,27 @@ TEST(ErrorReport, ContextKeepsInnermostLocationAndPrintsCauses) {
 TEST(ErrorReport, SingleCauseIsNotNumbered) {
   ErrorReport report = ErrorReport("inner").context("outer");
   EXPECT_TRUE(report.to_string().starts_with("outer\n\nCaused by:\n    inner\n\nLocation:\n"));
+}
+
+// A cause goes directly beneath the outermost message, whatever the chain below holds.
+TEST(ErrorReport, WithCauseGoesBeneathTheOutermostMessage) {
+  const ErrorReport single("refusal");
+  const int single_line = __LINE__ - 1;
+  const ErrorReport chained = ErrorReport("inner").context("middle").context("refusal");
+  const struct {
+    const ErrorReport& report;
+    std::vector<std::string> chain;
+  } cases[] = {
+      {single, {"refusal", "what to change"}},
+      {chained, {"refusal", "what to change", "middle", "inner"}},
+  };
+  for (const auto& c : cases) {
+    const ErrorReport caused = with_cause(c.report, "what to change");
+    EXPECT_EQ(caused.chain(), c.chain);
+    EXPECT_EQ(caused.location().line(), c.report.location().line());
+  }
+  EXPECT_EQ(with_cause(single, "what to change").location().line(),
+            static_cast<unsigned>(single_line));
 }
 
 TEST(Result, TryPropagatesAndContextWraps) {

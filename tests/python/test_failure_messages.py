@@ -2,6 +2,7 @@
 start of its message. Every message says what to change and stays short, however large the
 arguments: a refusal names an argument by its type, never by its value, an OS error carries its
 path, a broken container names the byte, and a model the DFG cannot take names its nodes."""
+import collections
 import os
 
 import pytest
@@ -49,6 +50,63 @@ class CdistAtTheEnd(torch.nn.Module):
 class DictOutput(torch.nn.Module):
     def forward(self, x):
         return {"a": torch.relu(x), "b": x + 1}
+
+
+class ReturnsBuffer(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("table", torch.ones(2, 3))
+
+    def forward(self, x):
+        return self.table
+
+
+class HalfWeight(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.w = torch.nn.Parameter(torch.ones(2, 3, dtype=torch.float16), requires_grad=False)
+
+    def forward(self, x):
+        return x + self.w
+
+
+class Scale(torch.nn.Module):
+    def forward(self, x):
+        return x * 2
+
+
+class TimesFalse(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(x) * False
+
+
+class CatOfEmpties(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(torch.cat([x[:0], x[:0]]))
+
+
+class ComplexResult(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(x).to(torch.complex128)
+
+
+class TrainingDropoutInside(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.inner = torch.nn.Sequential(collections.OrderedDict(
+            [("linear", torch.nn.Linear(3, 3)), ("drop", torch.nn.Dropout())]))
+
+    def forward(self, x):
+        return self.inner(x)
+
+    def train_dropout(self):
+        self.inner.drop.train()
+        return self
+
+
+class ReturnsANumber(torch.nn.Module):
+    def forward(self, x):
+        return x * 2, 3
 
 
 def x():
@@ -113,7 +171,37 @@ def host_refusal(refusal, *lines):
     return refusal + "\n\nCaused by:\n" + "".join(f"    {line}\n" for line in lines)
 
 
-# id: (call of the fixtures' values, exception class, message start)
+class Caused:
+    """A refusal's first line (or its start) and the start of its first context line, for
+    refusals whose text between the two quotes the model's nodes."""
+
+    def __init__(self, first, context):
+        self.first, self.context = first, context
+
+    def check(self, message):
+        assert message.startswith(self.first)
+        _, caused_by, causes = message.partition("\n\nCaused by:\n")
+        assert caused_by, "no context line"
+        assert causes.startswith("    " + self.context)
+
+
+def compile_sample(model, sample):
+    return native_compiler.compile(model, [sample], target_ir="dfg")
+
+
+def symbolic_traced_as_it_is():
+    return native_compiler.compile(torch.fx.symbolic_trace(AddRelu()), [x()], target_ir="dfg",
+                                   skip_trace=True, skip_preprocess=True)
+
+
+NOTHING_COMPUTED = Caused(
+    "Unexpected number of clusters: 0 accelerated and 1 unaccelerated (1 and 2 expected, "
+    "respectively)",
+    "no node of the model computes on its inputs (its outputs are its inputs or constants)")
+NO_METADATA = "all static graph named node should have tensor_meta"
+
+
+# id: (call of the fixtures' values, exception class, message start or Caused)
 CASES = {
     "deserialize without the tag":
         (lambda c, b, t: native_compiler.CompiledGraph.deserialize(c), TypeError,
@@ -238,6 +326,68 @@ CASES = {
                       "(1 and 2 expected, respectively)",
                       "the model returns a value of type dict: only a tensor, or a tuple or list "
                       "of tensors, binds to the DFG's outputs")),
+    "a model that returns its input":
+        (lambda c, b, t: compile_dfg(torch.nn.Identity()), RuntimeError, NOTHING_COMPUTED),
+    "dropout in eval mode":
+        (lambda c, b, t: compile_dfg(torch.nn.Dropout().eval()), RuntimeError, NOTHING_COMPUTED),
+    "a model that returns a buffer":
+        (lambda c, b, t: compile_dfg(ReturnsBuffer()), RuntimeError, NOTHING_COMPUTED),
+    "a graph module without the tracer's metadata":
+        (lambda c, b, t: symbolic_traced_as_it_is(), RuntimeError,
+         Caused(NO_METADATA, "node x has no tensor metadata: the graph needs the tracer's "
+                             "tensor metadata")),
+    "a complex32 sample":
+        (lambda c, b, t: compile_sample(Scale(), torch.ones(2, 3, dtype=torch.complex32)),
+         RuntimeError,
+         Caused(NO_METADATA, "the tensor metadata of node arg0_1 cannot be read: failed to "
+                             "extract field TensorMeta.dtype: Unknown type of tensor, "
+                             "torch.complex32")),
+    "a float16 parameter":
+        (lambda c, b, t: compile_dfg(HalfWeight()), RuntimeError,
+         Caused("Unimplemented to import for torch.dtype, Float16",
+                "node _param_constant0 (a parameter, buffer or constant of the model) holds a "
+                "Float16 tensor of sizes [2, 3]: ")),
+    "a complex64 sample":
+        (lambda c, b, t: compile_sample(Scale(), torch.ones(2, 3, dtype=torch.complex64)),
+         RuntimeError,
+         Caused("Unimplemented to import for torch.dtype, Complex64",
+                "node arg0_1 (input 0 of the model) holds a Complex64 tensor of sizes [2, 3]: ")),
+    "a complex128 result":
+        (lambda c, b, t: compile_dfg(ComplexResult()), RuntimeError,
+         Caused("Unimplemented to import for torch.dtype, Complex128",
+                "node _to_copy (aten::_to_copy) holds a Complex128 tensor of sizes [2, 3]: ")),
+    "a bool operand":
+        (lambda c, b, t: compile_dfg(TimesFalse()), RuntimeError,
+         Caused("Not importable, mul\naten_err: Failed to transform torch_gm_rs::Argument "
+                "Bool(false) to TensorIndex!\n",
+                "argument 1 of mul (aten::mul.Tensor) is the bool False, and a bool scalar "
+                "operand is not accepted")),
+    "a cat of empty tensors only":
+        (lambda c, b, t: compile_dfg(CatOfEmpties()), RuntimeError,
+         Caused("Unexpected: all tensors are empty",
+                "the model's node cat (aten::cat) joins only empty tensors")),
+    "batch norm in training mode":
+        (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.BatchNorm1d(3))), RuntimeError,
+         Caused("Unexpected number of clusters: 1 accelerated and 1 unaccelerated",
+                "the model is in training mode, which computes native_batch_norm "
+                "(aten::native_batch_norm): an inference compile wants model.eval()")),
+    "dropout in training mode below an evaluated model":
+        (lambda c, b, t: compile_dfg(TrainingDropoutInside().eval().train_dropout()),
+         RuntimeError,
+         Caused("Unexpected number of clusters: 2 accelerated and 3 unaccelerated",
+                "the model's submodule `inner.drop` is in training mode, which computes "
+                "bernoulli_ (aten::bernoulli_.float): an inference compile wants model.eval()")),
+    "an LSTM's nested tuple output":
+        (lambda c, b, t: native_compiler.compile(torch.nn.LSTM(3, 4), [torch.randn(5, 1, 3)],
+                                                 target_ir="dfg"),
+         TypeError,
+         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (",
+                "output 1 of the model is a nested tuple, (")),
+    "a number among the outputs":
+        (lambda c, b, t: compile_dfg(ReturnsANumber()), TypeError,
+         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (mul, 3)",
+                "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or "
+                "list of tensors, binds to the DFG's outputs")),
 }
 
 
@@ -248,7 +398,10 @@ def test_failure_messages(call, exception, start, container, non_utf8, tmp_path)
     with pytest.raises(exception) as raised:
         call(container, non_utf8, tmp_path)
     message = str(raised.value)
-    assert message.startswith(start.replace("{t}", str(tmp_path)))
+    if isinstance(start, Caused):
+        start.check(message)
+    else:
+        assert message.startswith(start.replace("{t}", str(tmp_path)))
     assert len(message) < BOUND
 
 

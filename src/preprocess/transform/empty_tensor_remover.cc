@@ -1,14 +1,37 @@
 #include "preprocess/transform/empty_tensor_remover.h"
 
+#include <fmt/format.h>
+
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "aten/aten.h"
+#include "base/error_cause.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "preprocess/transform/messages.h"
 
 namespace npu::preprocess {
+
+namespace {
+
+// The FX node a tensor was imported from: the first of its PyTorch identities in their order.
+std::optional<std::string> fx_origin(const ir_common::TensorLike& tensor) {
+  const auto* some = std::get_if<ir_common::tensor_source::Some>(&tensor.source.value);
+  if (some == nullptr) return std::nullopt;
+  std::optional<ir_common::TensorUid> first;
+  for (const ir_common::TensorUid& uid : some->tensor_uids) {
+    if (std::holds_alternative<ir_common::tensor_uid::PyTorch>(uid.value) &&
+        (!first || uid < *first)) {
+      first = uid;
+    }
+  }
+  if (!first) return std::nullopt;
+  return std::get<ir_common::tensor_uid::PyTorch>(first->value).node;
+}
+
+}  // namespace
 
 void EmptyTensorRemover::fmt(base::DebugFormatter& f) const { f.write("EmptyTensorRemover"); }
 
@@ -36,10 +59,13 @@ base::Status EmptyTensorRemover::transform(ir::Graph& graph, ir::OperatorIndex o
     if (is_non_empty_tensor(graph.get(tensor))) non_empty_tensors.push_back(tensor);
   }
   if (non_empty_tensors.size() == cat->tensors.size()) return {};
-  if (non_empty_tensors.empty()) {
-    return base::make_error(std::string(transform_messages::kAllTensorsEmpty));
-  }
   const ir_common::TensorIndex output = aten_kind->outputs.front();
+  if (non_empty_tensors.empty()) {
+    const std::string origin =
+        fx_origin(graph.get(output)).value_or(graph.operator_at(op).name);
+    return base::with_cause(base::make_error(std::string(transform_messages::kAllTensorsEmpty)),
+                            fmt::format(transform_messages::kEmptyCatOrigin, origin));
+  }
   if (non_empty_tensors.size() == 1) {
     const ir_common::TensorIndex input = non_empty_tensors.front();
     if (!(graph.get(input).shape == graph.get(output).shape)) {

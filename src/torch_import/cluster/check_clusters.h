@@ -3,7 +3,9 @@
 // host cluster that feeds it (all placeholders) and one that consumes it (the output node).
 
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "base/result.h"
 #include "fx/graph.h"
@@ -12,10 +14,13 @@
 namespace npu::torch_import {
 
 // `accelerated` counts the accelerated clusters; `unaccelerated` holds the host clusters in
-// formation order. The first failing rule is the error's message; a model output no DFG output
-// can bind to and the operator nodes left on the host side, when there are any, are its cause
-// (refusal_context.h).
+// formation order; `training_module` names the model's module in training mode, if any ("" for
+// the model itself). The first failing rule is the error's message; its cause says what to
+// change, when there is something to say (refusal_context.h): a model output no DFG output can
+// bind to, a model that computes nothing on its inputs (no cluster accelerated), what training
+// mode computes on the host side, and the operator nodes left there.
 base::Status check_clusters(const fx::Graph& graph, std::size_t accelerated,
-                            std::span<const ClusteredNode> unaccelerated);
+                            std::span<const ClusteredNode> unaccelerated,
+                            const std::optional<std::string>& training_module = std::nullopt);
 
 }  // namespace npu::torch_import

@@ -57,5 +57,13 @@ inline constexpr std::string_view kReturnedValue =
     "the model returns a value of type {}: only a tensor, or a tuple or list of tensors, binds "
     "to the DFG's outputs";
 inline constexpr std::string_view kUnknownValue = "unknown";
+inline constexpr std::string_view kNothingComputed =
+    "no node of the model computes on its inputs (its outputs are its inputs or constants), so "
+    "there is nothing for the NPU to run";
+inline constexpr std::string_view kModelInTraining =
+    "the model is in training mode, which computes {}: an inference compile wants model.eval()";
+inline constexpr std::string_view kSubmoduleInTraining =
+    "the model's submodule `{}` is in training mode, which computes {}: an inference compile "
+    "wants model.eval()";
 
 }  // namespace npu::torch_import::messages

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
+#include <set>
+
+#include "base/bounded_text.h"
 #include "torch_import/cluster/messages.h"
 
 namespace npu::torch_import {
@@ -19,13 +22,60 @@ struct TargetName {
   std::string operator()(const fx::TargetCustomFn& t) const { return t.fn.name; }
 };
 
-bool computes_on_host(const fx::Node& node) {
+bool computes_something(const fx::Node& node) {
   if (node.op == fx::NodeOp::Placeholder || node.op == fx::NodeOp::GetAttr ||
       node.op == fx::NodeOp::Output) {
     return false;
   }
   const auto* builtin = std::get_if<fx::TargetBuiltinFn>(&node.target.value);
   return builtin == nullptr || builtin->name != "getitem";
+}
+
+// The argument at `position`, else the keyword argument `keyword`; null when neither is given.
+const fx::Argument* argument_of(const fx::Node& node, std::size_t position,
+                                std::string_view keyword) {
+  if (position < node.args.size()) return &node.args[position];
+  const auto found = node.kwargs.find(std::string(keyword));
+  return found == node.kwargs.end() ? nullptr : &found->second;
+}
+
+bool is_true(const fx::Argument* argument) {
+  const auto* flag = argument == nullptr ? nullptr : std::get_if<fx::ArgBool>(&argument->value);
+  return flag != nullptr && flag->value;
+}
+
+bool is_node(const fx::Argument* argument) {
+  return argument != nullptr && std::holds_alternative<fx::ArgNode>(argument->value);
+}
+
+// Batch norm over the batch's statistics while it keeps running ones (without them evaluation
+// computes the same), and dropout's random mask.
+bool computes_only_in_training(const fx::Node& node) {
+  const auto* op = std::get_if<fx::TargetTorchOp>(&node.target.value);
+  if (op == nullptr) return false;
+  if (op->name == "aten::native_batch_norm") {
+    return is_true(argument_of(node, 5, "training")) &&
+           is_node(argument_of(node, 3, "running_mean"));
+  }
+  if (op->name == "aten::native_dropout") return is_true(argument_of(node, 2, "train"));
+  return op->name.starts_with("aten::bernoulli");
+}
+
+// The computing members of the host clusters that pass `keep`, in cluster order.
+template <class Keep>
+std::vector<std::string> host_nodes(const fx::Graph& graph,
+                                    std::span<const ClusteredNode> unaccelerated, Keep keep) {
+  std::vector<std::string> names;
+  for (const ClusteredNode& cluster : unaccelerated) {
+    for (const std::string& name : cluster.node_names) {
+      const auto found = graph.named_nodes.find(name);
+      if (found != graph.named_nodes.end() && computes_something(found->second) &&
+          keep(found->second)) {
+        names.push_back(name);
+      }
+    }
+  }
+  return names;
 }
 
 // FX returns a dict as its own subclass (immutable_dict): the user wrote a dict.
@@ -57,15 +107,8 @@ std::string named_nodes(const fx::Graph& graph, std::span<const std::string> nam
 
 std::optional<std::string> host_side_context(const fx::Graph& graph,
                                              std::span<const ClusteredNode> unaccelerated) {
-  std::vector<std::string> names;
-  for (const ClusteredNode& cluster : unaccelerated) {
-    for (const std::string& name : cluster.node_names) {
-      const auto found = graph.named_nodes.find(name);
-      if (found != graph.named_nodes.end() && computes_on_host(found->second)) {
-        names.push_back(name);
-      }
-    }
-  }
+  const std::vector<std::string> names =
+      host_nodes(graph, unaccelerated, [](const fx::Node&) { return true; });
   if (names.empty()) return std::nullopt;
   return fmt::format(fmt::runtime(names.size() == 1 ? messages::kOneHostNode
                                                     : messages::kHostNodes),
@@ -82,6 +125,36 @@ std::optional<std::string> returned_value_context(const fx::Graph& graph) {
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> nothing_computed_context(const fx::Graph& graph) {
+  // Graph order is a topological order: a node's inputs come before it.
+  std::set<std::string> reads_inputs;
+  for (const auto& [name, node] : graph.named_nodes) {
+    if (node.op == fx::NodeOp::Output) continue;
+    bool reads = node.op == fx::NodeOp::Placeholder;
+    for (const std::string& input : node.input_nodes()) {
+      reads = reads || reads_inputs.contains(input);
+    }
+    if (!reads) continue;
+    if (computes_something(node)) return std::nullopt;
+    reads_inputs.insert(name);
+  }
+  return std::string(messages::kNothingComputed);
+}
+
+std::optional<std::string> training_mode_context(
+    const fx::Graph& graph, std::span<const ClusteredNode> unaccelerated,
+    const std::optional<std::string>& training_module) {
+  if (!training_module) return std::nullopt;
+  const std::vector<std::string> names =
+      host_nodes(graph, unaccelerated, computes_only_in_training);
+  if (names.empty()) return std::nullopt;
+  if (training_module->empty()) {
+    return fmt::format(messages::kModelInTraining, named_nodes(graph, names));
+  }
+  return fmt::format(messages::kSubmoduleInTraining, base::bounded_text(*training_module),
+                     named_nodes(graph, names));
 }
 
 base::ErrorReport with_context(const base::ErrorReport& refusal,

@@ -1,8 +1,10 @@
 #pragma once
 // What the refusals of the cluster check and of the bindings add after their own text, so the
 // user sees what to change in the model: the operator nodes the clustering left on the host
-// side, named with the operator each calls (the first few, then a count), and a model output
-// that is not a tensor or a tuple or list of tensors (a dict), which no DFG output binds to.
+// side, named with the operator each calls (the first few, then a count), a model output that
+// is not a tensor or a tuple or list of tensors (a dict), which no DFG output binds to, a model
+// that computes nothing on its inputs, and a model in training mode whose host side holds what
+// only training computes.
 
 #include <optional>
 #include <span>
@@ -34,6 +36,19 @@ std::optional<std::string> host_side_context(const fx::Graph& graph,
 // "the model returns a dict: ..." when an output node returns a value that refers to no node
 // the reader recognises (its Python type named); nothing otherwise. Needs the interpreter lock.
 std::optional<std::string> returned_value_context(const fx::Graph& graph);
+
+// "no node of the model computes on its inputs ..." when no node that computes something reads
+// a placeholder, directly or through other nodes; nothing otherwise.
+std::optional<std::string> nothing_computed_context(const fx::Graph& graph);
+
+// "the model is in training mode, which computes native_batch_norm (...): ..." when
+// `training_module` names the module in training mode ("" for the model itself, else the
+// submodule's dotted name) and the host clusters hold nodes that compute only in training mode:
+// batch norm over the batch's statistics where it keeps running ones, dropout's random mask.
+// Nothing otherwise.
+std::optional<std::string> training_mode_context(const fx::Graph& graph,
+                                                 std::span<const ClusteredNode> unaccelerated,
+                                                 const std::optional<std::string>& training_module);
 
 // `refusal` kept as the report's message, with the present `lines`, one per line, as its cause;
 // `refusal` itself when none is present.

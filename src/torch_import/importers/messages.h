@@ -36,6 +36,12 @@ inline constexpr std::string_view kOutOfRange =
 
 // + the node's debug form (the dispatcher, the custom importers) or its name (the node import).
 inline constexpr std::string_view kNotImportable = "Not importable, ";
+// Beneath "Not importable, ..." when the aten importer refused a bool where a tensor operand
+// goes: the argument (its position or keyword), the node, its operator and the bool.
+inline constexpr std::string_view kBoolOperand =
+    "argument {} of {} ({}) is the bool {}, and a bool scalar operand is not accepted: pass a "
+    "number or a tensor there";
+inline constexpr std::string_view kKeywordArgument = "`{}`";
 
 // The node's name, its operator, the attribute and the value ("inf", "-inf", "NaN"): an attribute
 // float the stored graph has no form for.

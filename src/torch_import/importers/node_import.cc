@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "aten/non_finite.h"
+#include "base/debug.h"
+#include "base/error_cause.h"
 #include "base/float_format.h"
 #include "ir/graph/graph.h"
 #include "torch_import/importers/custom_importers.h"
@@ -14,6 +16,38 @@
 #include "torch_import/importers/messages.h"
 
 namespace npu::torch_import {
+
+namespace {
+
+// The refusal of a bool argument as a tensor operand, in the aten importer's words.
+bool refused_as_operand(const fx::Argument& argument, const base::ErrorReport& aten_error) {
+  if (!std::holds_alternative<fx::ArgBool>(argument.value)) return false;
+  return aten_error.message() == std::string(importer_messages::kTransformPrefix) +
+                                     base::bounded_debug_string(argument) +
+                                     std::string(importer_messages::kToTensorIndex);
+}
+
+// Which bool argument the aten importer refused as a tensor operand, said in a user's words;
+// nothing when it refused something else.
+std::optional<std::string> bool_operand_cause(const fx::Node& node,
+                                              const base::ErrorReport& aten_error) {
+  auto cause = [&](std::string argument, const fx::Argument& value) {
+    return fmt::format(fmt::runtime(importer_messages::kBoolOperand), argument, node.name,
+                       std::get<fx::TargetTorchOp>(node.target.value).name,
+                       std::get<fx::ArgBool>(value.value).value ? "True" : "False");
+  };
+  for (std::size_t i = 0; i < node.args.size(); ++i) {
+    if (refused_as_operand(node.args[i], aten_error)) return cause(std::to_string(i), node.args[i]);
+  }
+  for (const auto& [keyword, value] : node.kwargs) {
+    if (refused_as_operand(value, aten_error)) {
+      return cause(fmt::format(fmt::runtime(importer_messages::kKeywordArgument), keyword), value);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 base::Result<std::vector<ir::Operator>> node_to_operators(const fx::Node& node,
                                                           std::string_view name,
@@ -45,11 +79,15 @@ base::Result<std::vector<ir::Operator>> node_to_operators(const fx::Node& node,
   if (compression) return compression;
   auto rewriter = import_model_rewriter(node, name, table);
   if (rewriter) return rewriter;
-  return base::make_error(std::string(importer_messages::kNotImportable) + std::string(name) +
-                          std::string(msg::kAtenErr) + aten.error().message() +
-                          std::string(msg::kCompressionErr) + compression.error().message() +
-                          std::string(msg::kRewriterErr) + rewriter.error().message() +
-                          std::string(msg::kErrEnd));
+  base::ErrorReport refusal = base::make_error(
+      std::string(importer_messages::kNotImportable) + std::string(name) +
+      std::string(msg::kAtenErr) + aten.error().message() + std::string(msg::kCompressionErr) +
+      compression.error().message() + std::string(msg::kRewriterErr) +
+      rewriter.error().message() + std::string(msg::kErrEnd));
+  if (auto cause = bool_operand_cause(node, aten.error())) {
+    return base::with_cause(refusal, std::move(*cause));
+  }
+  return refusal;
 }
 
 }  // namespace npu::torch_import

@@ -29,6 +29,21 @@ inline constexpr std::string_view kBadMetadata = "Failed to import tensor metada
 inline constexpr std::string_view kSymbolicInStatic =
     "symbolic value {} in the metadata of a static import";
 
+// The causes beneath the refusals of node outputs (refusal_causes.h).
+inline constexpr std::string_view kNoMetadata =
+    "node {} has no tensor metadata: the graph needs the tracer's tensor metadata (the sizes and "
+    "type of every node's tensors); compile without skip_trace, or run shape propagation on the "
+    "graph module first";
+inline constexpr std::string_view kUnreadableMetadata =
+    "the tensor metadata of node {} cannot be read: {}";
+inline constexpr std::string_view kRefusedDtypeHolder =
+    "node {} ({}) holds a {} tensor of sizes {}: the DFG takes float32, float64, bfloat16, "
+    "integer and bool tensors";
+inline constexpr std::string_view kNodeIsInput = "input {} of the model";
+inline constexpr std::string_view kNodeIsAnInput = "an input of the model";
+inline constexpr std::string_view kNodeIsAttribute = "a parameter, buffer or constant of the model";
+inline constexpr std::string_view kPythonCallable = "a Python callable";
+
 // Parameters and buffers.
 inline constexpr std::string_view kGetAttrTarget = "Failed to get target from GetAttr node, ";
 inline constexpr std::string_view kNoUid = "Failed to get tensor uid: ";

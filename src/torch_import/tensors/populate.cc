@@ -8,11 +8,13 @@
 #include "base/check.h"
 #include "base/checked.h"
 #include "base/debug.h"
+#include "base/error_cause.h"
 #include "base/strided_extent.h"
 #include "base/trace.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "torch_import/tensors/element_types.h"
 #include "torch_import/tensors/messages.h"
+#include "torch_import/tensors/refusal_causes.h"
 
 namespace npu::torch_import {
 
@@ -72,20 +74,26 @@ base::Result<TensorShape> shape_of(const fx::TensorMeta& meta, bool dynamic) {
 }
 
 // The tensor of one metadata entry, without data.
-base::Result<TensorLike> tensor_of(const fx::Node& node, std::size_t entry, bool dynamic) {
+base::Result<TensorLike> tensor_of(const fx::Graph& graph, const fx::Node& node,
+                                   std::size_t entry, bool dynamic) {
   const fx::TensorMeta& meta = (*node.tensor_meta)[entry];
   auto shape = shape_of(meta, dynamic);
   if (shape.is_error()) {
     return std::move(shape).error().context(fmt::format(msg::kBadMetadata, entry, node.name));
   }
-  ir_common::ElementType element_type = NPU_TRY(element_type_of(meta.dtype));
-  TensorLike tensor = TensorLike::from_shape(std::move(shape).value(), std::move(element_type));
+  auto element_type = element_type_of(meta.dtype);
+  if (element_type.is_error()) {
+    return base::with_cause(element_type.error(), refused_dtype_cause(graph, node, meta));
+  }
+  TensorLike tensor =
+      TensorLike::from_shape(std::move(shape).value(), std::move(element_type).value());
   tensor.source = ir_common::TensorSource{
       ir_common::tensor_source::Some{{pytorch_uid(node.name, entry)}}};
   return tensor;
 }
 
-base::Status add_node_outputs(const fx::Node& node, bool dynamic, TensorTable& table) {
+base::Status add_node_outputs(const fx::Graph& graph, const fx::Node& node, bool dynamic,
+                              TensorTable& table) {
   NPU_TRACE(TraceLevel::Debug, msg::kTarget,
             std::string(msg::kPopulating) + base::debug_string(node), {});
   if (node.op == fx::NodeOp::Output) {
@@ -93,14 +101,17 @@ base::Status add_node_outputs(const fx::Node& node, bool dynamic, TensorTable& t
     return {};
   }
   if (!node.tensor_meta) {
-    if (!dynamic) NPU_BAIL("{}", msg::kStaticWithoutMeta);
+    if (!dynamic) {
+      return base::with_cause(base::make_error(std::string(msg::kStaticWithoutMeta)),
+                              missing_metadata_cause(node));
+    }
     if (node.meta.count("val") == 0) NPU_BAIL("{}", msg::kNoVal);
     if (node.meta.count("tensor_meta") != 0) NPU_BAIL("{}", msg::kMetaInDynamic);
     table.dynamic_nodes.insert(node.name);
     return {};
   }
   for (std::size_t entry = 0; entry < node.tensor_meta->size(); ++entry) {
-    TensorLike tensor = NPU_TRY(tensor_of(node, entry, dynamic));
+    TensorLike tensor = NPU_TRY(tensor_of(graph, node, entry, dynamic));
     const TensorIndex index = table.tensors.push(std::move(tensor));
     NPU_TRACE(TraceLevel::Debug, msg::kTarget,
               fmt::format(msg::kPushed, index.value,
@@ -226,7 +237,7 @@ base::Result<TensorTable> populate_tensors(const fx::Graph& graph, const fx::PyR
   TensorTable table;
   if (is_empty_output_graph(graph)) return table;
   for (const auto& [name, node] : graph.named_nodes) {
-    NPU_TRY(add_node_outputs(node, dynamic, table));
+    NPU_TRY(add_node_outputs(graph, node, dynamic, table));
   }
   for (const auto& [name, node] : graph.named_nodes) {
     if (node.op == fx::NodeOp::GetAttr) {

@@ -22,7 +22,8 @@ struct EmptyCatCase {
   std::vector<Sizes> inputs;           // tensors 0..k-1, graph inputs
   std::vector<Sizes> outputs;          // the Cat's outputs, tensors k.., graph outputs
   std::vector<ir::Operator> expected;  // the operators left after the run, or
-  std::string error;                   // the run's error, the graph then unchanged
+  std::vector<std::string> error;      // the run's error chain, the graph then unchanged
+  std::string origin = "";             // the FX node the Cat's output names as its source
 };
 
 ir::Graph cat_graph(const EmptyCatCase& c) {
@@ -30,7 +31,14 @@ ir::Graph cat_graph(const EmptyCatCase& c) {
   std::vector<TensorIndex> inputs;
   std::vector<TensorIndex> outputs;
   for (const Sizes& s : c.inputs) inputs.push_back(graph.add_tensor(float_tensor(s)));
-  for (const Sizes& s : c.outputs) outputs.push_back(graph.add_tensor(float_tensor(s)));
+  for (const Sizes& s : c.outputs) {
+    ir_common::TensorLike output = float_tensor(s);
+    if (!c.origin.empty()) {
+      output.source = ir_common::TensorSource{ir_common::tensor_source::Some{
+          {ir_common::TensorUid{ir_common::tensor_uid::PyTorch{c.origin, 0}}}}};
+    }
+    outputs.push_back(graph.add_tensor(std::move(output)));
+  }
   graph.inputs = inputs;
   graph.outputs = outputs;
   // Stored unverified: the transformer must also refuse Cats that a check would
@@ -42,26 +50,34 @@ ir::Graph cat_graph(const EmptyCatCase& c) {
 
 TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
   const ir::Operator left_alone{"cat", cat_kind({tx(0), tx(1)}, {tx(2)})};
+  const std::string join_nothing =
+      " (aten::cat) joins only empty tensors: leave the cat out, or give it a tensor with "
+      "elements";
   const EmptyCatCase cases[] = {
-      {"non-empty inputs are left alone", {{2, 3}, {2, 3}}, {{4, 3}}, {left_alone}, ""},
+      {"non-empty inputs are left alone", {{2, 3}, {2, 3}}, {{4, 3}}, {left_alone}, {}},
       {"one input left of the output's shape becomes a connector",
        {{0, 3}, {2, 3}},
        {{2, 3}},
        {ir::Operator{"connector", ir::kind::Noop{tx(1), tx(2)}}},
-       ""},
+       {}},
       {"an empty middle input leaves a new Cat of the others, same dim and "
        "output",
        {{2, 3}, {0, 3}, {1, 3}},
        {{3, 3}},
        {ir::Operator{"", cat_kind({tx(0), tx(2)}, {tx(3)}, 0)}},
-       ""},
-      {"all inputs empty", {{0, 3}, {0, 3}}, {{0, 3}}, {}, "Unexpected: all tensors are empty"},
+       {}},
+      // The cause names the FX node the output came from, else the operator.
+      {"all inputs empty", {{0, 3}, {0, 3}}, {{0, 3}}, {},
+       {"Unexpected: all tensors are empty", "the model's node cat" + join_nothing}},
+      {"all inputs empty, the output from an FX node", {{0, 3}}, {{0, 3}}, {},
+       {"Unexpected: all tensors are empty", "the model's node stack_1" + join_nothing},
+       "stack_1"},
       {"one input left of another shape",
        {{0, 3}, {2, 3}},
        {{3, 3}},
        {},
-       "Different input and output shape"},
-      {"two outputs", {{0, 3}, {2, 3}}, {{2, 3}, {2, 3}}, {}, "Outputs of cat should be one"},
+       {"Different input and output shape"}},
+      {"two outputs", {{0, 3}, {2, 3}}, {{2, 3}, {2, 3}}, {}, {"Outputs of cat should be one"}},
   };
   for (const EmptyCatCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,8 +90,7 @@ TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
       EXPECT_TRUE(graph.verify());
     } else {
       ASSERT_FALSE(status);
-      EXPECT_EQ(status.error().message(), c.error);
-      EXPECT_EQ(status.error().depth(), 1u);
+      EXPECT_EQ(status.error().chain(), c.error);
       EXPECT_TRUE(graph == before);
     }
   }

@@ -172,5 +172,88 @@ TEST(CheckClustersTest, RefusalsNameWhatStaysOnTheHost) {
   }
 }
 
+// A model whose nodes compute nothing on its inputs is told so; a model in training mode is told
+// to evaluate when its host side holds what only training computes (batch norm over the batch
+// while it keeps running statistics, dropout's mask), and only then. The lines of the cause
+// come in that order, before the host side's.
+TEST(CheckClustersTest, RefusalsSayWhatTheModelComputes) {
+  const std::string none_accelerated =
+      "Unexpected number of clusters: 0 accelerated and 1 unaccelerated (1 and 2 expected, "
+      "respectively)";
+  const std::string three_host =
+      "Unexpected number of clusters: 1 accelerated and 3 unaccelerated (1 and 2 expected, "
+      "respectively)";
+  const std::string nothing_computed =
+      "no node of the model computes on its inputs (its outputs are its inputs or constants), so "
+      "there is nothing for the NPU to run";
+  // x -> relu -> norm -> output, norm being native_batch_norm(relu, w, b, mean, var, training).
+  auto batch_norm = [](bool training, bool running_stats) {
+    fx::Graph graph = simple_model()
+                          .get_attr("mean")
+                          .op("norm", "aten::native_batch_norm", {"relu"})
+                          .output({"norm"})
+                          .build();
+    auto& args = graph.named_nodes["norm"].args;
+    args.push_back({fx::ArgNone{}});
+    args.push_back({fx::ArgNone{}});
+    args.push_back(running_stats ? fx::Argument{fx::ArgNode{"mean"}} : fx::Argument{fx::ArgNone{}});
+    args.push_back({fx::ArgNone{}});
+    args.push_back({fx::ArgBool{training}});
+    return graph;
+  };
+  const std::vector<ClusteredNode> norm_on_host = {host({"x"}), host({"norm"}),
+                                                   host({"output"})};
+  const std::string norm_stays = "1 node stays on the host side: norm (aten::native_batch_norm)";
+  struct Case {
+    std::string name;
+    fx::Graph graph;
+    std::size_t accelerated;
+    std::vector<ClusteredNode> unaccelerated;
+    std::optional<std::string> training_module;
+    std::vector<std::string> chain;
+  } cases[] = {
+      {"the input returned", FxGraphBuilder().placeholder("x").output({"x"}).build(), 0,
+       {host({"x", "output"})}, std::nullopt, {none_accelerated, nothing_computed}},
+      {"a constant made on the host, the input passed through a getitem",
+       FxGraphBuilder()
+           .placeholder("x")
+           .builtin("first", "getitem", {"x"})
+           .op("ones", "aten::ones", {})
+           .output({"first", "ones"})
+           .build(),
+       0, {host({"x", "first", "ones", "output"})}, std::nullopt,
+       {none_accelerated,
+        nothing_computed + "\n1 node stays on the host side: ones (aten::ones)"}},
+      {"the input computed on the host",
+       FxGraphBuilder().placeholder("x").op("e", "aten::erfinv", {"x"}).output({"e"}).build(), 0,
+       {host({"x", "e", "output"})}, std::nullopt,
+       {none_accelerated, "1 node stays on the host side: e (aten::erfinv)"}},
+      {"batch norm in a model in training mode", batch_norm(true, true), 1, norm_on_host, "",
+       {three_host,
+        "the model is in training mode, which computes norm (aten::native_batch_norm): an "
+        "inference compile wants model.eval()\n" +
+            norm_stays}},
+      {"a submodule in training mode",
+       simple_model().op("mask", "aten::bernoulli_.float", {"relu"}).output({"mask"}).build(), 1,
+       {host({"x"}), host({"mask"}), host({"output"})}, "inner.drop",
+       {three_host,
+        "the model's submodule `inner.drop` is in training mode, which computes mask "
+        "(aten::bernoulli_.float): an inference compile wants model.eval()\n"
+        "1 node stays on the host side: mask (aten::bernoulli_.float)"}},
+      {"batch norm without running statistics, which evaluation computes alike",
+       batch_norm(true, false), 1, norm_on_host, "", {three_host, norm_stays}},
+      {"batch norm in evaluation", batch_norm(false, true), 1, norm_on_host, "",
+       {three_host, norm_stays}},
+      {"batch norm of a model in eval mode", batch_norm(true, true), 1, norm_on_host,
+       std::nullopt, {three_host, norm_stays}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto status = check_clusters(c.graph, c.accelerated, c.unaccelerated, c.training_module);
+    ASSERT_TRUE(status.is_error());
+    EXPECT_EQ(status.error().chain(), c.chain);
+  }
+}
+
 }  // namespace
 }  // namespace npu::torch_import

@@ -217,6 +217,36 @@ TEST_F(CustomImportersTest, NodeImportTriesAtenThenCompressionThenRewriter) {
   EXPECT_TRUE(none->empty());
 }
 
+// A bool where a tensor operand goes is refused with a cause naming the argument, by position or
+// keyword, in words a user reads; any other refusal of the aten importer gets no cause.
+TEST_F(CustomImportersTest, NodeImportNamesARefusedBoolOperand) {
+  TensorTable table = testing::operand_table();
+  const std::string rule = ", and a bool scalar operand is not accepted: pass a number or a tensor "
+                           "there";
+  struct Case {
+    const char* what;
+    fx::Node node;
+    std::vector<std::string> causes;
+  } cases[] = {
+      {"positional", call_node("aten::mul.Tensor", {arg_node("x"), testing::arg_bool(false)}),
+       {"argument 1 of out (aten::mul.Tensor) is the bool False" + rule}},
+      {"keyword",
+       call_node("aten::mul.Tensor", {arg_node("x")}, {{"other", testing::arg_bool(true)}}),
+       {"argument `other` of out (aten::mul.Tensor) is the bool True" + rule}},
+      {"a bool beside the refused operand",
+       call_node("aten::mul.Tensor", {testing::arg_floats({1.0}), testing::arg_bool(true)}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto refused = node_to_operators(c.node, c.node.name, table);
+    ASSERT_FALSE(refused.has_value());
+    const std::vector<std::string> chain = refused.error().chain();
+    EXPECT_TRUE(chain.front().starts_with("Not importable, out\naten_err: Failed to transform "))
+        << chain.front();
+    EXPECT_EQ(std::vector<std::string>(chain.begin() + 1, chain.end()), c.causes);
+  }
+}
+
 // A NaN or an infinity in an attribute has no stored form: the node is refused by name, with its
 // operator, attribute and value, wherever the float sits; a finite extreme passes.
 TEST_F(CustomImportersTest, NodeImportRefusesAttributesWithoutAStoredForm) {

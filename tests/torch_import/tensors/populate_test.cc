@@ -82,15 +82,36 @@ TEST_F(PopulateTest, RefusalsNameTheirCause) {
   const std::string out = "output(())";
   const std::vector<Row> rows = {
       {"static node without metadata", "Node('n', meta={}), " + out, false,
-       {"all static graph named node should have tensor_meta"}},
+       {"all static graph named node should have tensor_meta",
+        "node n has no tensor metadata: the graph needs the tracer's tensor metadata (the sizes "
+        "and type of every node's tensors); compile without skip_trace, or run shape propagation "
+        "on the graph module first"}},
+      {"static node with metadata of an unknown dtype",
+       "Node('n', meta={'tensor_meta': tm(dtype=complex32)}), " + out, false,
+       {"all static graph named node should have tensor_meta",
+        "the tensor metadata of node n cannot be read: failed to extract field TensorMeta.dtype: "
+        "Unknown type of tensor, torch.complex32"}},
       {"dynamic node without val", "Node('n', meta={}), " + out, true,
        {"val should be in node.meta"}},
       {"dynamic node with unreadable metadata", "Node('n', meta={'val': 1, 'tensor_meta': 5}), " + out,
        true,
        {"tensor_meta should not be in node.meta. If it is, it means the failure in torch-gm-rs "
         "extraction for tensor_meta"}},
-      {"float16", "value('n', tm(dtype=float16)), " + out, false,
-       {"Unimplemented to import for torch.dtype, Float16"}},
+      {"float16", "value('n', tm(dtype=float16), target=OpOverload('aten::relu')), " + out,
+       false,
+       {"Unimplemented to import for torch.dtype, Float16",
+        "node n (aten::relu) holds a Float16 tensor of sizes [2, 3]: the DFG takes float32, "
+        "float64, bfloat16, integer and bool tensors"}},
+      {"float16 input",
+       "Node('x', 'placeholder', 'x', meta={'tensor_meta': tm()}), "
+       "Node('y', 'placeholder', 'y', meta={'tensor_meta': tm((4,), dtype=float16)}), " + out,
+       false,
+       {"Unimplemented to import for torch.dtype, Float16",
+        "node y (input 1 of the model) holds a Float16 tensor of sizes [4]: …"}},
+      {"float16 attribute", "attr('w', 'w', tm((1, 2), dtype=float16)), " + out, false,
+       {"Unimplemented to import for torch.dtype, Float16",
+        "node w (a parameter, buffer or constant of the model) holds a Float16 tensor of sizes "
+        "[1, 2]: …"}},
       {"symbolic size in a static import", "value('n', tm((s0, 3), (3, 1))), " + out, false,
        {"Failed to import tensor metadata 0 of node n",
         "symbolic value Var(\"s0\") in the metadata of a static import"}},
