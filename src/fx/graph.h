@@ -2,6 +2,7 @@
 // The FX model: the system's own copy of a torch.fx.Graph and its nodes. Recognised values are
 // plain data; everything else stays a reference to the Python object it came from.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,10 @@ struct Node {
   std::optional<PyRef> stack_trace;
   base::OrderedMap<std::string, PyRef> meta;
   std::optional<std::vector<TensorMeta>> tensor_meta;
+  // The output position of each tensor_meta entry. An unreadable element of a metadata sequence
+  // is left out of tensor_meta, so the entries after it keep their own positions here; empty
+  // when every entry stands at its own index (a node built by hand).
+  std::vector<std::uint64_t> tensor_meta_positions;
   std::vector<std::string> users;
 
   bool operator==(const Node&) const = default;
@@ -40,11 +45,20 @@ struct Node {
                         field("op", &Node::op), field("target", &Node::target),
                         field("args", &Node::args), field("kwargs", &Node::kwargs),
                         field("stack_trace", &Node::stack_trace), field("meta", &Node::meta),
-                        field("tensor_meta", &Node::tensor_meta), field("users", &Node::users));
+                        field("tensor_meta", &Node::tensor_meta),
+                        field("tensor_meta_positions", &Node::tensor_meta_positions)
+                            .skip_debug()
+                            .skip_json(),
+                        field("users", &Node::users));
   }
 
   // Reads a torch.fx.Node; raises the Python exception of the first step that fails.
   static Node extract(const pybind11::handle& node);
+
+  // The output position of tensor_meta entry `entry`.
+  std::uint64_t tensor_meta_position(std::size_t entry) const {
+    return entry < tensor_meta_positions.size() ? tensor_meta_positions[entry] : entry;
+  }
 
   // Names of the nodes the arguments refer to: args in order, then kwargs; not made unique.
   std::vector<std::string> input_nodes() const;

@@ -66,13 +66,17 @@ void trace_failure(base::TraceLevel level, const char* text, const py::error_alr
   base::emit_trace(base::TraceEvent{kTraceTarget, level, std::move(message), {}});
 }
 
-std::vector<TensorMeta> read_meta_elements(py::handle sequence) {
+// The readable elements of a metadata sequence; `positions`, when given, receives the position
+// of each in the sequence.
+std::vector<TensorMeta> read_meta_elements(py::handle sequence,
+                                           std::vector<std::uint64_t>* positions) {
   std::vector<TensorMeta> metas;
   const py::tuple items = snapshot(sequence, "tensor_meta");
   const Py_ssize_t size = PyTuple_GET_SIZE(items.ptr());
   for (Py_ssize_t i = 0; i < size; ++i) {
     try {
       metas.push_back(TensorMeta::extract(PyTuple_GET_ITEM(items.ptr(), i)));
+      if (positions != nullptr) positions->push_back(static_cast<std::uint64_t>(i));
     } catch (py::error_already_set& error) {
       trace_failure(base::TraceLevel::Warn, "Failed to extract TensorMeta with error ", error);
     }
@@ -80,16 +84,38 @@ std::vector<TensorMeta> read_meta_elements(py::handle sequence) {
   return metas;
 }
 
-// meta["tensor_meta"] when present and readable; failures leave the node without metadata.
-std::optional<std::vector<TensorMeta>> read_node_tensor_meta(py::handle meta) {
+std::vector<TensorMeta> read_meta_value(const py::handle& value,
+                                        std::vector<std::uint64_t>* positions) {
+  const std::string cls = class_name(value);
+  if (cls == "list" || cls == "immutable_list") {
+    if (!PyList_Check(value.ptr())) raise_conversion_error(value, "PyList");
+    return read_meta_elements(value, positions);
+  }
+  if (cls == "tuple") {
+    if (!PyTuple_Check(value.ptr())) raise_conversion_error(value, "PyTuple");
+    return read_meta_elements(value, positions);
+  }
+  if (cls == "TensorMetadata") {
+    std::vector<TensorMeta> metas{TensorMeta::extract(value)};
+    if (positions != nullptr) positions->push_back(0);
+    return metas;
+  }
+  raise_type_error("Unknown format of tensor meta: " + cls);
+}
+
+// meta["tensor_meta"] when present and readable, with the output position of each entry;
+// failures leave the node without metadata.
+std::optional<std::vector<TensorMeta>> read_node_tensor_meta(
+    py::handle meta, std::vector<std::uint64_t>& positions) {
   PyObject* item = PyObject_GetItem(meta.ptr(), py::str("tensor_meta").ptr());
   if (item == nullptr) {
     PyErr_Clear();
     return std::nullopt;
   }
   try {
-    return read_tensor_meta_value(py::reinterpret_steal<py::object>(item));
+    return read_meta_value(py::reinterpret_steal<py::object>(item), &positions);
   } catch (py::error_already_set& error) {
+    positions.clear();
     trace_failure(base::TraceLevel::Debug,
                   "Failed to extract tensor_meta, probably it is gm before 'shape_prop' called., ",
                   error);
@@ -133,17 +159,7 @@ Target Target::extract(const py::handle& target) {
 }
 
 std::vector<TensorMeta> read_tensor_meta_value(const py::handle& value) {
-  const std::string cls = class_name(value);
-  if (cls == "list" || cls == "immutable_list") {
-    if (!PyList_Check(value.ptr())) raise_conversion_error(value, "PyList");
-    return read_meta_elements(value);
-  }
-  if (cls == "tuple") {
-    if (!PyTuple_Check(value.ptr())) raise_conversion_error(value, "PyTuple");
-    return read_meta_elements(value);
-  }
-  if (cls == "TensorMetadata") return {TensorMeta::extract(value)};
-  raise_type_error("Unknown format of tensor meta: " + cls);
+  return read_meta_value(value, nullptr);
 }
 
 TensorMeta TensorMeta::extract(const py::handle& object) {
@@ -191,7 +207,7 @@ Node Node::extract(const py::handle& node) {
 
   if (PyObject* meta = PyObject_GetAttrString(node.ptr(), "meta")) {
     py::object held = py::reinterpret_steal<py::object>(meta);
-    result.tensor_meta = read_node_tensor_meta(held);
+    result.tensor_meta = read_node_tensor_meta(held, result.tensor_meta_positions);
     result.meta = read_string_dict<PyRef>(held, [](py::handle value) { return ref(value); });
   } else {
     PyErr_Clear();

@@ -141,6 +141,7 @@ TEST_F(NodeReaderTest, TensorMetaForms) {
 
   Node partial = read("Node('n', meta={'tensor_meta': [TensorMetadata(), None]})");
   EXPECT_EQ(partial.tensor_meta->size(), 1u);
+  EXPECT_EQ(partial.tensor_meta_position(0), 0u);
   ASSERT_EQ(capture->events.size(), 1u);
   EXPECT_EQ(capture->events[0].level, base::TraceLevel::Warn);
   EXPECT_EQ(capture->events[0].target, "torch_gm_rs::fx::gm");
@@ -153,6 +154,14 @@ TEST_F(NodeReaderTest, TensorMetaForms) {
       "Failed to extract tensor_meta, probably it is gm before 'shape_prop' called., "));
   EXPECT_NE(capture->events[1].message.find("Unknown format of tensor meta: NoneType"),
             std::string::npos);
+
+  // The entries after an unreadable one keep their output positions.
+  Node gapped = read(
+      "Node('n', meta={'tensor_meta': (None, TensorMetadata((5,)), TensorMetadata((6,)))})");
+  ASSERT_EQ(gapped.tensor_meta->size(), 2u);
+  EXPECT_EQ(gapped.tensor_meta->at(0).shape, std::vector<SymExpr>{SymExpr::constant(5)});
+  EXPECT_EQ(gapped.tensor_meta_position(0), 1u);
+  EXPECT_EQ(gapped.tensor_meta_position(1), 2u);
 
   EXPECT_EQ(read("Node('n', meta={'tensor_meta': TensorMetadata(memory_format=channels_last)})")
                 .tensor_meta->front()

@@ -77,9 +77,10 @@ base::Result<TensorShape> shape_of(const fx::TensorMeta& meta, bool dynamic) {
 base::Result<TensorLike> tensor_of(const fx::Graph& graph, const fx::Node& node,
                                    std::size_t entry, bool dynamic) {
   const fx::TensorMeta& meta = (*node.tensor_meta)[entry];
+  const std::uint64_t position = node.tensor_meta_position(entry);
   auto shape = shape_of(meta, dynamic);
   if (shape.is_error()) {
-    return std::move(shape).error().context(fmt::format(msg::kBadMetadata, entry, node.name));
+    return std::move(shape).error().context(fmt::format(msg::kBadMetadata, position, node.name));
   }
   auto element_type = element_type_of(meta.dtype);
   if (element_type.is_error()) {
@@ -88,7 +89,7 @@ base::Result<TensorLike> tensor_of(const fx::Graph& graph, const fx::Node& node,
   TensorLike tensor =
       TensorLike::from_shape(std::move(shape).value(), std::move(element_type).value());
   tensor.source = ir_common::TensorSource{
-      ir_common::tensor_source::Some{{pytorch_uid(node.name, entry)}}};
+      ir_common::tensor_source::Some{{pytorch_uid(node.name, position)}}};
   return tensor;
 }
 
@@ -117,7 +118,7 @@ base::Status add_node_outputs(const fx::Graph& graph, const fx::Node& node, bool
               fmt::format(msg::kPushed, index.value,
                           base::debug_string(table.tensors.get(index))),
               {});
-    table.uids.insert_or_assign(pytorch_uid(node.name, entry), index);
+    table.uids.insert_or_assign(pytorch_uid(node.name, node.tensor_meta_position(entry)), index);
   }
   return {};
 }

@@ -48,6 +48,26 @@ TEST_F(PopulateTest, KeysFollowGraphAndMetadataOrderAndGetitemsAlias) {
   EXPECT_TRUE(table->dynamic_nodes.empty());
 }
 
+// An unreadable metadata entry (a None, a type the reader does not know) leaves no tensor, and
+// the outputs after it keep their own positions: a getitem binds the output it names.
+TEST_F(PopulateTest, OutputsAfterAnUnreadableMetadataEntryKeepTheirPositions) {
+  auto table = populate_nodes(
+      "Node('x', 'placeholder', 'x', meta={'tensor_meta': tm((2, 3))}),"
+      "value('m', None, tm((2,), dtype=int64), tm((3,)), target='f', args=()),"
+      "getitem('g1', Node('m'), 1),"
+      "getitem('g2', Node('m'), 2),"
+      "output((Node('g1'), Node('g2')))");
+  ASSERT_TRUE(table.has_value()) << table.error().to_string();
+  EXPECT_FALSE(table->uids.contains(pytorch_uid("m", 0)));
+  const ir_common::TensorLike& second = table->tensors.get(index_of(*table, "g1", 0));
+  EXPECT_EQ(second.element_type, ir_common::ElementType(ElementKind::RawInt64));
+  EXPECT_EQ(second.source, (ir_common::TensorSource{
+                               ir_common::tensor_source::Some{{pytorch_uid("m", 1)}}}));
+  EXPECT_EQ(index_of(*table, "g2", 0), index_of(*table, "m", 2));
+  EXPECT_EQ(table->tensors.get(index_of(*table, "g2", 0)).element_type,
+            ir_common::ElementType(ElementKind::Float32));
+}
+
 TEST_F(PopulateTest, AGraphOfItsOutputAloneGivesAnEmptyTable) {
   auto table = populate_nodes("output(())");
   ASSERT_TRUE(table.has_value()) << table.error().to_string();
