@@ -140,23 +140,12 @@ def _owns_storage(node):
             and list(mutated.users) == [node] and _owns_storage(mutated))
 
 
-def _kept_in_place(gm, node):
-    """Whether the importers take a node as it is: an accepted operator, though an add_ only where
-    it adds in the written tensor's type with alpha 1 (they import it as an addition into that
-    tensor, which holds no cast, and stop on another alpha)."""
-    name = _name(node.target)
-    if name != "aten::add_.Tensor":
-        return name in ACCEPTED_OPS
-    return (node.kwargs.get("alpha", 1) == 1
-            and _twin_result(gm, node, aten.add.Tensor).dtype == node.meta["tensor_meta"].dtype)
-
-
 def _functional_form(gm, node):
-    """The out-of-place twin of an in-place operator (aten.relu_ -> aten.relu) the importers do
-    not take as it is, when the overwritten tensor has storage of its own and nothing else reads
-    it or views it, so the rewrite cannot change a result."""
+    """The out-of-place twin of an in-place operator outside the accepted set (aten.relu_ ->
+    aten.relu), when the overwritten tensor has storage of its own and nothing else reads it or
+    views it, so the rewrite cannot change a result."""
     name = _name(node.target)
-    if name is None or not node.args or _kept_in_place(gm, node):
+    if name is None or name in ACCEPTED_OPS or not node.args:
         return None
     base, _, overload = name.partition(".")
     functional = base[:-1] + ("." + overload if overload else "")
@@ -249,8 +238,7 @@ def _memory_of(node):
 def needs_functionalization(gm):
     """Whether the trace holds an in-place write that the rewrites below cannot keep: one into a
     view, or into memory a view made before it shares (views become copies, so the write would
-    reach one side only), or one the importers do not take as it is without a safe functional
-    twin."""
+    reach one side only), or one outside the accepted set without a safe functional twin."""
     viewed = set()  # the memory of every view made so far
     for node in gm.graph.nodes:
         if _views_operand(node):
@@ -259,7 +247,7 @@ def needs_functionalization(gm):
             memory, through_view = _memory_of(node.args[0])
             if through_view or memory in viewed:
                 return True
-            if not _kept_in_place(gm, node) and _functional_form(gm, node) is None:
+            if _name(node.target) not in ACCEPTED_OPS and _functional_form(gm, node) is None:
                 return True
     return False
 

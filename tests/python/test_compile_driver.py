@@ -157,14 +157,12 @@ def test_import_refusals_reach_python_as_runtime_errors(make, options, text):
     assert text in str(raised.value)
 
 
-def test_a_missing_required_operand_panics_past_except_exception():
-    from native_compiler_runtime import PanicException
-    with pytest.raises(PanicException):
-        try:
-            native_compiler.compile(missing_operand_module(), [], target_ir="dfg",
-                                    skip_trace=True, skip_preprocess=True)
-        except Exception as error:  # must not catch the panic
-            pytest.fail(f"caught as an Exception: {error!r}")
+def test_a_missing_required_operand_is_an_ordinary_refusal_naming_the_node():
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(missing_operand_module(), [], target_ir="dfg",
+                                skip_trace=True, skip_preprocess=True)
+    assert ("cannot import node 'relu_default' (aten::relu): its tensor operand 'self' "
+            "(position 0) is missing, None or not a tensor") in str(raised.value)
 
 
 def run_isolated(body):

@@ -98,7 +98,7 @@ IN_PLACE_FORMS = {
                                       [values(BF16, 6), values(F32, 6, seed=1).abs() + 0.5]),
     "bitwise_and_uint8_by_int32": (torch.Tensor.bitwise_and_, [of(U8, 200, 3, 17, 255),
                                                                of(I32, -1, 258, 16, 15)]),
-    # The importers take add_ as an addition into the written tensor only in its type, alpha 1.
+    # add_ stays in place: the import adds in the promoted type and casts back.
     "add_bfloat16_by_float32": (torch.Tensor.add_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
                                                     of(F32, 0.0117, 1.1, 1.3, 1.7)]),
     "add_with_alpha": (lambda y, z: y.add_(z, alpha=3), [values(F32, 6), values(F32, 6, seed=1)]),
@@ -122,7 +122,7 @@ def test_in_place_form_with_parameter_operand_keeps_written_type():
     assert_matches_eager(model, inputs)
 
 
-# Written into an input, an add_ the importers do not take as it is goes the functionalized way.
+# Written into an input, add_ stays in place as well.
 INPUT_WRITES = {
     "add_bfloat16_by_float32": (torch.Tensor.add_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
                                                     of(F32, 0.0117, 1.1, 1.3, 1.7)]),

@@ -5,8 +5,15 @@
 
 #include "aten/aten.h"
 #include "base/checked.h"
+#include "torch_import/driver/inplace_cast.h"
 
 namespace npu::torch_import {
+
+namespace {
+
+constexpr std::string_view kAddInPlace = "aten::add_.Tensor";
+
+}  // namespace
 
 void AliasTable::merge(ir_common::TensorIndex operand, ir_common::TensorIndex written,
                        std::optional<ir_common::TensorIndex> stands_for) {
@@ -23,8 +30,8 @@ void AliasTable::merge(ir_common::TensorIndex operand, ir_common::TensorIndex wr
   for (const ir_common::TensorIndex member : *group) representative[member] = chosen;
 }
 
-std::optional<ir::Operator> rewrite_inplace_operator(ir::Operator op, AliasTable& aliases,
-                                                     const ir_common::TensorLikeMap& tensors) {
+base::Result<std::vector<ir::Operator>> rewrite_inplace_operator(
+    ir::Operator op, AliasTable& aliases, ir_common::TensorLikeMap& tensors) {
   const std::vector<ir_common::TensorIndex> original_inputs = op.option.inputs();
   if (!aliases.representative.empty()) {
     for (ir_common::TensorIndex& input : op.option.inputs_mut()) {
@@ -34,19 +41,24 @@ std::optional<ir::Operator> rewrite_inplace_operator(ir::Operator op, AliasTable
       }
     }
   }
+  std::vector<ir::Operator> rewritten;
 
   auto* aten_kind = op.option.get_if<ir::kind::Aten>();
-  if (aten_kind == nullptr) return op;
+  if (aten_kind == nullptr) {
+    rewritten.push_back(std::move(op));
+    return rewritten;
+  }
   aten::Aten& value = *aten_kind->inner;
 
   if (const auto* add = value.get_if<aten::op::Add_Tensor>()) {
     const ir_common::TensorIndex operand = base::at(original_inputs, 0);
     const ir_common::TensorIndex written = base::at(aten_kind->outputs, 0);
-    aliases.merge(operand, written);
     aten::op::AddTensor pure;
     pure.alpha = add->alpha;
     value = aten::Aten(std::move(pure));
-    return op;
+    rewritten = NPU_TRY(in_written_type(std::move(op), kAddInPlace, tensors));
+    aliases.merge(operand, written);
+    return rewritten;
   }
 
   if (const auto* copy = value.get_if<aten::op::Copy_>()) {
@@ -57,15 +69,16 @@ std::optional<ir::Operator> rewrite_inplace_operator(ir::Operator op, AliasTable
     const ir_common::TensorLike& destination_tensor = tensors.get(destination);
     if (source_tensor.same_layout(destination_tensor)) {
       aliases.merge(destination, written, source);
-      return std::nullopt;
+      return rewritten;
     }
     aliases.merge(destination, written);
+    // The copy computes the destination's type, which its output has.
     aten::op::Copy pure;
     pure.non_blocking = copy->non_blocking;
     value = aten::Aten(std::move(pure));
-    return op;
   }
-  return op;
+  rewritten.push_back(std::move(op));
+  return rewritten;
 }
 
 }  // namespace npu::torch_import

@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "base/result.h"
 #include "ir/graph/graph.h"  // an Operator is complete only with the nested graph type
 #include "ir/ops/operator.h"
 #include "ir_common/tensor/map.h"
@@ -30,13 +32,16 @@ struct AliasTable {
              std::optional<ir_common::TensorIndex> stands_for = std::nullopt);
 };
 
-// The operator with its inputs read through the representatives, as the cluster's operators
-// are rewritten in order. "aten::add_.Tensor" becomes AddTensor writing its own output, which
-// then stands for the first operand. "aten::copy_" between tensors of the same layout (element
-// type and sizes, strides, offset) is dropped (nothing returned) and its source stands for the
-// destination and the output; between others it becomes Copy. An in-place operator with fewer
-// operands than it reads, or naming a tensor missing from `tensors`, stops the call.
-std::optional<ir::Operator> rewrite_inplace_operator(ir::Operator op, AliasTable& aliases,
-                                                     const ir_common::TensorLikeMap& tensors);
+// The operators that `op` becomes, with its inputs read through the representatives, as the
+// cluster's operators are rewritten in order. "aten::add_.Tensor" becomes AddTensor writing its
+// own output, which then stands for the first operand; where the operands promote to another
+// type than the written tensor's, the addition writes a new tensor of that type (pushed to
+// `tensors`) and a ToCopy casts it into the output (inplace_cast.h), and a cast PyTorch does not
+// make refuses the node. "aten::copy_" between tensors of the same layout (element type and
+// sizes, strides, offset) is dropped (no operator) and its source stands for the destination and
+// the output; between others it becomes Copy. An in-place operator with fewer operands than it
+// reads, or naming a tensor missing from `tensors`, stops the call.
+base::Result<std::vector<ir::Operator>> rewrite_inplace_operator(
+    ir::Operator op, AliasTable& aliases, ir_common::TensorLikeMap& tensors);
 
 }  // namespace npu::torch_import

@@ -178,9 +178,9 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
   std::vector<ir::Operator> rewritten;
   rewritten.reserve(operators.size());
   for (ir::Operator& op : operators) {
-    if (auto kept = rewrite_inplace_operator(std::move(op), aliases, tensors)) {
-      rewritten.push_back(std::move(*kept));
-    }
+    std::vector<ir::Operator> kept =
+        NPU_TRY(rewrite_inplace_operator(std::move(op), aliases, tensors));
+    for (ir::Operator& one : kept) rewritten.push_back(std::move(one));
   }
   for (ir_common::TensorIndex& output : outputs) {
     if (const auto found = aliases.representative.find(output);

@@ -30,6 +30,13 @@ inline constexpr std::string_view kOutputRole = "output";
 inline constexpr std::string_view kWriteThroughView =
     "node {} writes in place into {}, whose memory the view {} shares: views are copies in the "
     "DFG, so a write through a view cannot be imported";
+// An in-place write whose result the written tensor cannot take: the node, its operator, then
+// the operands' types, or the result's type and the written tensor's.
+inline constexpr std::string_view kNoResultType =
+    "cannot import node '{}' ({}): the import knows no result type for its operands of {} and {}";
+inline constexpr std::string_view kNoInPlaceCast =
+    "cannot import node '{}' ({}): it computes {} and writes the result in place into a tensor "
+    "of {}, a cast PyTorch does not make";
 
 // One node.
 inline constexpr std::string_view kProcessNode = "Process node to operator, ";

@@ -1,11 +1,10 @@
-// The first fourteen aten importers: rows, and code for the in-place addition's alpha check and
-// the range whose bounds may stay symbolic.
+// The first fourteen aten importers: rows, and code for the range whose bounds may stay
+// symbolic.
 
 #include "aten/value_types.h"
 #include "torch_import/importers/frame_rows.h"
 #include "torch_import/importers/importer_groups.h"
 #include "torch_import/importers/symbolic_sizes.h"
-#include "torch_import/importers/messages.h"
 
 namespace npu::torch_import {
 
@@ -18,26 +17,18 @@ const Operand kSelf{0, "self"};
 const Operand kOther{1, "other"};
 const aten::Scalar kOne = aten::Scalar::of_int(1);
 
-const PlainRow& add_inplace_row() {
-  static const PlainRow row = plain_row<op::Add_Tensor>(
-      "aten::add_.Tensor", 1, {kSelf, kOther}, {keyword_only("alpha").or_default(kOne)});
-  return row;
-}
-
-// The in-place addition only imports with unit alpha; checked before anything else is read.
-base::Result<ImportedOp> import_add_inplace(const fx::Node& node, std::string_view name,
-                                            TensorTable& table) {
-  auto alpha = NPU_TRY(get_kwarg<MaybeScalar>(node, "alpha"));
-  if (alpha.has_value() && alpha->has_value() && !aten::relaxed_eq(**alpha, kOne)) {
-    base::panic(std::string(importer_messages::kAddInplaceAlpha));
-  }
-  return import_row(add_inplace_row(), node, name, table);
-}
-
-// A bound of the range as an expression; required ones stop the call when missing.
+// A bound of the range as an expression, absent when the node gives none.
 base::Result<std::optional<ir_common::SymExpr>> range_bound(const fx::Node& node, std::size_t position,
                                                             std::string_view keyword) {
   return frame_detail::pick<ir_common::SymExpr>(node, attr(position, keyword));
+}
+
+// A bound the range needs; a missing one refuses the node.
+base::Result<ir_common::SymExpr> required_bound(const fx::Node& node, std::size_t position,
+                                                std::string_view keyword) {
+  auto bound = NPU_TRY(range_bound(node, position, keyword));
+  if (!bound.has_value()) return missing_attribute(node, attr(position, keyword));
+  return std::move(*bound);
 }
 
 // Options first, then the bounds as expressions; the concrete range when they all reduce to
@@ -48,13 +39,9 @@ base::Result<ImportedOp> import_arange_start_step(const fx::Node& node, std::str
   imported.outputs = NPU_TRY(collect_outputs(table, name, 1));
   op::SymArangeStartStep range;
   range.options = NPU_TRY(options_from_tensor_meta(node));
-  auto start = NPU_TRY(range_bound(node, 0, "start"));
-  if (!start.has_value()) missing_required_value();
-  auto end = NPU_TRY(range_bound(node, 1, "end"));
-  if (!end.has_value()) missing_required_value();
+  range.start = NPU_TRY(required_bound(node, 0, "start"));
+  range.end = NPU_TRY(required_bound(node, 1, "end"));
   auto step = NPU_TRY(range_bound(node, 2, "step"));
-  range.start = std::move(*start);
-  range.end = std::move(*end);
   range.step = step.has_value() ? std::move(*step) : ir_common::SymExpr::constant(1);
   imported.op = concrete_when_constant(aten::Aten(std::move(range)));
   return imported;
@@ -79,7 +66,10 @@ std::vector<AtenImporter> first_importers() {
                                         {attr(1, "output_size")}),
       plain_row<op::AddTensor>("aten::add.Tensor", 1, {kSelf, kOther},
                                 {keyword_only("alpha").or_default(kOne)}),
-      {"aten::add_.Tensor", &import_add_inplace},
+      // In place or not, the addition reads alpha alike; the in-place rewriting of the
+      // cluster makes the pure addition of it.
+      plain_row<op::Add_Tensor>("aten::add_.Tensor", 1, {kSelf, kOther},
+                                {keyword_only("alpha").or_default(kOne)}),
       plain_row<op::AddScalar>("aten::add.Scalar", 1, {kSelf},
                                 {attr(1, "other"), attr(2, "alpha").or_default(kOne)}),
       plain_row<op::AnyDim>("aten::any.dim", 1, {kSelf}, {attr(1, "dim"), keepdim}),

@@ -2,18 +2,51 @@
 
 #include "torch_import/importers/frame.h"
 
+#include <fmt/format.h>
+
+#include "base/bounded_text.h"
 #include "torch_import/importers/arguments.h"
+#include "torch_import/importers/messages.h"
 #include "torch_import/importers/tensor_arguments.h"
 
 namespace npu::torch_import {
 
-void missing_required_value() { base::panic(std::string(base::panic_text::kUnwrapNone)); }
+namespace {
+
+// "'self' (position 0)", "'alpha' (keyword only)" or "at position 2".
+std::string argument_label(std::size_t position, std::string_view keyword) {
+  const std::string shown = base::bounded_text(keyword);
+  if (position == kNoPosition) return fmt::format("'{}' (keyword only)", shown);
+  if (keyword.empty()) return fmt::format("at position {}", position);
+  return fmt::format("'{}' (position {})", shown, position);
+}
+
+base::ErrorReport missing_value(std::string_view message, const fx::Node& node,
+                                std::string label) {
+  const auto* target = std::get_if<fx::TargetTorchOp>(&node.target.value);
+  const std::string_view op = target == nullptr ? std::string_view() : target->name;
+  return base::make_error(fmt::format(fmt::runtime(message), base::bounded_text(node.name),
+                                      base::bounded_text(op), label));
+}
+
+}  // namespace
+
+base::ErrorReport missing_operand(const fx::Node& node, std::size_t position,
+                                  std::string_view keyword) {
+  return missing_value(importer_messages::kMissingOperand, node,
+                       argument_label(position, keyword));
+}
+
+base::ErrorReport missing_attribute(const fx::Node& node, const Attr& attribute) {
+  return missing_value(importer_messages::kMissingAttribute, node,
+                       argument_label(attribute.position, attribute.keyword));
+}
 
 base::Result<ir_common::TensorIndex> required_operand(const fx::Node& node, TensorTable& table,
                                                       std::size_t position,
                                                       std::string_view keyword) {
   auto tensor = NPU_TRY(arg_to_tensor(positional_or_keyword(node, position, keyword), table));
-  if (!tensor.has_value()) missing_required_value();
+  if (!tensor.has_value()) return missing_operand(node, position, keyword);
   return *tensor;
 }
 

@@ -5,10 +5,10 @@
 //   1. outputs: the node's registered output tensors (a fixed count, or all that exist);
 //   2. required operands, in input order: the argument at position p when the node has more
 //      than p positional arguments, else the keyword; a conversion error fails the import, no
-//      tensor (absent, None, a Python object) stops the call;
+//      tensor (absent, None, a Python object) refuses the node;
 //   3. attributes, one per field of the aten variant, in field order: the positional and the
 //      keyword conversion both run (an error of either fails the import); the positional value
-//      wins. A missing value takes the attribute's rule: required stops the call, defaulted
+//      wins. A missing value takes the attribute's rule: required refuses the node, defaulted
 //      takes the default (or another attribute's value), optional stays empty. For a Scalar an
 //      explicit None is a given value (a positional None hides the keyword) that then counts as
 //      missing. Optional tensor operands held in attributes are read in field order, or all
@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "aten/aten.h"
-#include "base/panic.h"
 #include "ir_common/symbolic/sym_expr.h"
 #include "torch_import/importers/imported_op.h"
 
@@ -36,11 +35,11 @@ inline constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max
 struct Operand {
   std::size_t position = 0;
   std::string_view keyword;
-  bool optional = false;  // absent leaves it out of the inputs instead of stopping the call
+  bool optional = false;  // absent leaves it out of the inputs instead of refusing the node
 };
 
 enum class AttrRule {
-  Required,     // missing stops the call
+  Required,     // missing refuses the node
   Defaulted,    // missing takes `default_value`
   DefaultFrom,  // missing takes the value of attribute `default_from` (read before it)
   Optional,     // missing stays empty (an optional field)
@@ -120,13 +119,18 @@ struct PlainRow {
 base::Result<ImportedOp> import_row(const PlainRow& row, const fx::Node& node,
                                     std::string_view name, TensorTable& table);
 
-// The tensor of a required operand; absent stops the call.
+// The tensor of a required operand; absent refuses the node (missing_operand).
 base::Result<ir_common::TensorIndex> required_operand(const fx::Node& node, TensorTable& table,
                                                       std::size_t position,
                                                       std::string_view keyword);
 
-// The stop for a required value that the node does not give.
-[[noreturn]] void missing_required_value();
+// The refusals of a required value the node does not give, naming the node, its operator and
+// the argument: a tensor operand that is absent, None or a Python object, and an attribute that
+// is absent (or a Scalar given as None). A hand-built graph can leave out what a traced one
+// always carries, so this is a refusal, not a stop.
+base::ErrorReport missing_operand(const fx::Node& node, std::size_t position,
+                                  std::string_view keyword);
+base::ErrorReport missing_attribute(const fx::Node& node, const Attr& attribute);
 
 // One importer of the dispatch: a row, or code for the special cases.
 struct AtenImporter {

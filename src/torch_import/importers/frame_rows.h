@@ -107,9 +107,10 @@ bool copy_field(const P& payload, std::size_t index, F& out) {
   return copied;
 }
 
-// The value of a missing attribute of field type F under its rule.
+// The value of a missing attribute of field type F under its rule; a required one refuses the
+// node.
 template <class P, class F>
-F missing_value(const P& payload, const Attr& a) {
+base::Result<F> missing_value(const P& payload, const fx::Node& node, const Attr& a) {
   switch (a.rule) {
     case AttrRule::Optional:
       if constexpr (IsOptional<F>::value) return F();
@@ -131,7 +132,7 @@ F missing_value(const P& payload, const Attr& a) {
     case AttrRule::FromMeta:
       break;
   }
-  missing_required_value();
+  return missing_attribute(node, a);
 }
 
 // One tensor-operand field.
@@ -144,7 +145,7 @@ base::Result<F> tensor_field(const fx::Node& node, TensorTable& table, const Att
     return arg_to_optional_tensor_list(argument, table);
   } else {
     auto list = NPU_TRY(arg_to_tensor_list(argument, table));
-    if (!list.has_value()) missing_required_value();
+    if (!list.has_value()) return missing_operand(node, a.position, a.keyword);
     return std::move(*list);
   }
 }
@@ -155,7 +156,7 @@ base::Result<F> value_field(const P& payload, const fx::Node& node, const Attr& 
   using X = typename IsOptional<F>::Inner;  // the value an optional field holds
   auto given = NPU_TRY(given_value<X>(node, a));
   if (given.has_value()) return F(std::move(*given));
-  return missing_value<P, F>(payload, a);
+  return missing_value<P, F>(payload, node, a);
 }
 
 // Reads the fields of pass `kTensors` (tensor fields) or of the other pass, from field I on.

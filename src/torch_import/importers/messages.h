@@ -52,10 +52,11 @@ inline constexpr std::string_view kNonFiniteAttribute =
 // import_aten reached with a target that is not a torch operator.
 inline constexpr std::string_view kNotTorchOp = "assertion failed: import_aten needs a TorchOp target";
 
-// The in-place addition's alpha check, three lines.
-inline constexpr std::string_view kAddInplaceAlpha =
-    "assertion failed: get_kwarg(node,\n"
-    "                    \"alpha\")?.flatten().iter().all(|v: &Scalar|\n"
-    "        v.relaxed_eq(&Scalar::Int { value: 1i64 }))";
+// The node's name, its operator and the argument ("'self' (position 0)", "'alpha' (keyword
+// only)", "at position 2"): a required value the node does not give.
+inline constexpr std::string_view kMissingOperand =
+    "cannot import node '{}' ({}): its tensor operand {} is missing, None or not a tensor";
+inline constexpr std::string_view kMissingAttribute =
+    "cannot import node '{}' ({}): its required argument {} is missing or None";
 
 }  // namespace npu::torch_import::importer_messages

@@ -24,11 +24,11 @@ PlainRow one_operand(std::string_view op_name) {
   return plain_row<P>(op_name, 1, {kSelfOperand});
 }
 
-// The value of a required attribute; a missing one (or a Scalar given as None) stops the call.
+// The value of a required attribute; a missing one (or a Scalar given as None) refuses the node.
 template <class X>
 base::Result<X> required_attr(const fx::Node& node, const Attr& a) {
   auto value = NPU_TRY(frame_detail::given_value<X>(node, a));
-  if (!value.has_value()) missing_required_value();
+  if (!value.has_value()) return missing_attribute(node, a);
   return std::move(*value);
 }
 

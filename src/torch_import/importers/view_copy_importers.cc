@@ -42,8 +42,9 @@ base::Result<ImportedOp> import_expand_copy(const fx::Node& node, std::string_vi
   imported.outputs = NPU_TRY(collect_outputs(table, name, 1));
   imported.inputs.push_back(NPU_TRY(required_operand(node, table, 0, "self")));
   auto implicit = NPU_TRY(frame_detail::pick<bool>(node, keyword_only("implicit")));
-  auto size = NPU_TRY(frame_detail::pick<SymSizes>(node, attr(1, "size")));
-  if (!size.has_value()) missing_required_value();
+  const Attr size_attr = attr(1, "size");
+  auto size = NPU_TRY(frame_detail::pick<SymSizes>(node, size_attr));
+  if (!size.has_value()) return missing_attribute(node, size_attr);
   imported.op = concrete_when_constant(
       aten::Aten(op::SymExpandCopy{std::move(*size), implicit.value_or(false)}));
   return imported;

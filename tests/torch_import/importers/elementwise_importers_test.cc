@@ -36,7 +36,6 @@ fx::Node ew_node_of_dtype(std::string target, std::vector<fx::Argument> args, Kw
 }
 
 const fx::Argument x = arg_node("x"), y = arg_node("y");
-const Stopped kStop{"called `Option::unwrap()` on a `None` value"};
 Scalar i(std::int64_t v) { return Scalar::of_int(v); }
 Scalar f(double v) { return Scalar::of_float(v); }
 Scalar b(bool v) { return Scalar::of_bool(v); }
@@ -167,9 +166,9 @@ TEST(ElementwiseImportersTest, ScalarAndTensorFormsOfTheBinaryOperators) {
       {"a bad positional value fails though the keyword is good",
        call_node("aten::eq.Scalar", {x, list}, {{"other", arg_int(2)}}), Failed{scalar_refused(list)}},
       {"a tensor node is no Scalar", call_node("aten::ne.Scalar", {x, y}), Failed{scalar_refused(y)}},
-      {"a positional None hides the keyword and stops",
-       call_node("aten::eq.Scalar", {x, arg_none()}, {{"other", arg_int(2)}}), kStop},
-      {"no other stops", call_node("aten::lt.Scalar", {x}), kStop},
+      {"a positional None hides the keyword and is refused",
+       call_node("aten::eq.Scalar", {x, arg_none()}, {{"other", arg_int(2)}}), missing_argument("aten::eq.Scalar", "'other' (position 1)")},
+      {"no other is refused", call_node("aten::lt.Scalar", {x}), missing_argument("aten::lt.Scalar", "'other' (position 1)")},
       {"self and other by keyword", call_node("aten::gt.Scalar", {}, {{"self", y}, {"other", arg_int(1)}}),
        ew_op({1}, op::GtScalar{i(1)})},
       {"arguments past position 1 are not read",
@@ -186,14 +185,14 @@ TEST(ElementwiseImportersTest, ScalarAndTensorFormsOfTheBinaryOperators) {
        ew_op({0, 0}, op::Maximum{})},
       {"the second operand by keyword", call_node("aten::lt.Tensor", {x}, {{"other", y}}),
        ew_op({0, 1}, op::LtTensor{})},
-      {"a None second operand stops", call_node("aten::remainder.Tensor", {x, arg_none()}), kStop},
+      {"a None second operand is refused", call_node("aten::remainder.Tensor", {x, arg_none()}), missing_operand("aten::remainder.Tensor", "'other' (position 1)")},
       {"pow.Tensor_Tensor reads exponent", call_node("aten::pow.Tensor_Tensor", {x}, {{"exponent", y}}),
        ew_op({0, 1}, op::PowTensorTensor{})},
       {"pow.Tensor_Tensor does not read other",
-       call_node("aten::pow.Tensor_Tensor", {x}, {{"other", y}}), kStop},
-      {"minimum does not read exponent", call_node("aten::minimum", {x}, {{"exponent", y}}), kStop},
+       call_node("aten::pow.Tensor_Tensor", {x}, {{"other", y}}), missing_operand("aten::pow.Tensor_Tensor", "'exponent' (position 1)")},
+      {"minimum does not read exponent", call_node("aten::minimum", {x}, {{"exponent", y}}), missing_operand("aten::minimum", "'other' (position 1)")},
       {"a lone positional argument is self, so the keyword self is not read",
-       call_node("aten::ne.Tensor", {y}, {{"self", x}}), kStop},
+       call_node("aten::ne.Tensor", {y}, {{"self", x}}), missing_operand("aten::ne.Tensor", "'other' (position 1)")},
   });
 }
 
@@ -242,7 +241,7 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
        Failed{scalar_refused(slope_list)}},
       {"a good slope still needs the output", call_node("aten::leaky_relu", {x}, {}, "ghost"),
        Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
-      {"leaky_relu without self stops after the check", call_node("aten::leaky_relu", {}), kStop},
+      {"leaky_relu without self is refused after the check", call_node("aten::leaky_relu", {}), missing_operand("aten::leaky_relu", "'self' (position 0)")},
       {"pow.Tensor_Scalar keeps an Int", call_node("aten::pow.Tensor_Scalar", {x, arg_int(2)}),
        ew_op({0}, op::PowTensorScalar{i(2)})},
       {"pow.Tensor_Scalar keeps a Float", call_node("aten::pow.Tensor_Scalar", {x, arg_float(2)}),
@@ -251,8 +250,8 @@ TEST(ElementwiseImportersTest, ScalarAttributesOfTheActivations) {
        ew_op({0}, op::PowTensorScalar{b(true)})},
       {"pow.Tensor_Scalar by keyword", call_node("aten::pow.Tensor_Scalar", {x}, {{"exponent", arg_int(3)}}),
        ew_op({0}, op::PowTensorScalar{i(3)})},
-      {"a None exponent stops", call_node("aten::pow.Tensor_Scalar", {x, arg_none()}), kStop},
-      {"a missing exponent stops", call_node("aten::pow.Tensor_Scalar", {x}), kStop},
+      {"a None exponent is refused", call_node("aten::pow.Tensor_Scalar", {x, arg_none()}), missing_argument("aten::pow.Tensor_Scalar", "'exponent' (position 1)")},
+      {"a missing exponent is refused", call_node("aten::pow.Tensor_Scalar", {x}), missing_argument("aten::pow.Tensor_Scalar", "'exponent' (position 1)")},
       {"a list exponent is refused", call_node("aten::pow.Tensor_Scalar", {x, arg_ints({2})}),
        Failed{scalar_refused(arg_ints({2}))}},
       {"alias of a number literal is constant 4", call_node("aten::alias", {arg_int(7)}),
@@ -276,7 +275,7 @@ TEST(ElementwiseImportersTest, UnaryAndSingleOperandImporters) {
       {"sigmoid by keyword", call_node("aten::sigmoid", {}, {{"self", y}}), ew_op({1}, op::Sigmoid{})},
       {"clone ignores memory_format", call_node("aten::clone", {x}, {{"memory_format", memory_format}}),
        ew_op({0}, op::Clone{})},
-      {"tanh without self stops", call_node("aten::tanh", {}), kStop},
+      {"tanh without self is refused", call_node("aten::tanh", {}), missing_operand("aten::tanh", "'self' (position 0)")},
       {"min ignores dim", call_node("aten::min", {x}, {{"dim", arg_int(0)}}), ew_op({0}, op::Min{})},
       {"any ignores a positional dim", call_node("aten::any", {x, arg_int(1)}), ew_op({0}, op::Any{})},
       {"sign of an integer literal is constant 4", call_node("aten::sign", {arg_int(3)}),
@@ -330,14 +329,14 @@ TEST(ElementwiseImportersTest, OptionsComeFromTheOutputMetadataAlone) {
        Failed{"incompatible argument type for Vec<i64>, input is " + base::debug_string(sym_sizes)}},
       {"rand by keyword", call_node("aten::rand", {}, {{"size", arg_ints({3})}}),
        ew_op({}, op::Rand{{3}, cpu(ScalarType::Float)})},
-      {"randn without size stops", call_node("aten::randn", {}), kStop},
+      {"randn without size is refused", call_node("aten::randn", {}), missing_argument("aten::randn", "'size' (position 0)")},
       {"scalar_tensor of True is Bool", ew_node_of_dtype("aten::scalar_tensor", {arg_bool(true)}, {}, fx::Dtype::Bool),
        ew_op({}, op::ScalarTensor{b(true), cpu(ScalarType::Bool)})},
       {"scalar_tensor by keyword", call_node("aten::scalar_tensor", {}, {{"s", arg_int(2)}}),
        ew_op({}, op::ScalarTensor{i(2), cpu(ScalarType::Float)})},
-      {"scalar_tensor of None stops", call_node("aten::scalar_tensor", {arg_none()}), kStop},
+      {"scalar_tensor of None is refused", call_node("aten::scalar_tensor", {arg_none()}), missing_argument("aten::scalar_tensor", "'s' (position 0)")},
       {"a positional None is not replaced by the keyword",
-       call_node("aten::scalar_tensor", {arg_none()}, {{"s", arg_int(2)}}), kStop},
+       call_node("aten::scalar_tensor", {arg_none()}, {{"s", arg_int(2)}}), missing_argument("aten::scalar_tensor", "'s' (position 0)")},
       {"randperm refuses a float n", call_node("aten::randperm", {arg_float(4)}),
        Failed{"incompatible argument type for i64, input is " + base::debug_string(arg_float(4))}},
       {"randperm by keyword", call_node("aten::randperm", {}, {{"n", arg_int(9)}}),

@@ -81,6 +81,17 @@ struct Stopped {
 };
 using Outcome = std::variant<ImportedOp, Failed, Stopped>;
 
+// The refusals of a required tensor operand and of a required attribute that the node "out" of
+// the operator `op` does not give; `argument` as the message names it ("'self' (position 0)").
+inline Failed missing_operand(const std::string& op, const std::string& argument) {
+  return Failed{"cannot import node 'out' (" + op + "): its tensor operand " + argument +
+                " is missing, None or not a tensor"};
+}
+inline Failed missing_argument(const std::string& op, const std::string& argument) {
+  return Failed{"cannot import node 'out' (" + op + "): its required argument " + argument +
+                " is missing or None"};
+}
+
 // The operator over the tensors numbered `inputs` and `outputs`.
 inline ImportedOp imported(std::vector<std::uint64_t> inputs, std::vector<std::uint64_t> outputs,
                            aten::Aten op) {

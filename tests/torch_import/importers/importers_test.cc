@@ -20,7 +20,6 @@ using ir_common::TensorIndex;
 using Ints = std::vector<std::int64_t>;
 
 const aten::Scalar kOne = aten::Scalar::of_int(1);
-const std::string kMissing(base::panic_text::kUnwrapNone);
 const fx::Argument x = arg_node("x"), y = arg_node("y");
 
 // The table holds x -> 0, y -> 1 and out's outputs 0 -> 2, 1 -> 3; a new constant gets 4.
@@ -47,8 +46,8 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
        call_node("aten::abs", {}, {{"self", y}}), imported({1}, {2}, op::Abs{})},
       {"abs prefers the positional self", call_node("aten::abs", {x}, {{"self", y}}),
        imported({0}, {2}, op::Abs{})},
-      {"abs without self stops", call_node("aten::abs", {}), Stopped{kMissing}},
-      {"a None operand stops", call_node("aten::acos", {arg_none()}), Stopped{kMissing}},
+      {"abs without self is refused", call_node("aten::abs", {}), missing_operand("aten::abs", "'self' (position 0)")},
+      {"a None operand is refused", call_node("aten::acos", {arg_none()}), missing_operand("aten::acos", "'self' (position 0)")},
       {"a boolean operand is refused", call_node("aten::acos", {arg_bool(false)}),
        Failed{"Failed to transform torch_gm_rs::Argument Bool(false) to TensorIndex!"}},
       // Pools.
@@ -67,8 +66,8 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
        call_node("aten::avg_pool1d", {x, arg_ints({3}), arg_ints({1})},
                  {{"stride", arg_floats({1})}}),
        Failed{"incompatible argument type for Vec<i64>, input is VecFloat([1.0])"}},
-      {"avg_pool1d without kernel_size stops", call_node("aten::avg_pool1d", {x}),
-       Stopped{kMissing}},
+      {"avg_pool1d without kernel_size is refused", call_node("aten::avg_pool1d", {x}),
+       missing_argument("aten::avg_pool1d", "'kernel_size' (position 1)")},
       {"adaptive_avg_pool1d", call_node("aten::adaptive_avg_pool1d", {x}, {{"output_size", arg_ints({5})}}),
        imported({0}, {2}, op::AdaptiveAvgPool1d{{5}})},
       // Dropout.
@@ -96,10 +95,12 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
       {"add_.Tensor with alpha 1.0 imports",
        call_node("aten::add_.Tensor", {x, y}, {{"alpha", arg_float(1)}}),
        imported({0, 1}, {2}, op::Add_Tensor{aten::Scalar::of_float(1)})},
-      {"add_.Tensor checks alpha before the outputs",
+      {"add_.Tensor keeps an alpha other than 1",
+       call_node("aten::add_.Tensor", {x, y}, {{"alpha", arg_int(2)}}),
+       imported({0, 1}, {2}, op::Add_Tensor{aten::Scalar::of_int(2)})},
+      {"add_.Tensor looks its output up first",
        call_node("aten::add_.Tensor", {x, y}, {{"alpha", arg_int(2)}}, "ghost"),
-       Stopped{"assertion failed: get_kwarg(node,\n                    \"alpha\")?.flatten().iter()"
-               ".all(|v: &Scalar|\n        v.relaxed_eq(&Scalar::Int { value: 1i64 }))"}},
+       Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
       {"add_.Tensor refuses a dtype alpha",
        call_node("aten::add_.Tensor", {x, y}, {{"alpha", arg_dtype(fx::Dtype::Int8)}}),
        Failed{"incompatible argument type for Scalar, input is Dtype(Int8)"}},
@@ -110,8 +111,8 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
        imported({0}, {2}, op::AddScalar{aten::Scalar::of_int(3), kOne})},
       {"add.Scalar reads alpha by keyword", call_node("aten::add.Scalar", {x, arg_int(3)}, {{"alpha", arg_int(2)}}),
        imported({0}, {2}, op::AddScalar{aten::Scalar::of_int(3), aten::Scalar::of_int(2)})},
-      {"add.Scalar with other None stops", call_node("aten::add.Scalar", {x, arg_none()}),
-       Stopped{kMissing}},
+      {"add.Scalar with other None is refused", call_node("aten::add.Scalar", {x, arg_none()}),
+       missing_argument("aten::add.Scalar", "'other' (position 1)")},
       // Reductions.
       {"any.dim reads dim by keyword", call_node("aten::any.dim", {x}, {{"dim", arg_int(-1)}}),
        imported({0}, {2}, op::AnyDim{-1, false})},

@@ -8,7 +8,6 @@
 #include <variant>
 
 #include "base/debug.h"
-#include "tests/support/panic_text.h"
 #include "tests/torch_import/importers/importer_fixtures.h"
 #include "torch_import/importers/dispatch.h"
 
@@ -32,7 +31,6 @@ TensorTable np_table() {
 
 const fx::Argument x = arg_node("x"), y = arg_node("y"), w = arg_node("w"), b = arg_node("b"),
                    m = arg_node("m"), v = arg_node("v");
-const Stopped kNpStop{std::string(base::panic_text::kUnwrapNone)};
 const TensorIndex kW{2}, kB{3};
 
 Failed np_refused(const char* type, const fx::Argument& argument) {
@@ -214,8 +212,8 @@ TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
        call_node("aten::_native_batch_norm_legit.no_stats",
                  {x, w, b, arg_bool(true), arg_float(0.1), arg_float(1e-5)}, {}, "single"),
        np_no_output("single", 1)},
-      {"a missing running_var stops before a bad weight is read",
-       call_node("aten::_native_batch_norm_legit_no_training", {x, list, b, m}), kNpStop},
+      {"a missing running_var is refused before a bad weight is read",
+       call_node("aten::_native_batch_norm_legit_no_training", {x, list, b, m}), missing_operand("aten::_native_batch_norm_legit_no_training", "'running_var' (position 4)")},
       {"a list weight is refused though weight is optional",
        call_node("aten::_native_batch_norm_legit_no_training",
                  {x, list, b, m, v, arg_float(0.1), arg_float(1e-5)}),
@@ -232,9 +230,9 @@ TEST(NormPoolImportersTest, BatchNormalisationsAndDistance) {
        call_node("aten::_native_batch_norm_legit",
                  {x, w, b, m, v, arg_int(1), arg_int(0), arg_float(1e-5)}),
        np_refused("bool", arg_int(1))},
-      {"a missing eps stops",
+      {"a missing eps is refused",
        call_node("aten::_native_batch_norm_legit.no_stats", {x, w, b, arg_bool(true), arg_float(0.1)}),
-       kNpStop},
+       missing_argument("aten::_native_batch_norm_legit.no_stats", "'eps' (position 5)")},
       {"_cdist_forward without compute_mode leaves it empty",
        call_node("aten::_cdist_forward", {x, y, arg_float(2)}),
        imported({0, 1}, {6}, op::CdistForward{2.0, std::nullopt})},
@@ -271,7 +269,7 @@ TEST(NormPoolImportersTest, ReductionsAndSoftmax) {
        imported({0}, {6}, op::Prod{std::nullopt})},
       {"prod.dim_int takes keepdim false", call_node("aten::prod.dim_int", {x, arg_int(0)}),
        imported({0}, {6}, op::ProdDimInt{0, false, std::nullopt})},
-      {"prod.dim_int without dim stops", call_node("aten::prod.dim_int", {x}), kNpStop},
+      {"prod.dim_int without dim is refused", call_node("aten::prod.dim_int", {x}), missing_argument("aten::prod.dim_int", "'dim' (position 1)")},
       {"var.dim takes unbiased true and keepdim false", call_node("aten::var.dim", {x, list}),
        imported({0}, {6}, op::VarDim{NpInts{1}, true, false})},
       {"var.dim with self alone has no dim", call_node("aten::var.dim", {x}),
@@ -292,7 +290,7 @@ TEST(NormPoolImportersTest, ReductionsAndSoftmax) {
       {"var_mean.correction with self alone",
        call_node("aten::var_mean.correction", {x}, {{"keepdim", arg_bool(true)}}),
        imported({0}, {6, 7}, op::VarMeanCorrection{std::nullopt, std::nullopt, true})},
-      {"_softmax without half_to_float stops", call_node("aten::_softmax", {x, arg_int(-1)}), kNpStop},
+      {"_softmax without half_to_float is refused", call_node("aten::_softmax", {x, arg_int(-1)}), missing_argument("aten::_softmax", "'half_to_float' (position 2)")},
       {"_softmax by keyword",
        call_node("aten::_softmax", {}, {{"self", y}, {"dim", arg_int(-1)}, {"half_to_float", arg_bool(false)}}),
        imported({1}, {6}, op::Softmax{-1, false})},
@@ -321,7 +319,7 @@ TEST(NormPoolImportersTest, SortAndTopk) {
       {"topk keeps a negative k", call_node("aten::topk", {x, arg_int(-2), arg_int(-3)}),
        imported({0}, {6, 7}, op::Topk{-2, -3, true, true})},
       {"topk refuses a symbolic k", call_node("aten::topk", {x, k}), np_refused("i64", k)},
-      {"topk without k stops", call_node("aten::topk", {x}), kNpStop},
+      {"topk without k is refused", call_node("aten::topk", {x}), missing_argument("aten::topk", "'k' (position 1)")},
   });
 }
 
@@ -353,7 +351,7 @@ TEST(NormPoolImportersTest, Pools) {
        np_refused("i64", arg_none())},
       {"avg_pool2d refuses a single kernel size", call_node("aten::avg_pool2d", {x, arg_int(2)}),
        np_refused("Vec<i64>", arg_int(2))},
-      {"avg_pool2d without kernel_size stops", call_node("aten::avg_pool2d", {x}), kNpStop},
+      {"avg_pool2d without kernel_size is refused", call_node("aten::avg_pool2d", {x}), missing_argument("aten::avg_pool2d", "'kernel_size' (position 1)")},
       {"max_pool2d_with_indices(x, [2, 2], [2, 2])",
        call_node("aten::max_pool2d_with_indices", {x, k22, k22}),
        imported({0}, {6, 7}, op::MaxPool2dWithIndices{{2, 2}, {2, 2}, {0, 0}, {1, 1}, false})},
@@ -364,20 +362,20 @@ TEST(NormPoolImportersTest, Pools) {
                  {y, x, k22, k22, arg_ints({0, 0}), arg_ints({1, 1}), arg_bool(false)},
                  {{"indices", w}}),
        imported({1, 0, 2}, {6}, op::MaxPool2dWithIndicesBackward{{2, 2}, {2, 2}, {0, 0}, {1, 1}, false})},
-      {"the backward max pool without indices stops",
+      {"the backward max pool without indices is refused",
        call_node("aten::max_pool2d_with_indices_backward",
                  {y, x, k22, k22, arg_ints({0, 0}), arg_ints({1, 1}), arg_bool(false)}),
-       kNpStop},
+       missing_operand("aten::max_pool2d_with_indices_backward", "'indices' (position 7)")},
       {"the backward max pool has no default stride",
-       call_node("aten::max_pool2d_with_indices_backward", {y, x, k22}, {{"indices", w}}), kNpStop},
+       call_node("aten::max_pool2d_with_indices_backward", {y, x, k22}, {{"indices", w}}), missing_argument("aten::max_pool2d_with_indices_backward", "'stride' (position 3)")},
       {"_adaptive_avg_pool2d by keyword",
        call_node("aten::_adaptive_avg_pool2d", {x}, {{"output_size", arg_ints({1, 1})}}),
        imported({0}, {6}, op::AdaptiveAvgPool2d{{1, 1}})},
       {"_adaptive_avg_pool2d_backward by keyword",
        call_node("aten::_adaptive_avg_pool2d_backward", {}, {{"grad_output", x}, {"self", y}}),
        imported({0, 1}, {6}, op::AdaptiveAvgPool2dBackward{})},
-      {"avg_pool2d_backward without ceil_mode stops",
-       call_node("aten::avg_pool2d_backward", {y, x, k22, k22, arg_ints({0, 0})}), kNpStop},
+      {"avg_pool2d_backward without ceil_mode is refused",
+       call_node("aten::avg_pool2d_backward", {y, x, k22, k22, arg_ints({0, 0})}), missing_argument("aten::avg_pool2d_backward", "'ceil_mode' (position 5)")},
       {"avg_pool2d_backward without divisor_override has none",
        call_node("aten::avg_pool2d_backward",
                  {y, x, k22, k22, arg_ints({0, 0}), arg_bool(false), arg_bool(true)}),
@@ -396,8 +394,8 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
   const fx::Argument list = arg_ints({1});
   expect_import_cases(np_table, {
       {"scatter.src by keyword", keywords, imported({0, 1, 2}, {6}, op::ScatterSrc{1})},
-      {"scatter.value with value None stops",
-       call_node("aten::scatter.value", {x, arg_int(0), y, arg_none()}), kNpStop},
+      {"scatter.value with value None is refused",
+       call_node("aten::scatter.value", {x, arg_int(0), y, arg_none()}), missing_argument("aten::scatter.value", "'value' (position 3)")},
       {"scatter.value keeps a Bool", call_node("aten::scatter.value", {x, arg_int(0), y}, {{"value", arg_bool(true)}}),
        imported({0, 1}, {6}, op::ScatterValue{0, Scalar::of_bool(true)})},
       {"scatter.value refuses a list value", call_node("aten::scatter.value", {x, arg_int(0), y, list}),
@@ -415,8 +413,8 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
        imported({0, 1, 2}, {6}, op::ScatterReduceTwo{0, "sum", true})},
       {"reduce must be text", call_node("aten::scatter_reduce.two", {x, arg_int(0), y, w, arg_int(1)}),
        np_refused("String", arg_int(1))},
-      {"scatter_reduce.two without reduce stops",
-       call_node("aten::scatter_reduce.two", {x, arg_int(0), y, w}), kNpStop},
+      {"scatter_reduce.two without reduce is refused",
+       call_node("aten::scatter_reduce.two", {x, arg_int(0), y, w}), missing_argument("aten::scatter_reduce.two", "'reduce' (position 4)")},
       {"include_self must be a Bool",
        call_node("aten::scatter_reduce.two", {x, arg_int(0), y, w, arg_node("prod")},
                  {{"include_self", arg_int(0)}}),
@@ -424,10 +422,10 @@ TEST(NormPoolImportersTest, GathersAndScatters) {
       {"src by keyword after three positional arguments",
        call_node("aten::scatter_add", {x, arg_int(0), y}, {{"src", w}}),
        imported({0, 1, 2}, {6}, op::ScatterAdd{0})},
-      {"index is read at position 2, not 1", call_node("aten::index_select", {x, y}), kNpStop},
+      {"index is read at position 2, not 1", call_node("aten::index_select", {x, y}), missing_operand("aten::index_select", "'index' (position 2)")},
       {"operands are read before dim", call_node("aten::gather", {x, arg_none(), arg_bool(true)}),
        Failed{"Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"}},
-      {"a missing index stops", call_node("aten::scatter_add", {x, arg_int(0), arg_none(), w}), kNpStop},
+      {"a missing index is refused", call_node("aten::scatter_add", {x, arg_int(0), arg_none(), w}), missing_operand("aten::scatter_add", "'index' (position 2)")},
   });
 }
 
@@ -436,7 +434,7 @@ TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
   expect_import_cases(np_table, {
       {"reflection_pad2d refuses a single padding", call_node("aten::reflection_pad2d", {x, arg_int(1)}),
        np_refused("Vec<i64>", arg_int(1))},
-      {"replication_pad3d without padding stops", call_node("aten::replication_pad3d", {x}), kNpStop},
+      {"replication_pad3d without padding is refused", call_node("aten::replication_pad3d", {x}), missing_argument("aten::replication_pad3d", "'padding' (position 1)")},
       {"upsample_nearest2d.vec with a size alone",
        call_node("aten::upsample_nearest2d.vec", {x, arg_ints({64, 64})}),
        imported({0}, {6}, op::UpsampleNearest2dVec{NpInts{64, 64}, std::nullopt})},
@@ -454,12 +452,12 @@ TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
        imported({0}, {6}, op::UpsampleNearest2dVec{NpInts{}, NpFloats{2.0, 2.0}})},
       {"upsampling reads input, not self",
        call_node("aten::upsample_nearest2d.vec", {}, {{"self", x}, {"output_size", arg_ints({2, 2})}}),
-       kNpStop},
+       missing_operand("aten::upsample_nearest2d.vec", "'input' (position 0)")},
       {"upsample_bilinear2d.vec(x, [32, 32], False)",
        call_node("aten::upsample_bilinear2d.vec", {x, arg_ints({32, 32}), arg_bool(false)}),
        imported({0}, {6}, op::UpsampleBilinear2dVec{NpInts{32, 32}, false, std::nullopt})},
-      {"upsample_bilinear2d.vec without align_corners stops",
-       call_node("aten::upsample_bilinear2d.vec", {x, arg_ints({32, 32})}), kNpStop},
+      {"upsample_bilinear2d.vec without align_corners is refused",
+       call_node("aten::upsample_bilinear2d.vec", {x, arg_ints({32, 32})}), missing_argument("aten::upsample_bilinear2d.vec", "'align_corners' (position 2)")},
       {"upsample_bilinear2d.vec refuses integer scales",
        call_node("aten::upsample_bilinear2d.vec", {x, arg_ints({32, 32}), arg_bool(true), arg_ints({2, 2})}),
        np_refused("Vec<f64>", arg_ints({2, 2}))},
@@ -467,9 +465,9 @@ TEST(NormPoolImportersTest, PaddingUpsamplingAndCol2im) {
        call_node("aten::col2im", {x, arg_ints({4, 4}), arg_ints({2, 2}), arg_ints({1, 1}),
                                   arg_ints({0, 0}), arg_ints({2, 2})}),
        imported({0}, {6}, op::Col2im{{4, 4}, {2, 2}, {1, 1}, {0, 0}, {2, 2}})},
-      {"col2im without stride stops",
+      {"col2im without stride is refused",
        call_node("aten::col2im", {x, arg_ints({4, 4}), arg_ints({2, 2}), arg_ints({1, 1}), arg_ints({0, 0})}),
-       kNpStop},
+       missing_argument("aten::col2im", "'stride' (position 5)")},
   });
 }
 

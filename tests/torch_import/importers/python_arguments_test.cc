@@ -22,12 +22,14 @@ namespace py = pybind11;
 namespace npu::torch_import {
 namespace {
 
-// An in-place addition with the given alpha, imported inside the boundary guard.
-void import_inplace_add_with_alpha(std::int64_t alpha) {
+// An in-place addition with the given alpha, imported inside the boundary guard; with a target
+// that is no torch operator the dispatch's invariant breaks and the call stops.
+void import_inplace_add(std::int64_t alpha, bool torch_op) {
   TensorTable table = testing::operand_table();
-  const fx::Node node =
+  fx::Node node =
       testing::call_node("aten::add_.Tensor", {testing::arg_node("x"), testing::arg_node("y")},
                          {{"alpha", testing::arg_int(alpha)}});
+  if (!torch_op) node.target = fx::Target{fx::TargetStr{"aten::add_.Tensor"}};
   pyutil::unwrap(import_aten(node, node.name, table));
 }
 
@@ -36,7 +38,7 @@ void import_inplace_add_with_alpha(std::int64_t alpha) {
 
 PYBIND11_EMBEDDED_MODULE(importer_probe, m) {
   npu::pyutil::install_boundary();
-  m.def("import_inplace_add", &npu::torch_import::import_inplace_add_with_alpha);
+  m.def("import_inplace_add", &npu::torch_import::import_inplace_add);
 }
 
 namespace npu::torch_import {
@@ -138,21 +140,20 @@ TEST_F(PythonArgumentsTest, EveryAdditionOfATracedResnetImportsItsTwoOperands) {
   EXPECT_GT(counts["aten::add.Tensor"], 20) << "batch norm's additions";
 }
 
-TEST_F(PythonArgumentsTest, AnInPlaceAdditionWithAlphaTwoRaisesPanicException) {
+TEST_F(PythonArgumentsTest, AStopInsideTheDispatchRaisesPanicException) {
   exec(R"PY(
 import importer_probe
 from native_compiler_runtime import PanicException
 try:
-    importer_probe.import_inplace_add(2)
+    importer_probe.import_inplace_add(2, False)
     outcome = "no exception"
 except PanicException as e:
     outcome = str(e)
-importer_probe.import_inplace_add(1)
+importer_probe.import_inplace_add(2, True)
 alive = sum(range(4))
 )PY");
   EXPECT_EQ(eval("outcome").cast<std::string>(),
-            "assertion failed: get_kwarg(node,\n                    \"alpha\")?.flatten().iter()"
-            ".all(|v: &Scalar|\n        v.relaxed_eq(&Scalar::Int { value: 1i64 }))");
+            "assertion failed: import_aten needs a TorchOp target");
   EXPECT_EQ(eval("alive").cast<int>(), 6);
 }
 

@@ -16,7 +16,6 @@ namespace op = aten::op;
 using ir_common::SymExpr;
 
 const fx::Argument x = arg_node("x"), y = arg_node("y"), z = arg_node("z");
-const std::string kStop(base::panic_text::kUnwrapNone);
 const aten::Scalar kInt1 = aten::Scalar::of_int(1), kInt2 = aten::Scalar::of_int(2);
 
 fx::Argument arg_syms(std::vector<fx::SymExpr> values) {
@@ -211,8 +210,8 @@ TEST(ShapeImportersTest, ShapeAndViewEdgeCases) {
       {"negative and out-of-range axes stay as given",
        call_node("aten::select.int", {x, arg_int(-7), arg_int(99)}),
        imported({0}, {3}, op::SelectInt{-7, 99})},
-      {"select.int without index stops", call_node("aten::select.int", {x, arg_int(0)}),
-       Stopped{kStop}},
+      {"select.int without index is refused", call_node("aten::select.int", {x, arg_int(0)}),
+       missing_argument("aten::select.int", "'index' (position 2)")},
       {"a float axis is refused", call_node("aten::unsqueeze", {x, arg_float(1)}),
        Failed{"incompatible argument type for i64, input is Float(1.0)"}},
       {"a malformed keyword fails beside a good positional value",
@@ -221,8 +220,8 @@ TEST(ShapeImportersTest, ShapeAndViewEdgeCases) {
       {"the output is looked up before the arguments",
        call_node("aten::pixel_shuffle", {x}, {}, "unregistered"),
        Failed{"failed to get tensor (PyTorch { node: \"unregistered\", index: 0 })"}},
-      {"unsqueeze without self stops", call_node("aten::unsqueeze", {}, {{"dim", arg_int(0)}}),
-       Stopped{kStop}},
+      {"unsqueeze without self is refused", call_node("aten::unsqueeze", {}, {{"dim", arg_int(0)}}),
+       missing_operand("aten::unsqueeze", "'self' (position 0)")},
   });
 }
 
@@ -238,7 +237,7 @@ TEST(ShapeImportersTest, AddmmAndViewEdgeCases) {
        imported({0, 1, 2}, {3}, op::Addmm{kInt1, kInt1})},
       {"addmm refuses a list alpha", call_node("aten::addmm", {x, y, z}, {{"alpha", arg_ints({1})}}),
        Failed{"incompatible argument type for Scalar, input is VecInt([1])"}},
-      {"addmm without mat2 stops", call_node("aten::addmm", {x, y}), Stopped{kStop}},
+      {"addmm without mat2 is refused", call_node("aten::addmm", {x, y}), missing_operand("aten::addmm", "'mat2' (position 2)")},
       {"addmm with a literal operand makes a constant", call_node("aten::addmm", {arg_int(0), y, z}),
        imported({8, 1, 2}, {3}, op::Addmm{kInt1, kInt1})},
       {"view keeps -1", call_node("aten::view", {x, arg_ints({2, -1})}),
@@ -253,7 +252,7 @@ TEST(ShapeImportersTest, AddmmAndViewEdgeCases) {
       {"view refuses a malformed keyword size beside a good one",
        call_node("aten::view", {x, arg_ints({6})}, {{"size", arg_empty_list()}}),
        Failed{"incompatible argument type for Vec<SymExpr>, input is EmptyList"}},
-      {"view without size stops", call_node("aten::view", {x}), Stopped{kStop}},
+      {"view without size is refused", call_node("aten::view", {x}), missing_argument("aten::view", "'size' (position 1)")},
   });
 }
 
@@ -280,7 +279,7 @@ TEST(ShapeImportersTest, ViewCopyEdgeCases) {
       {"expand_copy reports a bad implicit before a bad size",
        call_node("aten::expand_copy", {x, arg_empty_list()}, {{"implicit", arg_int(1)}}),
        Failed{"incompatible argument type for bool, input is Int(1)"}},
-      {"expand_copy without size stops", call_node("aten::expand_copy", {x}), Stopped{kStop}},
+      {"expand_copy without size is refused", call_node("aten::expand_copy", {x}), missing_argument("aten::expand_copy", "'size' (position 1)")},
       {"slice_copy.Tensor with self alone", call_node("aten::slice_copy.Tensor", {x}),
        imported({0}, {3}, op::SliceCopyTensor{0, std::nullopt, std::nullopt, 1})},
       {"slice_copy.Tensor with dim, start and end",
@@ -297,12 +296,12 @@ TEST(ShapeImportersTest, ViewCopyEdgeCases) {
        imported({0}, {}, op::SplitWithSizesCopy{{1}, 0})},
       {"unbind_copy.int defaults dim to 0", call_node("aten::unbind_copy.int", {x}),
        imported({0}, {3, 4, 5}, op::UnbindCopyInt{0})},
-      {"select_copy.int without index stops", call_node("aten::select_copy.int", {x, arg_int(0)}),
-       Stopped{kStop}},
+      {"select_copy.int without index is refused", call_node("aten::select_copy.int", {x, arg_int(0)}),
+       missing_argument("aten::select_copy.int", "'index' (position 2)")},
       {"transpose_copy.int keeps -1", call_node("aten::transpose_copy.int", {x, arg_int(0), arg_int(-1)}),
        imported({0}, {3}, op::TransposeCopyInt{0, -1})},
-      {"split_copy.Tensor without split_size stops", call_node("aten::split_copy.Tensor", {x}),
-       Stopped{kStop}},
+      {"split_copy.Tensor without split_size is refused", call_node("aten::split_copy.Tensor", {x}),
+       missing_argument("aten::split_copy.Tensor", "'split_size' (position 1)")},
       {"a one-output copy needs its output", call_node("aten::t_copy", {x}, {}, "unregistered"),
        Failed{"failed to get tensor (PyTorch { node: \"unregistered\", index: 0 })"}},
   });
@@ -324,24 +323,24 @@ TEST(ShapeImportersTest, ScatterWhereAndSubtractionEdgeCases) {
       {"sub.Scalar: a positional None alpha hides the keyword",
        call_node("aten::sub.Scalar", {x, arg_int(3), arg_none()}, {{"alpha", arg_int(5)}}),
        imported({0}, {3}, op::SubScalar{aten::Scalar::of_int(3), kInt1})},
-      {"sub.Scalar with other None stops", call_node("aten::sub.Scalar", {x, arg_none()}),
-       Stopped{kStop}},
+      {"sub.Scalar with other None is refused", call_node("aten::sub.Scalar", {x, arg_none()}),
+       missing_argument("aten::sub.Scalar", "'other' (position 1)")},
       {"sub.Scalar: a positional None other is not replaced by the keyword",
-       call_node("aten::sub.Scalar", {x, arg_none()}, {{"other", arg_int(3)}}), Stopped{kStop}},
+       call_node("aten::sub.Scalar", {x, arg_none()}, {{"other", arg_int(3)}}), missing_argument("aten::sub.Scalar", "'other' (position 1)")},
       {"sub.Scalar refuses a tensor other", call_node("aten::sub.Scalar", {x, y}),
        Failed{"incompatible argument type for Scalar, input is Node(\"y\")"}},
       {"where.self with a literal other", call_node("aten::where.self", {z, x, arg_int(0)}),
        imported({2, 0, 8}, {3}, op::WhereSelf{})},
       {"where.self refuses a boolean operand", call_node("aten::where.self", {z, x, arg_bool(false)}),
        Failed{"Failed to transform torch_gm_rs::Argument Bool(false) to TensorIndex!"}},
-      {"select_scatter without index stops",
-       call_node("aten::select_scatter", {x, y, arg_int(0)}), Stopped{kStop}},
+      {"select_scatter without index is refused",
+       call_node("aten::select_scatter", {x, y, arg_int(0)}), missing_argument("aten::select_scatter", "'index' (position 3)")},
       {"slice_scatter with self and src alone", call_node("aten::slice_scatter", {x, y}),
        imported({0, 1}, {3}, op::SliceScatter{0, std::nullopt, std::nullopt, 1})},
       {"slice_scatter refuses a None end",
        call_node("aten::slice_scatter", {x, y, arg_int(0), arg_int(1), arg_none()}),
        Failed{"incompatible argument type for i64, input is None"}},
-      {"slice_scatter without src stops", call_node("aten::slice_scatter", {x}), Stopped{kStop}},
+      {"slice_scatter without src is refused", call_node("aten::slice_scatter", {x}), missing_operand("aten::slice_scatter", "'src' (position 1)")},
   });
 }
 
@@ -361,7 +360,8 @@ TEST(ShapeImportersTest, ALiteralSubtrahendBecomesAFloat64Constant) {
 TEST(ShapeImportersTest, AConstantMadeBeforeAMissingOperandStaysInTheTable) {
   TensorTable table = shape_operand_table();
   const fx::Node node = call_node("aten::slice_scatter", {arg_int(4)});
-  EXPECT_EQ(outcome_text(import_outcome(node, table)), "stop: " + kStop);
+  EXPECT_EQ(outcome_text(import_outcome(node, table)),
+            outcome_text(missing_operand("aten::slice_scatter", "'src' (position 1)")));
   EXPECT_EQ(table.tensors.size(), 9u);
 }
 
