@@ -30,6 +30,10 @@ inline constexpr std::string_view kUnreachable = "internal error: entered unreac
 inline constexpr std::string_view kLevelHandledBefore =
     "internal error: entered unreachable code: {} must be handled before here";
 
+// Model files refused on what they are.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+inline constexpr std::string_view kShrankWhileRead = "the file became shorter while it was read";
+
 // The compile request driver: its trace output and its stops.
 inline constexpr std::string_view kApiTraceTarget = "velmora_compiler::api";
 inline constexpr std::string_view kDeserializeFailed = "failed to deserialize VelmoraIR: {}";
