@@ -106,6 +106,12 @@ def small_model():
     return AddRelu(), [torch.randn(2, 3)]
 
 
+def report(message, cause):
+    """The start of an error report's printed form with one cause."""
+    indented = cause.replace("\n", "\n    ")
+    return f"{message}\n\nCaused by:\n    {indented}\n\nLocation:\n"
+
+
 # ---- compile to the external targets ---------------------------------------------------------
 
 @pytest.fixture(scope="module", params=["resnet18", "mobilenet_v2"])
@@ -253,6 +259,23 @@ def test_a_working_entry_that_is_no_regular_file_fails_the_copy(standin, tmp_pat
     assert sorted(p.name for p in dump.iterdir() if p.name.startswith("t.standin")) == []
     # the link's target was not created through it
     assert not any(p.name.endswith("standin-missing-target") for p in tmp_path.rglob("*"))
+
+
+@pytest.mark.parametrize("place, text", [("missing", "No such file or directory"),
+                                         ("file", "Not a directory")])
+def test_a_working_directory_that_cannot_be_made_names_where(standin, tmp_path, monkeypatch,
+                                                             place, text):
+    temporary = tmp_path / place
+    if place == "file":
+        temporary.write_text("")
+    monkeypatch.setenv("TMPDIR", str(temporary))
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(*small_model(), **dumping(tmp_path))
+    assert str(raised.value).startswith(report(
+        f"fail to create a directory: {text}",
+        f"the compiler's working directory '{temporary}/velmora-compiler-XXXXXX', in the "
+        "temporary-file directory named by TMPDIR"))
+    assert standin.runs() == []
 
 
 def test_a_graph_that_could_not_be_stored_starts_no_compiler(standin):
