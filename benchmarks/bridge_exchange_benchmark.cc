@@ -76,7 +76,7 @@ void BM_RawCopyPump(benchmark::State& state) {
       }
     }
     auto ok = child->wait();
-    if (output.size() != kBenchBytes || ok.is_error() || !*ok) {
+    if (output.size() != kBenchBytes || ok.is_error() || !ok->succeeded()) {
       state.SkipWithError("the raw copy failed");
       return;
     }

@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "bridge/codec.h"
 #include "bridge/exchange.h"
+#include "bridge/messages.h"
 
 namespace npu::bridge {
 namespace {
@@ -72,7 +73,9 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
   if (body.is_error()) return body.error();
   auto response = decode_compile_response(std::move(*body));
   if (response.is_error()) return BridgeError{BridgeError::Decode{response.error()}};
-  if (!response->result) return BridgeError{BridgeError::InvalidResponse{}};
+  if (!response->result) {
+    return BridgeError{BridgeError::InvalidResponse{}, std::string(messages::kNoResult)};
+  }
   if (auto* error = std::get_if<protocol::CompileErrorValue>(&*response->result)) {
     return BridgeError::from_compile_error(*error);
   }

@@ -7,6 +7,9 @@
 // never shown. InvalidVersion and UnsupportedTarget are stops on outside data that the callers
 // return as errors: a compiler version text that does not parse, a target the external compile
 // does not support (refused before any child starts).
+//
+// Beside the display text, an error may say what happened in `cause`: how the child ended, why
+// a returned container could not be read. Callers show it as the cause of their report.
 
 #include <string>
 #include <variant>
@@ -69,7 +72,11 @@ struct BridgeError {
 
   using Value = std::variant<NotFound, Compile, NonUtf8Config, Io, Yaml, Decode, Incompatible,
                              InvalidResponse, InvalidVersion, UnsupportedTarget, Interrupted>;
+  BridgeError(Value error, std::string what_happened = {})
+      : value(std::move(error)), cause(std::move(what_happened)) {}
+
   Value value;
+  std::string cause;  // empty when the display text says it all
 
   // A not-found io error (ENOENT, with or without a message) becomes NotFound and is dropped;
   // any other is carried as Io.

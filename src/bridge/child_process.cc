@@ -8,6 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "bridge/messages.h"
 
 extern char** environ;
 
@@ -142,9 +147,13 @@ base::Result<ChildProcess, IoError> ChildProcess::spawn(
   sigaddset(&defaults, SIGPIPE);
   if (rc == 0) rc = ::posix_spawnattr_setsigmask(&setup.attributes, &empty);
   if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
+  // A group of its own: what the compiler starts can be ended with it, and a terminal's Ctrl-C
+  // goes to the caller, which decides.
+  if (rc == 0) rc = ::posix_spawnattr_setpgroup(&setup.attributes, 0);
   if (rc == 0) {
-    rc = ::posix_spawnattr_setflags(&setup.attributes,
-                                    POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    rc = ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK |
+                                                           POSIX_SPAWN_SETSIGDEF |
+                                                           POSIX_SPAWN_SETPGROUP);
   }
   if (rc != 0) return IoError::from_errno(rc);
 
@@ -171,36 +180,65 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 ChildProcess::~ChildProcess() {
   input_.reset();
   output_.reset();
-  if (pid_ > 0) kill_and_reap();
+  if (pid_ > 0) kill_group_and_reap();
 }
 
-void ChildProcess::kill_and_reap() {
-  ::kill(pid_, SIGKILL);
+IoError ChildProcess::lost_child(int error_number) {
+  // ECHILD: reaped elsewhere (a host ignoring SIGCHLD); its id, and so its group's, may already
+  // name other processes, which must not be killed.
+  if (error_number == ECHILD) pid_ = -1;
+  return IoError::from_errno(error_number);
+}
+
+void ChildProcess::reap() {
   int status = 0;
   while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   pid_ = -1;
 }
 
-base::Result<bool, IoError> ChildProcess::wait() {
+void ChildProcess::kill_group_and_reap() {
+  // The unreaped leader keeps the group's id ours.
+  ::kill(-pid_, SIGKILL);
+  reap();
+}
+
+base::Result<ChildExit, IoError> ChildProcess::wait() {
   int status = 0;
   while (true) {
     if (::waitpid(pid_, &status, 0) >= 0) break;
-    if (errno != EINTR) return IoError::from_errno(errno);
+    if (errno != EINTR) return lost_child(errno);
   }
   pid_ = -1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ChildExit::of_wait_status(status);
 }
 
-base::Result<std::optional<bool>, IoError> ChildProcess::try_wait() {
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = ::waitpid(pid_, &status, WNOHANG)) < 0) {
-    if (errno != EINTR) return IoError::from_errno(errno);
+base::Result<std::optional<ChildExit>, IoError> ChildProcess::peek_exit() {
+  siginfo_t info{};
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno != EINTR) return lost_child(errno);
   }
-  if (ended == 0) return std::optional<bool>();
-  pid_ = -1;
-  return std::optional<bool>(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // WNOHANG leaves si_pid 0 while the child runs.
+  if (info.si_pid == 0) return std::optional<ChildExit>();
+  return std::optional<ChildExit>(ChildExit::of_siginfo(info));
+}
+
+ChildExit ChildExit::of_wait_status(int status) {
+  if (WIFSIGNALED(status)) return ChildExit(true, WTERMSIG(status));
+  return ChildExit(false, WEXITSTATUS(status));
+}
+
+ChildExit ChildExit::of_siginfo(const siginfo_t& info) {
+  const bool signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+  return ChildExit(signalled, info.si_status);
+}
+
+std::string ChildExit::describe() const {
+  if (!signalled_) return fmt::format(fmt::runtime(messages::kExitedWithStatus), number_);
+  const char* abbreviation = ::sigabbrev_np(number_);
+  return fmt::format(fmt::runtime(messages::kEndedBySignal), number_,
+                     abbreviation != nullptr ? std::string("SIG") + abbreviation
+                                             : std::string(messages::kUnknownSignal));
 }
 
 }  // namespace npu::bridge

@@ -1,8 +1,11 @@
 #pragma once
 // The compiler's child process: finding the program on the search path, starting it with
 // posix_spawn (safe in a process with threads) with two close-on-exec pipes as its standard input
-// and output, and the guard that kills and reaps a child whose exchange failed.
+// and output, in a process group of its own, and the guard that kills that group and reaps the
+// child when its exchange failed. The child leads its group, and its id stays unreaped until the
+// group has been dealt with, so the group's id can never name processes that are not ours.
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include <map>
@@ -45,12 +48,30 @@ class OwnedFd {
   int fd_ = -1;
 };
 
-// A started child: its id and the parent's ends of its input and output pipes. The exit status
-// becomes known through wait(); until then the guard's destructor kills and reaps the child.
+// How a child ended: its exit status, or the signal that ended it.
+class ChildExit {
+ public:
+  static ChildExit of_wait_status(int status);
+  static ChildExit of_siginfo(const siginfo_t& info);
+
+  // Exit status 0; a child ended by a signal has not succeeded.
+  bool succeeded() const { return !signalled_ && number_ == 0; }
+  // "the compiler exited with status 3", "the compiler was ended by signal 9 (SIGKILL)".
+  std::string describe() const;
+
+ private:
+  ChildExit(bool signalled, int number) : signalled_(signalled), number_(number) {}
+  bool signalled_;
+  int number_;  // the exit status or the signal
+};
+
+// A started child: its id and the parent's ends of its input and output pipes. Until the child
+// has been reaped, the destructor kills its whole process group and reaps it.
 class ChildProcess {
  public:
-  // Starts `path` (absolute) with argv[0] `name`, no arguments and `environment`; standard error
-  // is inherited.
+  // Starts `path` (absolute) with argv[0] `name`, no arguments and `environment`, as the leader
+  // of a new process group (so a terminal's Ctrl-C reaches the caller alone); standard error is
+  // inherited.
   static base::Result<ChildProcess, IoError> spawn(const std::string& path, std::string_view name,
                                                    const std::vector<std::string>& environment);
 
@@ -61,19 +82,23 @@ class ChildProcess {
   OwnedFd& input() { return input_; }
   OwnedFd& output() { return output_; }
 
-  // Waits for the child's end; true when it exited with status 0. Once waited for, the child is
-  // no longer killed at destruction.
-  base::Result<bool, IoError> wait();
-  // The same without blocking: nothing while the child runs.
-  base::Result<std::optional<bool>, IoError> try_wait();
+  // Blocks until the child ends and reaps it; the rest of its group is left as it is.
+  base::Result<ChildExit, IoError> wait();
+  // How the child ended, without reaping it; nothing while it runs.
+  base::Result<std::optional<ChildExit>, IoError> peek_exit();
+  // Reaps a child that peek_exit saw end; the rest of its group is left as it is.
+  void reap();
+  // Sends SIGKILL to every process of the child's group, ignoring failure, then reaps the child
+  // so no zombie stays behind.
+  void kill_group_and_reap();
 
  private:
   ChildProcess(pid_t pid, OwnedFd input, OwnedFd output)
       : pid_(pid), input_(std::move(input)), output_(std::move(output)) {}
-  // Sends SIGKILL, ignoring failure, then reaps the child so no zombie stays behind.
-  void kill_and_reap();
+  // The error of a failed wait; a child that is no longer ours to wait for is forgotten.
+  IoError lost_child(int error_number);
 
-  pid_t pid_ = -1;  // -1 once the exit status is known
+  pid_t pid_ = -1;  // -1 once the child is reaped
   OwnedFd input_;
   OwnedFd output_;
 };

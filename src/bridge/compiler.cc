@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/assert.h"
+#include "base/bounded_text.h"
 #include "base/hash.h"
 #include "base/panic.h"
 #include "base/trace.h"
@@ -22,13 +23,15 @@ namespace {
 protocol::Request compiler_version_request() { return protocol::Request{protocol::GetVersion{}}; }
 
 // The refusal of a reply the runtime cannot take: the ERROR event, then Incompatible naming our
-// IR library against the compiler's build.
+// IR library against the compiler's build, with the reader's reason as its cause.
 BridgeError refused_reply(const std::string& reason, const protocol::GetVersionResponse& version) {
   NPU_TRACE(base::TraceLevel::Error, std::string(messages::kApiTraceTarget),
             fmt::format(fmt::runtime(messages::kDeserializeFailed), reason), {});
-  return BridgeError{BridgeError::Incompatible{
-      std::string(build_info::kIrVersion) + "#" + build_info::kIrGitShortHash,
-      version.build_time + "#" + version.git_revision}};
+  return BridgeError{
+      BridgeError::Incompatible{
+          std::string(build_info::kIrVersion) + "#" + build_info::kIrGitShortHash,
+          base::bounded_text(version.build_time) + "#" + base::bounded_text(version.git_revision)},
+      reason};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,16 +13,22 @@
 #include <ctime>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "bridge/codec.h"
+#include "bridge/messages.h"
 #include "bridge/response_frame_reader.h"
 
 namespace npu::bridge {
 namespace {
 
 IoError exchange_eof_error() {
-  return IoError::with_message(std::errc::io_error,
-                               "the compiler's output ended before its response was complete");
+  return IoError::with_message(std::errc::io_error, std::string(messages::kOutputEnded));
 }
+
+// How long a child that failed its exchange is given to end by itself, so its exit status can
+// say what happened; then it is killed.
+constexpr std::chrono::milliseconds kFailedChildGrace{1000};
 
 // Blocks SIGPIPE in this thread for the exchange, so a write to a child that closed its input
 // fails with EPIPE; a SIGPIPE the exchange caused is consumed before the old mask returns.
@@ -97,30 +104,40 @@ base::Result<void, IoError> exchange_write_some(int fd, RequestFrame& frame) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return {};
-    if (n == 0) return IoError::with_message(std::errc::io_error, "failed to write whole buffer");
+    if (n == 0) {
+      return IoError::with_message(std::errc::io_error,
+                                   std::string(messages::kWriteAcceptedNothing));
+    }
     return IoError::from_errno(errno);
   }
   return {};
 }
 
-// Reads what is there now into the reader, the body straight into its buffer; `eof` set when
-// the child closed its output.
+// The most one read step takes before the caller's check is asked again, so a child that
+// floods its output cannot keep the check from being asked.
+constexpr std::size_t kReadStepBytes = std::size_t{1} << 20;
+
+// Reads at most `limit` bytes of what is there now into the reader, the body straight into its
+// buffer, and stops once the frame is complete; `eof` set when the child closed its output.
 base::Result<void, IoError> exchange_read_some(int fd, ResponseFrameReader& reader,
-                                               std::vector<std::uint8_t>& chunk, bool& eof) {
-  while (true) {
+                                               std::vector<std::uint8_t>& chunk,
+                                               std::size_t limit, bool& eof) {
+  while (!reader.complete() && limit > 0) {
     ssize_t n = 0;
     if (reader.in_body()) {
-      std::span<std::uint8_t> space = reader.body_space(kExchangeReadChunk);
+      std::span<std::uint8_t> space = reader.body_space(std::min(kExchangeReadChunk, limit));
       n = ::read(fd, space.data(), space.size());
       reader.commit(space.size(), n > 0 ? static_cast<std::size_t>(n) : 0);
-      if (n > 0) continue;
     } else {
-      n = ::read(fd, chunk.data(), chunk.size());
+      n = ::read(fd, chunk.data(), std::min(chunk.size(), limit));
       if (n > 0) {
         auto fed = reader.feed(chunk.data(), static_cast<std::size_t>(n));
         if (fed.is_error()) return fed.error();
-        continue;
       }
+    }
+    if (n > 0) {
+      limit -= static_cast<std::size_t>(n);
+      continue;
     }
     if (n == 0) {
       eof = true;
@@ -129,6 +146,31 @@ base::Result<void, IoError> exchange_read_some(int fd, ResponseFrameReader& read
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return {};
     return IoError::from_errno(errno);
+  }
+  return {};
+}
+
+// The bytes in the pipe now, which a read takes without waiting.
+base::Result<std::size_t, IoError> exchange_bytes_waiting(int fd) {
+  int waiting = 0;
+  if (::ioctl(fd, FIONREAD, &waiting) != 0) return IoError::from_errno(errno);
+  return static_cast<std::size_t>(std::max(waiting, 0));
+}
+
+// Reads and drops at most one read step of what the child writes after its frame, so it never
+// blocks on a full pipe; closes the output at its end or on a failure, which the ignored bytes
+// cannot cause.
+void exchange_discard_output(OwnedFd& output, std::vector<std::uint8_t>& chunk) {
+  for (std::size_t taken = 0; taken < kReadStepBytes;) {
+    const ssize_t n = ::read(output.get(), chunk.data(), chunk.size());
+    if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    output.reset();
+    return;
   }
 }
 
@@ -140,62 +182,99 @@ base::Result<void, BridgeError> exchange_ask(const InterruptCheck& interrupt) {
   return {};
 }
 
-// Writes the request and reads the response together, then reads the rest of the output to its
-// end. Returns the body; the child is still to be waited for. With an interrupt check, no poll
-// waits longer than kInterruptPollInterval before the check is asked.
-base::Result<std::vector<std::uint8_t>, BridgeError> exchange_frames(
-    ChildProcess& child, RequestFrame& frame, const InterruptCheck& interrupt) {
-  SigpipeBlock sigpipe_block;
+// The frame phase's failures: the exchange's own error, to which the child's end may add the
+// cause, or the caller's interruption, which ends everything at once.
+struct FrameFailure {
+  BridgeError error;
+  bool interrupted = false;
+};
+
+// Writes the request and reads the response together until the response frame is complete.
+// No wait is longer than kInterruptPollInterval; after each the caller's check is asked and the
+// child looked at. A child that ended while another process holds its output gives no end of
+// file, but all it wrote is in the pipe by then: what the pipe holds settles its frame.
+base::Result<std::vector<std::uint8_t>, FrameFailure> exchange_frames(
+    ChildProcess& child, RequestFrame& frame, std::vector<std::uint8_t>& chunk,
+    const InterruptCheck& interrupt) {
+  auto io_failure = [](IoError error) { return FrameFailure{BridgeError::from_io(error)}; };
   if (::fcntl(child.input().get(), F_SETFL, O_NONBLOCK) != 0 ||
       ::fcntl(child.output().get(), F_SETFL, O_NONBLOCK) != 0) {
-    return BridgeError::from_io(IoError::from_errno(errno));
+    return io_failure(IoError::from_errno(errno));
   }
-  const int timeout = interrupt ? static_cast<int>(kInterruptPollInterval.count()) : -1;
   ResponseFrameReader reader;
-  std::vector<std::uint8_t> chunk(kExchangeReadChunk);
   bool eof = false;
-  while (!eof) {
-    // Once the response is complete nothing more is sent; the rest of the output is drained.
-    if (reader.complete() && child.input().is_open()) child.input().reset();
+  while (!reader.complete() && !eof) {
     std::array<pollfd, 2> fds{};
     nfds_t count = 0;
     fds[count++] = pollfd{child.output().get(), POLLIN, 0};
     if (child.input().is_open()) fds[count++] = pollfd{child.input().get(), POLLOUT, 0};
-    const int ready = ::poll(fds.data(), count, timeout);
-    if (ready < 0 && errno != EINTR) return BridgeError::from_io(IoError::from_errno(errno));
+    const int ready =
+        ::poll(fds.data(), count, static_cast<int>(kInterruptPollInterval.count()));
+    if (ready < 0 && errno != EINTR) return io_failure(IoError::from_errno(errno));
     auto asked = exchange_ask(interrupt);
-    if (asked.is_error()) return asked.error();
-    if (ready <= 0) continue;
-    if (count == 2 && fds[1].revents != 0) {
+    if (asked.is_error()) return FrameFailure{std::move(asked).error(), true};
+    if (ready > 0 && count == 2 && fds[1].revents != 0) {
       auto written = exchange_write_some(child.input().get(), frame);
-      if (written.is_error()) return BridgeError::from_io(written.error());
+      if (written.is_error()) return io_failure(written.error());
       if (frame.done()) child.input().reset();
     }
-    if (fds[0].revents != 0) {
-      auto read = exchange_read_some(child.output().get(), reader, chunk, eof);
-      if (read.is_error()) return BridgeError::from_io(read.error());
+    if (ready > 0 && fds[0].revents != 0) {
+      auto read = exchange_read_some(child.output().get(), reader, chunk, kReadStepBytes, eof);
+      if (read.is_error()) return io_failure(read.error());
     }
+    if (reader.complete() || eof) break;
+    auto ended = child.peek_exit();
+    if (ended.is_error()) return io_failure(ended.error());
+    if (!*ended) continue;
+    auto waiting = exchange_bytes_waiting(child.output().get());
+    if (waiting.is_error()) return io_failure(waiting.error());
+    auto read = exchange_read_some(child.output().get(), reader, chunk, *waiting, eof);
+    if (read.is_error()) return io_failure(read.error());
+    eof = true;  // nothing the child wrote is left to come
   }
-  if (!reader.complete()) return BridgeError::from_io(exchange_eof_error());
-  child.output().reset();
+  if (!reader.complete()) return io_failure(exchange_eof_error());
   return reader.take_body();
 }
 
-// Waits for the child's end: true when it exited with status 0. With an interrupt check the wait
-// is a series of pauses, from 1 ms growing to kInterruptPollInterval, each followed by the check,
-// so a child that closed its output but goes on running cannot hold the caller.
-base::Result<bool, BridgeError> exchange_wait(ChildProcess& child,
-                                              const InterruptCheck& interrupt) {
-  if (!interrupt) {
-    auto succeeded = child.wait();
-    if (succeeded.is_error()) return BridgeError::from_io(succeeded.error());
-    return *succeeded;
-  }
+// After the complete frame: nothing more is sent, and the child is waited for, its further
+// output read and dropped, never to its end, which another process holding it could withhold.
+// The pauses between looks grow from 1 ms to kInterruptPollInterval; the caller's check is asked
+// after each.
+base::Result<ChildExit, BridgeError> exchange_wait(ChildProcess& child,
+                                                   std::vector<std::uint8_t>& chunk,
+                                                   const InterruptCheck& interrupt) {
+  child.input().reset();
   std::chrono::milliseconds pause{1};
   while (true) {
-    auto ended = child.try_wait();
+    auto ended = child.peek_exit();
     if (ended.is_error()) return BridgeError::from_io(ended.error());
     if (*ended) return **ended;
+    pollfd output{child.output().get(), POLLIN, 0};
+    const int ready =
+        ::poll(&output, child.output().is_open() ? 1 : 0, static_cast<int>(pause.count()));
+    if (ready > 0) exchange_discard_output(child.output(), chunk);
+    auto asked = exchange_ask(interrupt);
+    if (asked.is_error()) return asked.error();
+    pause = std::min(pause * 2, kInterruptPollInterval);
+  }
+}
+
+// How a child whose exchange failed ended, given kFailedChildGrace to end by itself; a child
+// still running then is killed, which the text says. Its input and output are closed first, so
+// a child blocked on either can go on. An interruption meanwhile comes back as the error.
+base::Result<std::string, BridgeError> exchange_failed_child_end(ChildProcess& child,
+                                                                const InterruptCheck& interrupt) {
+  child.input().reset();
+  child.output().reset();
+  const auto deadline = std::chrono::steady_clock::now() + kFailedChildGrace;
+  std::chrono::milliseconds pause{1};
+  while (true) {
+    auto ended = child.peek_exit();
+    if (ended.is_error()) return BridgeError::from_io(ended.error());
+    if (*ended) return (*ended)->describe();
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return fmt::format(fmt::runtime(messages::kStillRunning), kFailedChildGrace.count());
+    }
     ::poll(nullptr, 0, static_cast<int>(pause.count()));
     auto asked = exchange_ask(interrupt);
     if (asked.is_error()) return asked.error();
@@ -214,12 +293,27 @@ base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
   auto child = ChildProcess::spawn(*path, kCompilerProgram, child_env);
   if (child.is_error()) return BridgeError::from_io(child.error());
 
+  // Every failure below leaves the child unreaped: its destructor kills its whole group.
+  SigpipeBlock sigpipe_block;
   RequestFrame frame(encode_request_runs(request));
-  auto body = exchange_frames(*child, frame, interrupt);
-  if (body.is_error()) return body.error();
-  auto succeeded = exchange_wait(*child, interrupt);
-  if (succeeded.is_error()) return succeeded.error();
-  if (!*succeeded) return BridgeError{BridgeError::InvalidResponse{}};
+  std::vector<std::uint8_t> chunk(kExchangeReadChunk);
+  auto body = exchange_frames(*child, frame, chunk, interrupt);
+  if (body.is_error()) {
+    FrameFailure failure = std::move(body).error();
+    if (failure.interrupted) return failure.error;
+    auto end = exchange_failed_child_end(*child, interrupt);
+    if (end.is_error()) return end.error();
+    failure.error.cause = std::move(*end);
+    return failure.error;
+  }
+  auto ended = exchange_wait(*child, chunk, interrupt);
+  if (ended.is_error()) return ended.error();
+  if (!ended->succeeded()) {
+    return BridgeError{BridgeError::InvalidResponse{}, ended->describe()};
+  }
+  // A compiler that answered may leave processes of its own (a cache server): they are its
+  // business, as after any program that ended well.
+  child->reap();
   return std::move(*body);
 }
 

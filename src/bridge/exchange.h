@@ -1,10 +1,12 @@
 #pragma once
 // One exchange with the compiler: start a fresh child, write one length-framed request while
 // reading its length-framed response (so a child that writes before it reads never blocks us),
-// read its remaining output to the end, wait for it, and hand back the response body. A failed
-// exchange kills and reaps the child; a broken pipe is an error, never a signal that ends us.
-// The caller's interrupt check (interrupt.h) is asked throughout the waits; an interrupted
-// exchange kills and reaps the child too.
+// then close its input and wait for it to end, reading and dropping what it writes meanwhile.
+// Nothing waits for the end of the child's output, which a process it started could hold open.
+// A broken pipe is an error, never a signal that ends us. A failed or interrupted exchange kills
+// the child's whole process group and reaps the child; a failure's cause says how the child
+// ended (given a second to end by itself). The caller's interrupt check (interrupt.h) is asked
+// throughout the waits.
 
 #include <cstdint>
 #include <vector>

@@ -18,6 +18,18 @@ inline constexpr std::string_view kInvalidVersion = "invalid compiler version: {
 inline constexpr std::string_view kUnsupportedTarget =
     "not yet implemented: Not supported target ir: {}";
 
+// The exchange: its own io failures, and the causes that say how the child ended.
+inline constexpr std::string_view kOutputEnded =
+    "the compiler's output ended before its response was complete";
+inline constexpr std::string_view kWriteAcceptedNothing = "failed to write whole buffer";
+inline constexpr std::string_view kExitedWithStatus = "the compiler exited with status {}";
+inline constexpr std::string_view kEndedBySignal = "the compiler was ended by signal {} ({})";
+inline constexpr std::string_view kUnknownSignal = "an unknown signal";
+inline constexpr std::string_view kStillRunning =
+    "the compiler was still running {} ms after the failure and was killed";
+inline constexpr std::string_view kNoResult =
+    "the compile response holds neither an error kind nor an output";
+
 // Stops of the required-versions table, each followed by ": " and the parser's reason.
 inline constexpr std::string_view kInvalidRtRange = "invalid RT version";
 inline constexpr std::string_view kInvalidFirmwareRange = "invalid FIRMWARE version";
@@ -29,6 +41,10 @@ inline constexpr std::string_view kIrKindNotFound = "Matching variant not found"
 inline constexpr std::string_view kUnreachable = "internal error: entered unreachable code";
 inline constexpr std::string_view kLevelHandledBefore =
     "internal error: entered unreachable code: {} must be handled before here";
+
+// Model files refused on what they are.
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+inline constexpr std::string_view kShrankWhileRead = "the file became shorter while it was read";
 
 // The compile request driver: its trace output and its stops.
 inline constexpr std::string_view kApiTraceTarget = "velmora_compiler::api";

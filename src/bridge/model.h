@@ -2,7 +2,8 @@
 // A model handed to the external compiler: its bytes (immutable and shared, so copies of a Model
 // share them), where they came from, and its format when one is recognised. compile_from_path
 // reads model files through Model::read_file; the compile driver wraps an in-memory DFG or LIR
-// with Model::from_bytes.
+// with Model::from_bytes. A model file is read only when it is a regular file, into one buffer of
+// the size its metadata gives.
 
 #include <array>
 #include <cstdint>
@@ -13,7 +14,9 @@
 #include <variant>
 #include <vector>
 
+#include "base/error.h"
 #include "base/result.h"
+#include "bridge/interrupt.h"
 #include "bridge/io_error.h"
 
 namespace npu::bridge {
@@ -60,6 +63,15 @@ struct FileMetadata {
   std::uint64_t size = 0;
 };
 
+// Why a model file was not read: the system's error (or one of our own texts, with the errno of
+// its meaning: a file that is not a regular one, a file that shrank while it was read, a size
+// that cannot be allocated), or the error of the caller's interrupt check, which ended the read.
+struct ModelReadError {
+  std::variant<IoError, base::ErrorReport> value;
+
+  const IoError* io() const { return std::get_if<IoError>(&value); }
+};
+
 struct Model {
   ModelSource source;
   SharedBytes bytes;
@@ -67,9 +79,12 @@ struct Model {
 
   // The bytes shared as they are, Memory source of their length.
   static Model from_bytes(std::vector<std::uint8_t> bytes, ModelFormat format);
-  // Bytes: shared, not copied, with no format. Path: the whole file, then its metadata; the
-  // first io error is returned unchanged and nothing of the attempt remains.
-  static base::Result<Model, IoError> read_file(const ModelInput& input);
+  // Bytes: shared, not copied, with no format. Path: a regular file only (a FIFO or a device
+  // could feed bytes without end), opened without waiting for a FIFO's writer, sized once from
+  // its metadata and read into one buffer of that size, `interrupt` asked between the steps of
+  // the read. The first error is returned and nothing of the attempt remains.
+  static base::Result<Model, ModelReadError> read_file(const ModelInput& input,
+                                                       const InterruptCheck& interrupt = {});
   // The model of a file already read: File source, format from the extension.
   static Model from_path(SharedBytes bytes, const FileMetadata& metadata,
                          std::filesystem::path path);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "base/bounded_text.h"
 #include "base/once_cell.h"
 #include "base/panic.h"
 #include "bridge/messages.h"
@@ -72,7 +73,7 @@ base::Result<void, BridgeError> check_compiler_version(
   if (required.toolchain.matches(*version)) return {};
   return BridgeError{BridgeError::Incompatible{
       std::string(build_info::kIrVersion) + "#" + build_info::kIrGitShortHash,
-      response.version + "#" + response.git_revision}};
+      base::bounded_text(response.version) + "#" + base::bounded_text(response.git_revision)}};
 }
 
 #undef NPU_REQUIRED_VERSIONS

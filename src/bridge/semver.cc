@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include "base/bounded_text.h"
+
 namespace npu::bridge {
 namespace {
+
+// A part of the text a reason quotes; the text comes from outside and may be of any length.
+std::string semver_quoted(std::string_view part) { return "'" + base::bounded_text(part) + "'"; }
 
 bool semver_is_digit(char c) { return c >= '0' && c <= '9'; }
 bool semver_is_ident_char(char c) {
@@ -15,16 +20,16 @@ base::Result<std::uint64_t, std::string> semver_number(std::string_view digits,
                                                        std::string_view what) {
   if (digits.empty()) return "empty " + std::string(what);
   if (!std::all_of(digits.begin(), digits.end(), semver_is_digit)) {
-    return "unexpected character in " + std::string(what) + " '" + std::string(digits) + "'";
+    return "unexpected character in " + std::string(what) + " " + semver_quoted(digits);
   }
   if (digits.size() > 1 && digits[0] == '0') {
-    return "leading zero in " + std::string(what) + " '" + std::string(digits) + "'";
+    return "leading zero in " + std::string(what) + " " + semver_quoted(digits);
   }
   std::uint64_t value = 0;
   for (char c : digits) {
     std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
     if (value > (UINT64_MAX - digit) / 10) {
-      return std::string(what) + " '" + std::string(digits) + "' is too large";
+      return std::string(what) + " " + semver_quoted(digits) + " is too large";
     }
     value = value * 10 + digit;
   }
@@ -56,7 +61,7 @@ base::Result<std::vector<PreReleaseId>, std::string> semver_pre_release(std::str
   for (std::string_view part : semver_split(text, '.')) {
     if (part.empty()) return std::string("empty identifier in pre-release");
     if (!std::all_of(part.begin(), part.end(), semver_is_ident_char)) {
-      return "unexpected character in pre-release identifier '" + std::string(part) + "'";
+      return "unexpected character in pre-release identifier " + semver_quoted(part);
     }
     if (std::all_of(part.begin(), part.end(), semver_is_digit)) {
       auto number = semver_number(part, "pre-release identifier");
@@ -87,7 +92,7 @@ base::Result<Version, std::string> parse_version(std::string_view text) {
     for (std::string_view part : semver_split(build, '.')) {
       if (part.empty()) return std::string("empty identifier in build metadata");
       if (!std::all_of(part.begin(), part.end(), semver_is_ident_char)) {
-        return "unexpected character in build metadata '" + std::string(part) + "'";
+        return "unexpected character in build metadata " + semver_quoted(part);
       }
     }
     version.build = std::string(build);
@@ -101,7 +106,7 @@ base::Result<Version, std::string> parse_version(std::string_view text) {
   }
   std::vector<std::string_view> core = semver_split(rest, '.');
   if (core.size() != 3) {
-    return "expected major.minor.patch, found '" + std::string(rest) + "'";
+    return "expected major.minor.patch, found " + semver_quoted(rest);
   }
   const char* names[] = {"major version number", "minor version number", "patch version number"};
   std::uint64_t* fields[] = {&version.major, &version.minor, &version.patch};

@@ -33,11 +33,18 @@ Decoded<std::uint64_t> WireReader::read_varint() {
 }
 
 Decoded<Key> WireReader::read_key() {
-  auto raw = read_varint();
-  if (!raw) return raw.error();
-  if (*raw > 0xFFFFFFFFu) return wire_failure("key beyond 32 bits");
-  const auto type = static_cast<std::uint8_t>(*raw & 7);
-  const auto field = static_cast<std::uint32_t>(*raw >> 3);
+  // A key is a 32-bit varint: at most five bytes, however small the value they spell.
+  std::uint64_t raw = 0;
+  for (int index = 0;; ++index) {
+    if (index == 5) return wire_failure("key longer than five bytes");
+    if (at_end()) return wire_failure("truncated varint");
+    const std::uint8_t byte = bytes_[position_++];
+    raw |= std::uint64_t{byte & 0x7Fu} << (7 * index);
+    if (byte < 0x80) break;
+  }
+  if (raw > 0xFFFFFFFFu) return wire_failure("key beyond 32 bits");
+  const auto type = static_cast<std::uint8_t>(raw & 7);
+  const auto field = static_cast<std::uint32_t>(raw >> 3);
   if (type > static_cast<std::uint8_t>(WireType::Fixed32)) {
     return wire_failure(fmt::format("invalid wire type {}", type));
   }

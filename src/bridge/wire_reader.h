@@ -32,7 +32,8 @@ class WireReader {
 
   // At most ten bytes; the tenth may only carry the value's top bit.
   Decoded<std::uint64_t> read_varint();
-  // Fails for field number 0, a key beyond 32 bits and the wire types 6 and 7.
+  // Fails for a key longer than five bytes or beyond 32 bits, field number 0 and the wire
+  // types 6 and 7.
   Decoded<Key> read_key();
   // A length prefix and that many bytes, which must be there.
   Decoded<std::span<const std::uint8_t>> read_length_delimited();

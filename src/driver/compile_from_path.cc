@@ -1,9 +1,12 @@
 #include "driver/compile_from_path.h"
 
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "base/debug.h"
@@ -16,6 +19,7 @@
 #include "driver/messages.h"
 #include "driver/target_ir.h"
 #include "pyutil/boundary.h"
+#include "pyutil/signals.h"
 
 namespace npu::driver {
 namespace {
@@ -37,21 +41,35 @@ bridge::IrKind from_path_target(const std::string& text) {
   throw pyutil::ArgumentError(fmt::format(messages::kInvalidTargetIr, target_ir_name(target)));
 }
 
+[[noreturn]] void raise_model_file_error(const FromPathRequest& request, int error_number) {
+  const std::error_code code(error_number, std::generic_category());
+  throw std::filesystem::filesystem_error(code.message(), request.model_path, code);
+}
+
 }  // namespace
 
 CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
   refuse_embedded_nul("model_path", request.model_path);
-  auto read =
-      bridge::Model::read_file(bridge::ModelInput{bridge::ModelInput::Path{request.model_path}});
-  if (read.is_error()) {
-    throw std::filesystem::filesystem_error(read.error().to_string(), request.model_path,
-                                            read.error().code);
-  }
-  bridge::Model model = std::move(read).value();
-  const std::optional<bridge::ModelFormat> source = model.format;
+  // That the file is there is the first report; its name's format the second, so a file of
+  // another format is refused without being read.
+  struct stat status {};
+  if (::stat(request.model_path.c_str(), &status) != 0) raise_model_file_error(request, errno);
+  const std::optional<bridge::ModelFormat> source =
+      bridge::model_format_of_path(request.model_path);
   if (source != bridge::ModelFormat::Dfg && source != bridge::ModelFormat::Lir) {
     throw pyutil::ArgumentError(fmt::format(messages::kSourceFormat, base::debug_string(source)));
   }
+  auto read = bridge::Model::read_file(
+      bridge::ModelInput{bridge::ModelInput::Path{request.model_path}},
+      &pyutil::check_python_signals);
+  if (read.is_error()) {
+    const bridge::ModelReadError& error = read.error();
+    if (const bridge::IoError* io = error.io()) {
+      throw std::filesystem::filesystem_error(io->to_string(), request.model_path, io->code);
+    }
+    throw pyutil::ReportError(std::get<base::ErrorReport>(error.value));
+  }
+  bridge::Model model = std::move(read).value();
   const bridge::IrKind target = from_path_target(request.target_ir);
   const bridge::ModelFormat target_format =
       bridge::model_format_from_name(bridge::ir_kind_name(target));

@@ -29,8 +29,10 @@ struct FromPathRequest {
   bool dump_lir = true;
 };
 
-// The file is read first, so a missing file is reported whatever the other arguments say: the
-// OSError subclass of its errno, with the path as its filename.
+// A missing file is reported first, whatever the other arguments say: the OSError subclass of
+// its errno, with the path as its filename. Then the format its name gives is judged, and only
+// then the file read: a regular file only (anything else is an OSError naming it), while
+// Python's pending signals are checked (Ctrl-C ends the read with its KeyboardInterrupt).
 CompiledGraph compile_from_path_impl(const FromPathRequest& request);
 
 // True exactly for a DFG container with "dfg", an LIR with "lir" and an EDF with "edf". An

@@ -72,13 +72,9 @@ CompiledGraph compile_lir_capsule(const CompileRequest& request, std::optional<Y
   settings.verbose = request.verbose;
   settings.enable_cache = request.enable_cache;
   settings.config = std::move(config);
-  CompiledGraph edf = compile_externally(
+  return compile_externally(
       settings, bridge::Model::from_bytes(std::move(lir), bridge::ModelFormat::Lir),
       request.dump_tag);
-  // The answer comes from outside: another level is the compiler's fault, not a broken
-  // invariant of ours.
-  if (!edf.is_edf()) throw std::runtime_error(std::string(messages::kNotEdfResult));
-  return edf;
 }
 
 }  // namespace npu::driver

@@ -23,7 +23,7 @@ std::optional<std::vector<std::uint8_t>> compiled_lir_of(pybind11::handle model,
 
 // The LIR compiled to EDF with the call's target NPU, switches and configuration; the result
 // carries the call's dump_tag. A refused compile raises RuntimeError "fail to compile: ...", an
-// answer that is no EDF RuntimeError "compile to edf doesn't result in edf".
+// answer that is no EDF RuntimeError "compile to edf doesn't result in edf" naming its level.
 CompiledGraph compile_lir_capsule(const CompileRequest& request, std::optional<YAML::Node> config,
                                   std::vector<std::uint8_t> lir);
 

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.h"
 #include "base/trace.h"
 #include "bridge/compiler.h"
+#include "bridge/runtime_ir.h"
 #include "driver/messages.h"
 #include "driver/working_dir.h"
 #include "pyutil/boundary.h"
@@ -16,11 +18,27 @@
 namespace npu::driver {
 namespace {
 
-// An interrupted exchange re-raises the exception of the signal's handler, as it is.
-void raise_if_interrupted(const bridge::BridgeError& error) {
+// Raises the bridge's refusal as `message`: an interrupted exchange re-raises the exception of
+// the signal's handler, as it is; an error that says what happened carries it as its cause.
+[[noreturn]] void raise_bridge_error(const bridge::BridgeError& error, std::string message) {
   if (const auto* interrupted = std::get_if<bridge::BridgeError::Interrupted>(&error.value)) {
     throw pyutil::ReportError(interrupted->report);
   }
+  if (error.cause.empty()) throw std::runtime_error(message);
+  throw pyutil::ReportError(base::ErrorReport(error.cause).context(std::move(message)));
+}
+
+// The one check of what a compile returned against what it asked, on every road: the compiler's
+// word is not taken for it.
+void require_asked_level(bridge::IrKind asked, const container::VelmoraIR& returned) {
+  const bridge::IrKind received = bridge::runtime_kind_of_level(returned.value.index());
+  if (received == asked) return;
+  const std::string_view refusal =
+      asked == bridge::IrKind::Lir ? messages::kUnexpectedIr : messages::kNotEdfResult;
+  throw pyutil::ReportError(
+      base::ErrorReport(fmt::format(messages::kLevelReturned, bridge::ir_kind_name(asked),
+                                    bridge::ir_kind_name(received)))
+          .context(std::string(refusal)));
 }
 
 bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
@@ -48,24 +66,24 @@ bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
   return compiler;
 }
 
+// One compile, whose result is of the level asked: an LIR for the target lir, else an EDF.
 container::VelmoraIR compile_one_stage(const bridge::Compiler& compiler, bridge::Model model) {
   std::vector<bridge::Model> models;
   models.push_back(std::move(model));
   auto artifact = compiler.compile(models);
   if (artifact.is_error()) {
-    raise_if_interrupted(artifact.error());
-    throw std::runtime_error(fmt::format(messages::kCompile, artifact.error().to_string()));
+    raise_bridge_error(artifact.error(),
+                       fmt::format(messages::kCompile, artifact.error().to_string()));
   }
-  return std::move(artifact->ir).into_ir();
+  container::VelmoraIR ir = std::move(artifact->ir).into_ir();
+  require_asked_level(compiler.target_ir(), ir);
+  return ir;
 }
 
 // The first of two stages: the DFG to LIR, dumped; its bytes are the second stage's model.
 bridge::Model lir_stage(bridge::Compiler& compiler, bridge::Model dfg, const DumpOptions& dump) {
   compiler.set_target_ir(bridge::IrKind::Lir);
   const container::VelmoraIR lir = compile_one_stage(compiler, std::move(dfg));
-  if (!std::holds_alternative<container::Lir>(lir.value)) {
-    throw std::runtime_error(std::string(messages::kUnexpectedIr));
-  }
   auto bytes = lir.to_bytes();
   if (bytes.is_error()) {
     throw std::runtime_error(fmt::format(messages::kSerialize, bytes.error().message()));
@@ -79,10 +97,7 @@ bridge::Model lir_stage(bridge::Compiler& compiler, bridge::Model dfg, const Dum
 
 bridge::protocol::GetVersionResponse compiler_version_or_raise() {
   auto version = bridge::Compiler::compiler_version(&pyutil::check_python_signals);
-  if (version.is_error()) {
-    raise_if_interrupted(version.error());
-    throw std::runtime_error(version.error().to_string());
-  }
+  if (version.is_error()) raise_bridge_error(version.error(), version.error().to_string());
   return std::move(version).value();
 }
 

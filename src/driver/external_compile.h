@@ -32,10 +32,13 @@ struct ExternalCompileSettings {
 
 // Compiles `model`; with dumping, target edf and dump_lir a DFG model goes through LIR first
 // and leaves "<tag>.lir". A refused compile raises RuntimeError "fail to compile: " with the
-// bridge's text; dump failures raise as dump_files.h says. The result carries `tag`. While a
+// bridge's text, and what happened (how the child ended, why its reply could not be read) as the
+// report's cause; dump failures raise as dump_files.h says. Every stage's result must be of the
+// level it asked for: another raises RuntimeError "unexpected IR" (an LIR asked for) or "compile
+// to edf doesn't result in edf", with both levels as its cause. The result carries `tag`. While a
 // child runs, Python's pending signals are checked: the exception a handler raises (Ctrl-C's
-// KeyboardInterrupt) ends the call as it is, the child killed and reaped, the working directory
-// removed.
+// KeyboardInterrupt) ends the call as it is, the child's process group killed, the child reaped,
+// the working directory removed.
 CompiledGraph compile_externally(const ExternalCompileSettings& settings, bridge::Model model,
                                  std::optional<std::string> tag);
 

@@ -29,9 +29,17 @@ inline constexpr std::string_view kInputOffHost =
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";
 inline constexpr std::string_view kUnexpectedIr = "unexpected IR";
+// The cause of the refusal of a result of another level, "unexpected IR" for an LIR asked for,
+// "compile to edf doesn't result in edf" for an EDF.
+inline constexpr std::string_view kLevelReturned = "the compiler was asked for {} and returned {}";
 inline constexpr std::string_view kSerializeDfg = "fail to serialize dfg: {}";
 inline constexpr std::string_view kDumpLir = "fail to dump out a lir into {}: {}";
 inline constexpr std::string_view kCreateDirectory = "fail to create a directory: {}";
+// Its cause: the directory's name pattern, and the variable that named the place, if any.
+inline constexpr std::string_view kWorkingDirNamedBy =
+    "the compiler's working directory '{}', in the temporary-file directory named by {}";
+inline constexpr std::string_view kWorkingDirByDefault =
+    "the compiler's working directory '{}', in the default temporary-file directory";
 inline constexpr std::string_view kListWorkingDir = "fail to list the ir graphs: {}";
 inline constexpr std::string_view kInvalidUtf8 = "invalid UTF-8 encoding";
 inline constexpr std::string_view kCompilerTraceTarget = "velmora_compiler_python::compiler";

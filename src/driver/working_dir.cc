@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "base/bounded_text.h"
+#include "base/error.h"
 #include "base/utf8.h"
 #include "bridge/child_process.h"
 #include "driver/messages.h"
+#include "pyutil/boundary.h"
 
 namespace npu::driver {
 namespace {
@@ -68,14 +72,27 @@ void copy_regular_entry(const std::filesystem::path& from, const std::filesystem
 }  // namespace
 
 CompilerWorkingDir CompilerWorkingDir::create() {
-  std::error_code error;
-  const std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-  if (error) throw std::runtime_error(fmt::format(messages::kCreateDirectory, error.message()));
-  std::string pattern = (temp / "velmora-compiler-XXXXXX").string();
+  // The temporary-file directory as the standard library finds it (an empty variable counts as
+  // none), looked up here so that a failure can say which place was meant and who named it.
+  const char* named_by = nullptr;
+  std::string place = "/tmp";
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+      named_by = variable;
+      place = value;
+      break;
+    }
+  }
+  std::string pattern = (std::filesystem::path(place) / "velmora-compiler-XXXXXX").string();
   const std::string wanted = pattern;
   if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error(
-        fmt::format(messages::kCreateDirectory, with_path(std::strerror(errno), wanted)));
+    const std::string system_text = std::strerror(errno);
+    const std::string shown = base::bounded_text(wanted);
+    std::string where =
+        named_by != nullptr ? fmt::format(messages::kWorkingDirNamedBy, shown, named_by)
+                            : fmt::format(messages::kWorkingDirByDefault, shown);
+    throw pyutil::ReportError(base::ErrorReport(std::move(where))
+                                  .context(fmt::format(messages::kCreateDirectory, system_text)));
   }
   return CompilerWorkingDir(std::move(pattern));
 }

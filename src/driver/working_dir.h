@@ -13,8 +13,8 @@ namespace npu::driver {
 
 class CompilerWorkingDir {
  public:
-  // A failure raises RuntimeError "fail to create a directory: " with the system's text and the
-// directory's name pattern.
+  // A failure raises RuntimeError "fail to create a directory: " with the system's text, and as
+  // its cause the directory's name pattern and the variable that named its place.
   static CompilerWorkingDir create();
 
   CompilerWorkingDir(CompilerWorkingDir&& other) noexcept : path_(std::move(other.path_)) {

@@ -332,6 +332,7 @@ TEST_F(CompilerTest, RepliesTheRuntimeCannotLoadAreIncompatible) {
     const auto* incompatible = error_as<BridgeError::Incompatible>(result);
     ASSERT_NE(incompatible, nullptr) << row.what;
     EXPECT_EQ(incompatible->found, "2024-06-03T12:00:00Z#0123abc") << row.what;
+
     EXPECT_EQ(incompatible->required,
               std::string(build_info::kIrVersion) + "#" + build_info::kIrGitShortHash);
     ASSERT_EQ(receiver->events.size(), 1u) << row.what;
@@ -339,7 +340,25 @@ TEST_F(CompilerTest, RepliesTheRuntimeCannotLoadAreIncompatible) {
     EXPECT_EQ(event.target, "velmora_compiler::api");
     EXPECT_EQ(event.level, base::TraceLevel::Error);
     EXPECT_EQ(event.message.rfind(row.event_start, 0), 0u) << event.message;
+    // The reader's reason, which the display text leaves out, is the error's cause.
+    EXPECT_EQ(event.message, "failed to deserialize VelmoraIR: " + result.error().cause);
     EXPECT_TRUE(receiver->spans.empty()) << row.what;
+  }
+}
+
+// The compiler's version text comes from outside: a message shows it cut, whatever its length.
+TEST_F(CompilerTest, VersionTextsOfAnyLengthAreShownCut) {
+  const std::pair<std::string, const char*> versions[] = {
+      {std::string(100000, '2') + ".2.0", "... (100000 characters)'"},   // no version
+      {"2025.0.0-" + std::string(100000, 'a'), "... (100009 characters)#"},  // out of range
+  };
+  for (const auto& [version, note] : versions) {
+    env_.set("NPU_STANDIN_VERSION", version);
+    auto result = Compiler().compile(dfg_models());
+    ASSERT_TRUE(result.is_error());
+    const std::string text = result.error().to_string();
+    EXPECT_LT(text.size(), 1000u) << text.substr(0, 100);
+    EXPECT_NE(text.find(note), std::string::npos) << text;
   }
 }
 

@@ -3,6 +3,7 @@
 // exchange no child of this test remains.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <thread>
 
 #include <yaml-cpp/yaml.h>
 
@@ -237,6 +240,127 @@ TEST(ExchangeTest, ConfigurationReachesTheChildAsYamlText) {
   auto output = bridge_compile({}, config, std::nullopt, std::nullopt, exchange_models(), &env);
   ASSERT_TRUE(output.has_value()) << output.error().to_string();
   EXPECT_NE(record.read("1.frame").find("npu:\n  cores: 2"), std::string::npos);
+}
+
+// How a failed child ended is the error's cause: the display texts stay those of the protocol.
+TEST(ExchangeTest, AFailureSaysHowTheChildEnded) {
+  struct Row {
+    const char* mode;
+    const char* text;
+    const char* cause;
+  } rows[] = {
+      {"exit:1", "Failed to decode the compiler response", "the compiler exited with status 1"},
+      {"signal:9", "Failed to decode the compiler response",
+       "the compiler was ended by signal 9 (SIGKILL)"},
+      {"signal:15", "Failed to decode the compiler response",
+       "the compiler was ended by signal 15 (SIGTERM)"},
+      {"close-in-body", "the compiler's output ended before its response was complete",
+       "the compiler exited with status 0"},
+      {"no-result", "Failed to decode the compiler response",
+       "the compile response holds neither an error kind nor an output"},
+  };
+  for (const Row& row : rows) {
+    EnvironmentMap env = standin_env({{"NPU_STANDIN_MODE", row.mode}});
+    auto output = compile_with(env);
+    ASSERT_TRUE(output.is_error()) << row.mode;
+    EXPECT_EQ(output.error().to_string(), row.text) << row.mode;
+    EXPECT_EQ(output.error().cause, row.cause) << row.mode;
+    expect_no_child_left(row.mode);
+  }
+}
+
+// A compiler written as a shell script, first on the search path of the child's environment.
+class ScriptCompiler {
+ public:
+  explicit ScriptCompiler(const std::string& script) {
+    const std::filesystem::path program = bin_.path() / std::string(kCompilerProgram);
+    std::ofstream(program) << "#!/bin/sh\n" << script;
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  }
+  EnvironmentMap env() const {
+    return {{"PATH", bin_.path().string() + ":/usr/bin:/bin"},
+            {"EXCHANGE_HELD", (bin_.path() / "held").string()}};
+  }
+  // The process the script left holding its output, which wrote its id to $EXCHANGE_HELD.
+  pid_t held() const { return static_cast<pid_t>(std::stol(bin_.read("held"))); }
+
+ private:
+  ExchangeScratch bin_;
+};
+
+// Whether `pid` still runs: a zombie waiting for its new parent has ended.
+bool still_running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z' &&
+         text[close + 2] != 'X';
+}
+
+// Whether `pid` still ran, which it no longer does afterwards.
+bool ran_until_ended(pid_t pid) {
+  const bool running = still_running(pid);
+  ::kill(pid, SIGKILL);
+  return running;
+}
+
+// Waits a little for `pid` to end, then ends it: true when it ended by itself.
+bool ends_soon(pid_t pid) {
+  for (int i = 0; i < 200 && still_running(pid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const bool ended = !still_running(pid);
+  ::kill(pid, SIGKILL);
+  return ended;
+}
+
+// Each reads the request first: a child that ended before it was written fails the write.
+constexpr const char* kEmptyFrame =
+    "cat >/dev/null\nprintf '\\000\\000\\000\\000\\000\\000\\000\\000'\n";
+constexpr const char* kPartialFrame =
+    "cat >/dev/null\nprintf '\\000\\000\\000\\000\\000\\000\\000\\020abc'\n";
+constexpr const char* kHoldOutput = "sleep 30 &\necho $! > \"$EXCHANGE_HELD\"\n";
+
+// An answer is taken once the child has ended, while a process it left (a cache server) still
+// holds its output, with or without an interrupt check; that process is the child's business.
+TEST(ExchangeTest, AnAnswerIsTakenWhenTheChildEnds) {
+  const ScriptCompiler compiler(std::string(kEmptyFrame) + kHoldOutput);
+  const EnvironmentMap env = compiler.env();
+  for (const InterruptCheck& interrupt : {InterruptCheck(), InterruptCheck([] {
+                                            return base::Status();
+                                          })}) {
+    const auto start = std::chrono::steady_clock::now();
+    auto version = bridge_get_version(version_request(), &env, interrupt);
+    ASSERT_TRUE(version.has_value()) << version.error().to_string();
+    EXPECT_EQ(*version, protocol::GetVersionResponse{});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    expect_no_child_left("an answer with its output held");
+    EXPECT_TRUE(ran_until_ended(compiler.held()));
+  }
+}
+
+// A failed child's whole group is killed: nothing it started outlives the exchange. One that
+// closed its output but runs on is given a second, then killed, which the cause says.
+TEST(ExchangeTest, AFailedChildsGroupIsKilled) {
+  struct Row {
+    std::string script;
+    const char* cause;
+  } rows[] = {
+      {std::string(kPartialFrame) + kHoldOutput + "exit 3\n", "the compiler exited with status 3"},
+      {std::string(kPartialFrame) + "exec >&-\n" + kHoldOutput + "exec sleep 30\n",
+       "the compiler was still running 1000 ms after the failure and was killed"},
+  };
+  for (const Row& row : rows) {
+    const ScriptCompiler compiler(row.script);
+    const EnvironmentMap env = compiler.env();
+    auto version = bridge_get_version(version_request(), &env);
+    ASSERT_TRUE(version.is_error()) << row.script;
+    EXPECT_EQ(version.error().to_string(),
+              "the compiler's output ended before its response was complete");
+    EXPECT_EQ(version.error().cause, row.cause) << row.script;
+    expect_no_child_left(row.script);
+    EXPECT_TRUE(ends_soon(compiler.held())) << row.script;
+  }
 }
 
 // A compiler that never answers, or answers and then runs on with its output closed: the caller's

@@ -10,6 +10,7 @@
 
 #include "bridge.pb.h"
 #include "bridge/codec.h"
+#include "tests/bridge/wire_bytes.h"
 
 namespace npu::bridge {
 namespace {
@@ -268,6 +269,27 @@ TEST(ReferenceCodecTest, MutatedResponsesDecodeOrFailNeverCrash) {
   // Both outcomes occur: the mutations are neither all harmless nor all fatal.
   EXPECT_GT(accepted, 2000);
   EXPECT_LT(accepted, 38000);
+}
+
+// A key is a varint of at most five bytes, as the reference reads it: a longer one is refused
+// however small the value it spells, and so is a five-byte key beyond 32 bits.
+TEST(ReferenceCodecTest, KeysAreAtMostFiveBytes) {
+  const std::pair<const char*, bool> bodies[] = {
+      {"F8 FF FF FF 0F 00", true},                            // the last field number, a varint
+      {"89 89 89 89 89 00 01 02 03 04 05 06 07 08", false},  // six bytes, a 64-bit field
+      {"88 80 80 80 80 00 00", false},                        // field 1 padded to six bytes
+      {"80 80 80 80 10 00", false},                           // five bytes beyond 32 bits
+  };
+  for (const auto& [text, accepted] : bodies) {
+    const std::vector<std::uint8_t> body = testing::hex_bytes(text);
+    bridge_proto::GetVersionResponse ref;
+    EXPECT_EQ(ref.ParseFromArray(body.data(), static_cast<int>(body.size())), accepted) << text;
+    EXPECT_EQ(decode_get_version_response(body).has_value(), accepted) << text;
+    bridge_proto::CompileResponse compile_ref;
+    EXPECT_EQ(compile_ref.ParseFromArray(body.data(), static_cast<int>(body.size())), accepted)
+        << text;
+    EXPECT_EQ(decode_compile_response(body).has_value(), accepted) << text;
+  }
 }
 
 }  // namespace

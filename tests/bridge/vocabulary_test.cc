@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include "base/debug.h"
 #include "bridge/ir_kind.h"
@@ -93,7 +95,7 @@ TEST(ModelTest, ReadsAWholeFileWithItsLengthAndFormat) {
   }
   auto read = Model::read_file(ModelInput{ModelInput::Path{path}});
   std::filesystem::remove(path);
-  ASSERT_TRUE(read) << read.error().to_string();
+  ASSERT_TRUE(read) << read.error().io()->to_string();
   EXPECT_EQ(*read->bytes, content);
   const ModelSource file{ModelSource::File{path, content.size()}};
   EXPECT_EQ(read->source, file);
@@ -103,12 +105,50 @@ TEST(ModelTest, ReadsAWholeFileWithItsLengthAndFormat) {
 TEST(ModelTest, ReadFailuresAreTheSystemsIoErrors) {
   auto missing = Model::read_file(ModelInput{ModelInput::Path{"/nonexistent/dir/model.lir"}});
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().is_not_found());
+  ASSERT_NE(missing.error().io(), nullptr);
+  EXPECT_TRUE(missing.error().io()->is_not_found());
 
   auto directory =
       Model::read_file(ModelInput{ModelInput::Path{std::filesystem::temp_directory_path()}});
   ASSERT_FALSE(directory);
-  EXPECT_EQ(directory.error().code, std::errc::is_a_directory);
+  ASSERT_NE(directory.error().io(), nullptr);
+  EXPECT_EQ(directory.error().io()->code, std::errc::is_a_directory);
+}
+
+// Only a regular file is read: a FIFO (here without a writer, whose open would wait for one) or
+// a device could feed bytes without end. The refusal keeps EINVAL's meaning with a text of ours.
+TEST(ModelTest, OnlyARegularFileIsRead) {
+  const std::filesystem::path fifo =
+      std::filesystem::temp_directory_path() / fmt::format("bridge_model_{}.dfg", ::getpid());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")}) {
+    auto read = Model::read_file(ModelInput{ModelInput::Path{path}});
+    ASSERT_FALSE(read) << path;
+    ASSERT_NE(read.error().io(), nullptr) << path;
+    EXPECT_EQ(read.error().io()->code, std::errc::invalid_argument) << path;
+    EXPECT_EQ(read.error().io()->code.message(), "not a regular file") << path;
+  }
+  std::filesystem::remove(fifo);
+}
+
+// The caller's check is asked while the file is read; its error ends the read and comes back.
+TEST(ModelTest, TheInterruptCheckEndsARead) {
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / fmt::format("bridge_model_{}.lir", ::getpid());
+  { std::ofstream create(path); }
+  std::filesystem::resize_file(path, 1 << 20);
+  int asked = 0;
+  const InterruptCheck interrupt = [&]() -> base::Status {
+    ++asked;
+    return base::make_error("interrupted by the test");
+  };
+  auto read = Model::read_file(ModelInput{ModelInput::Path{path}}, interrupt);
+  std::filesystem::remove(path);
+  ASSERT_FALSE(read);
+  const auto* report = std::get_if<base::ErrorReport>(&read.error().value);
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(report->message(), "interrupted by the test");
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(RuntimeIrTest, LevelsARuntimeLoadsPassTheOthersStop) {

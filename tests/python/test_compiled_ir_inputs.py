@@ -7,7 +7,7 @@ import pytest
 import torch
 
 import native_compiler
-from test_external_compile import AddRelu, small_model, standin  # noqa: F401 (fixture)
+from test_external_compile import AddRelu, report, small_model, standin  # noqa: F401
 
 ONLY_EDF = "Only EDF is supported for compiler target for LIR"
 ONLY_LIR = "Only LIR is supported for binary input"
@@ -117,5 +117,7 @@ def test_a_compiler_answering_no_edf_is_an_error(standin, lir, tmp_path):  # noq
     reply = tmp_path / "reply.lir"
     reply.write_bytes(lir.serialize())
     standin.knob("REPLY_FILE", str(reply))
-    with pytest.raises(RuntimeError, match="^compile to edf doesn't result in edf$"):
+    with pytest.raises(RuntimeError) as raised:
         native_compiler.compile(lir, [])
+    assert str(raised.value).startswith(report("compile to edf doesn't result in edf",
+                                               "the compiler was asked for edf and returned lir"))

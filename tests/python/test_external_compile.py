@@ -3,6 +3,8 @@ functions, as a user sees them, with the stand-in compiler first on the search p
 stand-in records each run (its environment and the request it was sent), which shows which
 children ran and what they were given."""
 import os
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -102,6 +104,12 @@ def standin(monkeypatch, tmp_path):
 
 def small_model():
     return AddRelu(), [torch.randn(2, 3)]
+
+
+def report(message, cause):
+    """The start of an error report's printed form with one cause."""
+    indented = cause.replace("\n", "\n    ")
+    return f"{message}\n\nCaused by:\n    {indented}\n\nLocation:\n"
 
 
 # ---- compile to the external targets ---------------------------------------------------------
@@ -253,6 +261,23 @@ def test_a_working_entry_that_is_no_regular_file_fails_the_copy(standin, tmp_pat
     assert not any(p.name.endswith("standin-missing-target") for p in tmp_path.rglob("*"))
 
 
+@pytest.mark.parametrize("place, text", [("missing", "No such file or directory"),
+                                         ("file", "Not a directory")])
+def test_a_working_directory_that_cannot_be_made_names_where(standin, tmp_path, monkeypatch,
+                                                             place, text):
+    temporary = tmp_path / place
+    if place == "file":
+        temporary.write_text("")
+    monkeypatch.setenv("TMPDIR", str(temporary))
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(*small_model(), **dumping(tmp_path))
+    assert str(raised.value).startswith(report(
+        f"fail to create a directory: {text}",
+        f"the compiler's working directory '{temporary}/velmora-compiler-XXXXXX', in the "
+        "temporary-file directory named by TMPDIR"))
+    assert standin.runs() == []
+
+
 def test_a_graph_that_could_not_be_stored_starts_no_compiler(standin):
     # A NaN attribute has no JSON form: the import refuses it before the road reaches the child.
     class NonFinite(torch.nn.Module):
@@ -284,6 +309,8 @@ def model_files(tmp_path):
     ("m.edf", "edf", ValueError, "Only DFG and LIR are supported as the source format None"),
     ("m", "edf", ValueError, "Only DFG and LIR are supported as the source format None"),
     ("missing.dfg", "bogus", FileNotFoundError, "No such file or directory"),
+    # That the file exists is the first report; its name's format the second.
+    ("missing.onnx", "edf", FileNotFoundError, "No such file or directory"),
     # The file system would read m.dfg, named as an LIR file.
     ("m.dfg\0.lir", "edf", ValueError, "model_path: embedded null byte"),
     ("m.dfg", "dfg+edf", ValueError, "invalid target_ir: dfg+edf"),
@@ -295,6 +322,89 @@ def test_compile_from_path_refusals(standin, model_files, name, target, exceptio
         native_compiler.compile_from_path(str(model_files / name), target_ir=target)
     assert text in str(raised.value)
     assert standin.runs() == []
+
+
+@pytest.fixture
+def fed_fifo(tmp_path):
+    """A FIFO named as a DFG file, which another process feeds a few bytes and closes a moment
+    later, so that a reader of it would not wait for ever (a thread could not: the call holds
+    the interpreter lock)."""
+    path = tmp_path / "fifo.dfg"
+    os.mkfifo(path)
+    feeder = subprocess.Popen(["sh", "-c", 'exec 3<>"$0"; printf abc >&3; sleep 0.5', str(path)])
+    yield path
+    feeder.wait(timeout=10)
+
+
+@pytest.mark.parametrize("make, error, text", [
+    (lambda files, fifo: fifo, OSError, "not a regular file"),
+    (lambda files, fifo: (files / "null.dfg").symlink_to("/dev/null") or files / "null.dfg",
+     OSError, "not a regular file"),
+    (lambda files, fifo: (files / "dir.lir").mkdir() or files / "dir.lir", IsADirectoryError,
+     "Is a directory"),
+], ids=["a FIFO", "a link to a device", "a directory"])
+def test_compile_from_path_reads_only_a_regular_file(standin, model_files, fed_fifo, make, error,
+                                                     text):
+    path = make(model_files, fed_fifo)
+    with pytest.raises(error) as raised:
+        native_compiler.compile_from_path(str(path))
+    assert (raised.value.strerror, raised.value.filename) == (text, str(path))
+    assert standin.runs() == []
+
+
+# The peak is reset before the call (clear_refs 5), so the imports' own peak cannot hide it.
+READ_STEP = """
+import sys
+import native_compiler
+
+def status(field):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) for line in lines if line.startswith(field + ":"))
+
+with open("/proc/self/clear_refs", "w") as clear:
+    clear.write("5")
+before = status("VmRSS")
+try:
+    native_compiler.compile_from_path(sys.argv[1], target_ir=sys.argv[2])
+except Exception as error:
+    print(str(error), file=sys.stderr)
+print(status("VmHWM") - before)
+"""
+
+
+def read_step(path, target):
+    """The peak resident growth, in bytes, of a fresh process's compile_from_path call on `path`
+    with `target`, and the call's error."""
+    done = subprocess.run([sys.executable, "-c", READ_STEP, str(path), target],
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)),
+                          capture_output=True, text=True, timeout=300, check=True)
+    return int(done.stdout) * 1024, done.stderr.strip()
+
+
+class Large(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.w = torch.nn.Parameter(torch.randn(25_000_000))
+
+    def forward(self, x):
+        return x + self.w
+
+
+def test_a_model_file_is_read_once_at_its_size(standin, tmp_path):
+    onnx = tmp_path / "weights.onnx"
+    with onnx.open("wb") as sparse:
+        sparse.truncate(1 << 30)
+    growth, error = read_step(onnx, "edf")
+    assert error == "Only DFG and LIR are supported as the source format Some(Onnx)"
+    assert growth < 64 << 20  # refused by its name, never read
+    dfg = tmp_path / "large.dfg"
+    dfg.write_bytes(native_compiler.compile(Large(), [torch.randn(1)], target_ir="dfg").serialize())
+    growth, error = read_step(dfg, "bogus")  # the target is judged after the read
+    assert error == "invalid target_ir: bogus"
+    # Read into one buffer of the file's size: no growing by doubling, no second copy. The
+    # sanitizers' shadow of the buffer adds an eighth.
+    allowed = 1.3 if "asan" in os.environ.get("LD_PRELOAD", "") else 1.1
+    assert growth <= allowed * dfg.stat().st_size
 
 
 def test_compile_from_path_of_a_dfg_with_dumps(standin, model_files, tmp_path):

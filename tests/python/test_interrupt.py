@@ -1,6 +1,7 @@
 """Ctrl-C while the external compiler runs: a signal sent to this process while compile (or the
 version query) waits on a slow compiler ends the call within moments with the exception the
-signal's handler raised, the child killed and reaped and its working directory removed.
+signal's handler raised, the child's whole process group killed, the child reaped and its working
+directory removed.
 
 compile holds the interpreter lock while the compiler runs, so no Python thread of this process
 could send the signal: another process sends it, as a terminal's Ctrl-C or a notebook's
@@ -13,6 +14,7 @@ import time
 import pytest
 
 import native_compiler
+from test_compiler_answers import alive, wait_until_ended
 from test_external_compile import STANDIN_BIN, small_model, standin  # noqa: F401 (fixture)
 
 # The slow child turns into a long sleep; a call that ignored the signal would wait this long.
@@ -107,3 +109,55 @@ def test_a_signal_ends_the_wait_on_the_compiler(slow_compiler, standin, tmp_path
         assert_gone(pid)
     # Nothing was copied from the working directory; the fixture checks that it is gone.
     assert not list(tmp_path.glob("dump/t.standin*"))
+
+
+# A wrapper that runs the long work in a child of its own, as a script pinning a compiler's version
+# runs the real one: both write their ids, the wrapper first.
+GROUP_WRAPPER = """#!/bin/sh
+echo $$ >> "{started}"
+sh -c 'echo $$ >> "{started}"; exec sleep {sleep}'
+"""
+
+
+def live_group_members(group):
+    members = []
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)[1].split()
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            if int(fields[2]) == group and fields[0] not in ("Z", "X"):
+                members.append(int(entry))
+    return members
+
+
+def test_a_signal_ends_every_process_the_compiler_started(standin, tmp_path,  # noqa: F811
+                                                         monkeypatch):
+    wrapper_dir = tmp_path / "wrapper"
+    wrapper_dir.mkdir()
+    started = tmp_path / "started"
+    program = wrapper_dir / "velmora-compiler-bridge"
+    program.write_text(GROUP_WRAPPER.format(started=started, sleep=SLEEP_SECONDS))
+    program.chmod(0o755)
+    monkeypatch.setenv("PATH", f"{wrapper_dir}:{os.environ['PATH']}")
+    sent = tmp_path / "sent"
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        sender = signal_when_started(started, 2, signal.SIGINT, sent)
+        with pytest.raises(KeyboardInterrupt):
+            native_compiler.compiler_version()
+        ended = time.time()
+        assert sender.wait(timeout=10) == 0
+        wrapper, worker = [int(pid) for pid in started.read_text().split()]
+        assert ended - float(sent.read_text()) < PROMPT_SECONDS
+        assert_gone(wrapper)
+        # The worker was killed with its group; its new parent reaps it.
+        assert wait_until_ended([worker]) == []
+        assert live_group_members(wrapper) == []
+    finally:
+        signal.signal(signal.SIGINT, previous)
+        for pid in [int(pid) for pid in started.read_text().split()] if started.exists() else []:
+            if alive(pid):
+                os.kill(pid, signal.SIGKILL)

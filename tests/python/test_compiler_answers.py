@@ -1,0 +1,214 @@
+"""The external compiler's answer is checked before it is believed, and no wait of a call outlives
+the answer: replies of another IR level than the one asked for, replies that are no IR container,
+children that end badly, and children that leave a process holding their output. Hostile
+compilers are shell scripts first on the search path, in front of the stand-in, or the stand-in
+answering stored bytes (its reply-file knob)."""
+import os
+import time
+
+import pytest
+
+import native_compiler
+from test_external_compile import STANDIN_BIN, report, small_model, standin  # noqa: F401
+
+REAL = STANDIN_BIN / "velmora-compiler-bridge"
+PROMPT_SECONDS = 2
+
+ASKED_LIR = "unexpected IR"
+ASKED_EDF = "compile to edf doesn't result in edf"
+UNDECODABLE = "fail to compile: Failed to decode the compiler response"
+OUTPUT_ENDED = "fail to compile: the compiler's output ended before its response was complete"
+
+
+@pytest.fixture
+def wrapper(standin, tmp_path, monkeypatch):  # noqa: F811
+    """Installs a shell script as the compiler, first on the search path. In its text, {real}
+    is the stand-in and {held} a file where processes it leaves behind write their ids."""
+    directory = tmp_path / "wrapper"
+    directory.mkdir()
+    held = tmp_path / "held"
+    monkeypatch.setenv("PATH", f"{directory}:{os.environ['PATH']}")
+
+    def install(body):
+        program = directory / "velmora-compiler-bridge"
+        program.write_text("#!/bin/sh\n" + body.format(real=REAL, held=held))
+        program.chmod(0o755)
+        return held
+
+    return install
+
+
+def alive(pid):
+    """True while `pid` runs; a zombie waiting for its reaper counts as ended."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] not in ("Z", "X")
+    except FileNotFoundError:
+        return False
+
+
+def held_pids(held):
+    return [int(pid) for pid in held.read_text().split()] if held.exists() else []
+
+
+def end_all(pids):
+    for pid in pids:
+        try:
+            os.kill(pid, 9)
+        except ProcessLookupError:
+            pass
+
+
+def wait_until_ended(pids, seconds=PROMPT_SECONDS):
+    deadline = time.monotonic() + seconds
+    while any(alive(pid) for pid in pids) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    return [pid for pid in pids if alive(pid)]
+
+
+# ---- replies of another level ----------------------------------------------------------------
+
+@pytest.fixture
+def stored(standin, tmp_path):  # noqa: F811
+    """Container bytes of each level as the stand-in makes them, an LIR graph and a DFG file."""
+    class Stored:
+        pass
+
+    s = Stored()
+    s.lir_graph = native_compiler.compile(*small_model(), target_ir="lir")
+    s.bytes = {"dfg": native_compiler.compile(*small_model(), target_ir="dfg").serialize(),
+               "lir": s.lir_graph.serialize(),
+               "edf": native_compiler.compile(*small_model()).serialize()}
+    s.dfg_file = tmp_path / "m.dfg"
+    s.dfg_file.write_bytes(s.bytes["dfg"])
+    s.dump = dict(dump_tag="t", dump_path=str(tmp_path / "dump"))
+    return s
+
+
+# Each road that reaches the compiler: the call, the level the reply holds, the refusal and the
+# level the call asked for.
+WRONG_LEVELS = {
+    "lir answered with an edf":
+        (lambda s: native_compiler.compile(*small_model(), target_ir="lir"), "edf", ASKED_LIR,
+         "lir"),
+    "edf answered with an lir":
+        (lambda s: native_compiler.compile(*small_model()), "lir", ASKED_EDF, "edf"),
+    "edf answered with a dfg":
+        (lambda s: native_compiler.compile(*small_model()), "dfg", ASKED_EDF, "edf"),
+    "dfg+edf answered with an lir":
+        (lambda s: native_compiler.compile(*small_model(), target_ir="dfg+edf"), "lir",
+         ASKED_EDF, "edf"),
+    "the first of two stages answered with an edf":
+        (lambda s: native_compiler.compile(*small_model(), **s.dump), "edf", ASKED_LIR, "lir"),
+    "the second of two stages answered with an lir":
+        (lambda s: native_compiler.compile_from_path(str(s.dfg_file), **s.dump), "lir",
+         ASKED_EDF, "edf"),
+    "a file compiled to lir answered with a dfg":
+        (lambda s: native_compiler.compile_from_path(str(s.dfg_file), target_ir="lir"), "dfg",
+         ASKED_LIR, "lir"),
+    "a capsule's lir answered with an lir":
+        (lambda s: native_compiler.compile(s.lir_graph, []), "lir", ASKED_EDF, "edf"),
+    "lir bytes answered with a dfg":
+        (lambda s: native_compiler.compile(s.bytes["lir"], []), "dfg", ASKED_EDF, "edf"),
+}
+
+
+@pytest.mark.parametrize("call, reply, refusal, asked", WRONG_LEVELS.values(),
+                         ids=WRONG_LEVELS.keys())
+def test_a_reply_of_another_level_is_refused_naming_both(standin, stored, tmp_path,  # noqa: F811
+                                                        call, reply, refusal, asked):
+    reply_file = tmp_path / "reply"
+    reply_file.write_bytes(stored.bytes[reply])
+    standin.knob("REPLY_FILE", str(reply_file))
+    with pytest.raises(RuntimeError) as raised:
+        call(stored)
+    assert str(raised.value).startswith(
+        report(refusal, f"the compiler was asked for {asked} and returned {reply}"))
+
+
+# ---- replies that are no container -----------------------------------------------------------
+
+@pytest.mark.parametrize("reply", [
+    lambda edf: b"",
+    lambda edf: b"\x00" * 16,
+    lambda edf: b"garbage \xff\xfe bytes" * 10,
+    lambda edf: edf[:-7],
+    lambda edf: edf[:10] + b"\xff" + edf[11:],
+], ids=["empty", "16 zero bytes", "garbage", "a container cut short", "a mutated container"])
+def test_a_reply_that_is_no_container_says_why(standin, stored, tmp_path, reply):  # noqa: F811
+    reply = reply(stored.bytes["edf"])
+    with pytest.raises(ValueError) as reader:
+        native_compiler.check_velmora_ir(reply, "edf")
+    reply_file = tmp_path / "reply"
+    reply_file.write_bytes(reply)
+    standin.knob("REPLY_FILE", str(reply_file))
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(*small_model())
+    incompatible = ("fail to compile: Incompatible Compiler: {}#{} required, but "
+                    "2024-06-03T12:00:00Z#5a7e1d0c3 found.".format(
+                        native_compiler.__ir_version__, native_compiler.__ir_git_short_hash__))
+    assert str(raised.value).startswith(report(incompatible, str(reader.value)))
+
+
+def test_a_version_text_of_any_length_is_shown_cut(standin):  # noqa: F811
+    standin.knob("VERSION", "2" * 100_000 + ".2.0")
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(*small_model())
+    assert len(str(raised.value)) < 1000
+    assert ("2" * 200 + "... (100000 characters)") in str(raised.value)
+
+
+# ---- children that end badly ------------------------------------------------------------------
+
+# The request is read first: a child that ended before it was written fails the write instead.
+PARTIAL = "cat >/dev/null\nprintf '\\000\\000\\000\\000\\000\\000\\000\\020abc'\n"
+HOLD = "sleep 30 &\necho $! >> \"{held}\"\n"
+
+# The script, the message and its cause. The first child (the version query) already fails.
+ENDINGS = {
+    "status 3 after a partial frame":
+        (PARTIAL + "exit 3\n", OUTPUT_ENDED, "the compiler exited with status 3"),
+    "status 3 after a partial frame, its output held by a process it started":
+        (PARTIAL + HOLD + "exit 3\n", OUTPUT_ENDED, "the compiler exited with status 3"),
+    "SIGKILL in the middle of its frame":
+        (PARTIAL + "kill -KILL $$\n", OUTPUT_ENDED,
+         "the compiler was ended by signal 9 (SIGKILL)"),
+    "status 1 after a whole answer":
+        ('"{real}"\nexit 1\n', UNDECODABLE, "the compiler exited with status 1"),
+    "SIGKILL after a whole answer":
+        ('"{real}"\nkill -KILL $$\n', UNDECODABLE, "the compiler was ended by signal 9 (SIGKILL)"),
+    "status 2 after a whole answer, its output held by a process it started":
+        ('"{real}"\n' + HOLD + "exit 2\n", UNDECODABLE, "the compiler exited with status 2"),
+}
+
+
+@pytest.mark.parametrize("script, message, cause", ENDINGS.values(), ids=ENDINGS.keys())
+def test_a_child_that_ends_badly_is_named_with_how_it_ended(wrapper, script, message, cause):
+    held = wrapper(script)
+    started = time.monotonic()
+    try:
+        with pytest.raises(RuntimeError) as raised:
+            native_compiler.compile(*small_model())
+        assert time.monotonic() - started < PROMPT_SECONDS
+        assert str(raised.value).startswith(report(message, cause))
+        # A failed child's group is killed: what it started ends with it.
+        assert wait_until_ended(held_pids(held)) == []
+    finally:
+        end_all(held_pids(held))
+
+
+# ---- a process left holding the output of a child that answered -------------------------------
+
+def test_a_call_returns_when_the_compiler_ends_whatever_holds_its_output(wrapper):
+    held = wrapper('"{real}"\nstatus=$?\n' + HOLD + "exit $status\n")
+    started = time.monotonic()
+    try:
+        edf = native_compiler.compile(*small_model())
+        assert time.monotonic() - started < PROMPT_SECONDS
+        assert edf.is_edf() is True
+        # The version query's child and the compile's each left one; a compiler that ended well
+        # may leave processes of its own (a cache server), which are not ours to end.
+        pids = held_pids(held)
+        assert len(pids) == 2 and all(alive(pid) for pid in pids)
+    finally:
+        end_all(held_pids(held))
