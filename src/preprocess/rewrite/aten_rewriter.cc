@@ -69,6 +69,7 @@ std::optional<WhereDivMatch> complete_match(const ir::Graph& graph, TensorIndex 
 
 // Rule A from a SubTensor with two inputs.
 std::optional<WhereDivMatch> match_rule_a(const ir::Graph& graph, const ir::Operator& sub) {
+  if (!has_unit_alpha(*aten_payload_if<aten::op::SubTensor>(sub))) return std::nullopt;
   const std::vector<TensorIndex> inputs = sub.option.inputs();
   if (!rewrite_is_scalar_one(graph, inputs[0])) return std::nullopt;
   const std::optional<TensorIndex> mask = find_bool_source(graph, inputs[1]);
@@ -116,9 +117,11 @@ base::Result<std::optional<WhereDivMatch>> match_rule_b(const ir::Graph& graph,
   if (!reached || *reached != other) return std::nullopt;
   const std::optional<ir::OperatorIndex> producer = graph.producer(other);
   const ir::Operator* sub = producer ? graph.operators.find(*producer) : nullptr;
-  if (sub == nullptr || !is_aten<aten::op::SubTensor>(*sub)) return std::nullopt;
+  const auto* difference = sub == nullptr ? nullptr : aten_payload_if<aten::op::SubTensor>(*sub);
+  if (difference == nullptr) return std::nullopt;
   const std::vector<TensorIndex> sub_inputs = sub->option.inputs();
   NPU_TRY(check_input_count(sub_inputs, 2, rewrite_messages::kSubInputCount));
+  if (!has_unit_alpha(*difference)) return std::nullopt;
   if (!rewrite_is_scalar_one(graph, sub_inputs[0])) return std::nullopt;
   const std::optional<TensorIndex> mask = find_bool_source(graph, sub_inputs[1]);
   if (!mask) return std::nullopt;

@@ -99,7 +99,8 @@ std::optional<ir::OperatorIndex> find_add_consumer(const ir::Graph& graph, Tenso
   const std::optional<SoleConsumer> end = follow_sole_consumers(graph, tensor);
   if (!end) return std::nullopt;
   const ir::Operator& add = graph.operators.get(end->op);
-  if (!is_aten<aten::op::AddTensor>(add)) return std::nullopt;
+  const auto* sum_op = aten_payload_if<aten::op::AddTensor>(add);
+  if (sum_op == nullptr || !has_unit_alpha(*sum_op)) return std::nullopt;
   if (walk_operand(add.option.inputs(), 1) != end->reads) return std::nullopt;
   const std::optional<TensorIndex> output = walk_operand(add.option.outputs(), 0);
   if (!output) return std::nullopt;

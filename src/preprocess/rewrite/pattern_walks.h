@@ -23,6 +23,13 @@ bool is_aten(const ir::Operator& op) {
   return aten_payload_if<P>(op) != nullptr;
 }
 
+// Whether an addition or subtraction adds its second operand once: an alpha equal to 1 (Int 1
+// or Float 1.0). Another alpha scales the operand, which the pattern does not allow for.
+template <class P>
+bool has_unit_alpha(const P& payload) {
+  return aten::relaxed_eq(payload.alpha, aten::Scalar::of_int(1));
+}
+
 // The first value of a WrappedScalarShape Float64 tensor's data. A tensor of another shape or
 // type, or one whose data is shorter than eight bytes or not whole eight-byte values, has none.
 std::optional<double> wrapped_f64_value(const ir_common::TensorLike& tensor);

@@ -91,6 +91,9 @@ TEST(AtenRewriter, BothRulesRewriteIntoSelectionConversionAndDivision) {
       {"rule B, minus infinity", [&](auto& o) { o.rule = Rule::B, o.huge = -inf; }},
       {"rule B, self from ScalarTensor",
        [](auto& o) { o.rule = Rule::B, o.self_from_scalar_tensor = true; }},
+      {"alphas of Float 1.0", [](auto& o) {
+         o.sub_alpha = aten::Scalar::of_float(1.0), o.add_alpha = aten::Scalar::of_float(1.0);
+       }},
   };
   for (const MatchCase& c : cases) {
     MaskedDivisionOptions options;
@@ -136,6 +139,13 @@ TEST(AtenRewriter, NearMissesLeaveTheGraphUnchanged) {
       {"scalar holding four bytes", [](auto& o) { o.one_bytes = std::vector<std::uint8_t>(4, 0); }},
       {"scalar holding twelve bytes",
        [](auto& o) { o.one_bytes = std::vector<std::uint8_t>(12, 0); }},
+      // An alpha other than 1 scales the mask term: 1 - 2 * mask is -1 where the mask is set.
+      {"subtraction alpha 2", [](auto& o) { o.sub_alpha = aten::Scalar::of_int(2); }},
+      {"addition alpha 0.5", [](auto& o) { o.add_alpha = aten::Scalar::of_float(0.5); }},
+      {"rule B subtraction alpha -1",
+       [](auto& o) { o.rule = Rule::B, o.sub_alpha = aten::Scalar::of_int(-1); }},
+      {"rule B addition alpha 3",
+       [](auto& o) { o.rule = Rule::B, o.add_alpha = aten::Scalar::of_int(3); }},
       {"rule B scalar holding four bytes",
        [](auto& o) { o.rule = Rule::B, o.one_bytes = std::vector<std::uint8_t>{0, 0, 0x80, 0x3F}; }},
   };

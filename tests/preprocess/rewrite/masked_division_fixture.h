@@ -40,6 +40,8 @@ struct MaskedDivisionOptions {
   std::vector<std::uint64_t> divisor_sizes = {1};
   bool self_from_scalar_tensor = false;  // rule B: `self` made by a ScalarTensor
   bool other_elsewhere = false;          // rule B: `other` another float32 input
+  aten::Scalar sub_alpha = aten::Scalar::of_int(1);  // of the subtraction 1.0 - mask
+  aten::Scalar add_alpha = aten::Scalar::of_int(1);  // of the addition quotient + mask term
 };
 
 inline MaskedDivisionOptions rule_options(Rule rule) {
@@ -96,7 +98,7 @@ inline ir::OperatorIndex add_unchecked(ir::Graph& graph, ir::OperatorKind kind, 
 inline MaskedDivision masked_division(const MaskedDivisionOptions& o = {}) {
   MaskedDivision f;
   ir::Graph& g = f.graph;
-  const auto alpha = aten::op::SubTensor{aten::Scalar::of_int(1)};
+  const auto alpha = aten::op::SubTensor{o.sub_alpha};
   f.x = g.add_tensor(plain(ElementKind::Bfloat16));
   f.b = g.add_tensor(plain(ElementKind::Bool));
   f.d = g.add_tensor(plain(ElementKind::Float32, o.divisor_sizes));
@@ -152,7 +154,7 @@ inline MaskedDivision masked_division(const MaskedDivisionOptions& o = {}) {
     add(g, aten_op(to_copy(aten::ScalarType::Float), {m}, {mc}), "mask_copy");
     m = mc;
   }
-  add(g, aten_op(aten::op::AddTensor{aten::Scalar::of_int(1)}, {v, m}, {f.sum}), "add");
+  add(g, aten_op(aten::op::AddTensor{o.add_alpha}, {v, m}, {f.sum}), "add");
   if (sum2) add(g, aten_op(aten::op::AddTensor{aten::Scalar::of_int(1)}, {v, m}, {*sum2}), "add2");
   return f;
 }
