@@ -1,11 +1,13 @@
 """Differential checking: a model's eager outputs against the outputs of the DFG it compiles
 to, run by the reference executor on the same inputs."""
 
+import functools
+
 import torch
 from torch.utils import _pytree as pytree
 
 import native_compiler
-from dfg_executor import ExecutionError, read_dfg, run, tensor_sizes
+from dfg_executor import ExecutionError, read_dfg, run, tensor_layout, tensor_sizes
 
 
 class Lambda(torch.nn.Module):
@@ -50,7 +52,7 @@ def executed_outputs(gm, dfg, inputs):
                      [x for x in pytree.tree_flatten(clones(inputs))[0]
                       if isinstance(x, torch.Tensor)]))
     returned = pytree.tree_flatten(next(iter(reversed(gm.graph.nodes))).args[0])[0]
-    held = {node.name: given[node.name] if node.op == "placeholder" else getattr(gm, node.target)
+    held = {node.name: given[node.name] if node.op == "placeholder" else attribute(gm, node)
             for node in gm.graph.nodes if node.op in ("placeholder", "get_attr")}
     computed = list(dict.fromkeys(node.name for node in returned
                                   if isinstance(node, torch.fx.Node) and node.name not in held))
@@ -63,6 +65,11 @@ def executed_outputs(gm, dfg, inputs):
                                  for name, record, value
                                  in zip(computed, records, run(dfg, given)))), **held)
     return [values[node.name] if isinstance(node, torch.fx.Node) else node for node in returned]
+
+
+def attribute(gm, node):
+    """The module attribute a get_attr node names (a dotted path through submodules)."""
+    return functools.reduce(getattr, node.target.split("."), gm)
 
 
 def memory_order(sizes, strides):
@@ -80,25 +87,33 @@ def memory_order(sizes, strides):
 
 
 def in_traced_layout(node, record, value):
-    """The value of a returned node from its DFG output. An output of a standard layout holds
-    the node's value in memory order: the elements of a tensor laid out with the traced
-    strides (a transposed result's memory is in its input's order), seen here through those
-    strides, so its sizes must be the traced ones in memory order (an empty one's, any order
-    of them). A strided output, and one whose traced strides no dense tensor has (overlapping,
-    or with gaps), hold the node's sizes themselves."""
+    """The value of a returned node from its DFG output: the output's memory from its first
+    element seen through the traced sizes and strides, as an input's memory is read in the
+    layout its DFG tensor declares. The declared layout must put the traced elements in the
+    same places: a standard one holds the traced sizes in memory order (a transposed result's
+    memory is in its input's order; an empty one's sizes in any order), a strided one the
+    traced sizes and strides. A standard output whose traced strides no dense tensor has
+    (overlapping, or with gaps) holds the traced sizes themselves, densely."""
     if not isinstance(value, torch.Tensor):
         return value
     meta = node.meta.get("tensor_meta")
     if not hasattr(meta, "shape"):
         raise ExecutionError(f"returned node {node.name} carries no tensor metadata")
     sizes, strides, declared = list(meta.shape), list(meta.stride), tensor_sizes(record)
-    standard = "UnlabeledShape" in record["shape"]
-    if standard and 0 in sizes:
+    if "StridedShape" in record["shape"]:
+        declared_strides, _ = tensor_layout(record)
+        if declared != sizes or any(size != 1 and have != want for size, have, want
+                                    in zip(sizes, declared_strides, strides)):
+            raise ExecutionError(f"output for {node.name} declares sizes {declared} with "
+                                 f"strides {declared_strides}, the traced sizes are {sizes} "
+                                 f"with strides {strides}")
+        return torch.as_strided(value, sizes, strides)
+    if 0 in sizes:
         if declared is None or sorted(declared) != sorted(sizes):
             raise ExecutionError(f"output for {node.name} declares sizes {declared}, "
                                  f"the traced sizes are {sizes}")
         return value.reshape(sizes)
-    in_memory = memory_order(sizes, strides) if standard else None
+    in_memory = memory_order(sizes, strides)
     if in_memory is None:
         if declared != sizes:
             raise ExecutionError(f"output for {node.name} declares sizes {declared}, "
@@ -108,7 +123,7 @@ def in_traced_layout(node, record, value):
             [s for s in declared if s != 1] != in_memory:
         raise ExecutionError(f"output for {node.name} declares sizes {declared}, the traced "
                              f"sizes {sizes} with strides {strides} hold {in_memory} in memory")
-    return torch.as_strided(value.contiguous().reshape(-1), sizes, strides)
+    return torch.as_strided(value, sizes, strides)
 
 
 def assert_matches_eager(model, inputs, **tolerances):
