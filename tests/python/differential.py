@@ -7,7 +7,8 @@ import torch
 from torch.utils import _pytree as pytree
 
 import native_compiler
-from dfg_executor import ExecutionError, read_dfg, run, tensor_layout, tensor_sizes
+from dfg_executor import (ExecutionError, element_bits, layout_extent, read_dfg, run, same_bytes,
+                          stored_value, tensor_layout, tensor_sizes)
 
 
 class Lambda(torch.nn.Module):
@@ -47,7 +48,9 @@ def executed_outputs(gm, dfg, inputs):
     """The outputs of the traced module `gm` computed by executing `dfg`, its DFG. The
     DFG's inputs are bound to the FX graph's placeholders by the nodes their tensors stand for;
     its outputs are, in order, the distinct computed nodes the FX graph returns (a returned
-    input or parameter is no DFG output: the caller holds its value)."""
+    input or parameter is no DFG output: the caller holds its value). Its constants must hold
+    the module attributes they stand for unchanged (`check_constants`)."""
+    check_constants(gm, dfg)
     given = dict(zip([n.name for n in gm.graph.nodes if n.op == "placeholder"],
                      [x for x in pytree.tree_flatten(clones(inputs))[0]
                       if isinstance(x, torch.Tensor)]))
@@ -70,6 +73,63 @@ def executed_outputs(gm, dfg, inputs):
 def attribute(gm, node):
     """The module attribute a get_attr node names (a dotted path through submodules)."""
     return functools.reduce(getattr, node.target.split("."), gm)
+
+
+def as_attribute_laid_out(constant, record, tensor):
+    """A DFG constant seen as the attribute tensor it stands for: a strided constant holds the
+    attribute's sizes itself; a standard one holds the attribute's memory from its first
+    element, densely, and is seen through the attribute's sizes and strides (so a transposed
+    or expanded attribute's constant holds its memory order, or its elements once). None when
+    the constant's memory is too short for them."""
+    if "StridedShape" in record["shape"]:
+        return constant
+    memory = constant.reshape(-1)
+    if layout_extent(list(tensor.shape), list(tensor.stride()), 0) > memory.numel():
+        return None
+    return torch.as_strided(memory, tensor.shape, tensor.stride())
+
+
+def check_constants(gm, dfg):
+    """Every DFG tensor with data that stands for a get_attr node of the traced module `gm`
+    holds that module attribute (a parameter or buffer) byte for byte: the import reads them in
+    place, so a copy that differs in one bit is a fault, however little it changes the outputs.
+    The constants the compiler makes itself (the numbers of the graph's arguments, tensors its
+    passes add) stand for no get_attr node and are not compared."""
+    attributes = {node.name: node for node in gm.graph.nodes if node.op == "get_attr"}
+    for index in sorted(dfg.data):
+        record = dfg.tensors[index]
+        for name in dict.fromkeys(node for node, _ in dfg.source_uids(index)):
+            if name not in attributes:
+                continue
+            tensor = attribute(gm, attributes[name])
+            where = f"constant tensor {index} for {name} ({attributes[name].target})"
+            if not isinstance(tensor, torch.Tensor):
+                raise ExecutionError(f"{where}: the attribute is no tensor but "
+                                     f"{type(tensor).__name__}")
+            constant = stored_value(index, record, dfg.data[index])
+            if not isinstance(constant, torch.Tensor) or constant.dtype != tensor.dtype:
+                raise ExecutionError(f"{where} holds {type(constant).__name__} "
+                                     f"{getattr(constant, 'dtype', '')}, the attribute "
+                                     f"{list(tensor.shape)} {tensor.dtype}")
+            seen = as_attribute_laid_out(constant, record, tensor)
+            if seen is None or seen.shape != tensor.shape:
+                raise ExecutionError(f"{where} declares {tensor_sizes(record)} with "
+                                     f"{constant.numel()} elements, which do not hold the "
+                                     f"attribute's {list(tensor.shape)} with strides "
+                                     f"{list(tensor.stride())}")
+            if not same_bytes(seen, tensor):
+                raise ExecutionError(f"{where} differs from the attribute: "
+                                     f"{first_difference(seen, tensor)}")
+
+
+def first_difference(got, want):
+    """Where two tensors of one element type and sizes first differ in their bytes, and how
+    many elements do."""
+    differing = element_bits(got) != element_bits(want)
+    first = int(differing.nonzero()[0])
+    return (f"{int(differing.sum())} of {differing.numel()} elements, the first at flat "
+            f"position {first}: {got.reshape(-1)[first].item()!r} for "
+            f"{want.reshape(-1)[first].item()!r}")
 
 
 def memory_order(sizes, strides):

@@ -471,3 +471,58 @@ def test_the_executor_refuses_a_dfg_edited_to_lose_a_shape_or_layout_or_misspell
     with pytest.raises(ExecutionError, match=message):
         executed_outputs(gm, read_dfg(edited(bytes(container), edit)), [x])
 
+
+class WithBuffer(torch.nn.Module):
+    """Adds a buffer, laid out as given, to the input."""
+
+    def __init__(self, buffer):
+        super().__init__()
+        self.register_buffer("buffer", buffer)
+
+    def forward(self, x):
+        return x + self.buffer
+
+
+def constant_standing_for(gm, dfg, sizes):
+    """The DFG tensor with data that stands for the get_attr node whose attribute has `sizes`."""
+    names = {node.name for node in gm.graph.nodes
+             if node.op == "get_attr" and list(attribute(gm, node).shape) == sizes}
+    (index,) = [index for index in dfg.data
+                if any(name in names for name, _ in dfg.source_uids(index))]
+    return index
+
+
+def element_changed(position, change):
+    """A constant's float32 bytes with the element at `position` of its memory changed."""
+    def edit(data):
+        values = torch.frombuffer(bytearray(data), dtype=torch.float32)
+        values[position] = change(values[position].clone())
+        return values.numpy().tobytes()
+    return edit
+
+
+def lowest_bit_flipped(value):
+    return (value.view(torch.int32) ^ 1).view(torch.float32)
+
+
+@pytest.mark.parametrize("model, x, sizes, edit", [
+    pytest.param(with_random_statistics(conv_net()), randn(2, 3, 12, 12), [8, 3, 3, 3],
+                 element_changed(5, lambda v: v * 1.00001), id="a weight scaled by 1.00001"),
+    pytest.param(with_random_statistics(conv_net()), randn(2, 3, 12, 12), [5, 16],
+                 element_changed(17, lambda v: -v), id="a weight's sign flipped"),
+    # A transposed buffer's constant holds its memory order; one at an offset into its storage
+    # is a strided constant that holds the storage from its start.
+    pytest.param(WithBuffer(randn(4, 3).t()), randn(3, 4), [3, 4],
+                 element_changed(7, lowest_bit_flipped), id="a transposed buffer's lowest bit"),
+    pytest.param(WithBuffer(randn(3, 5)[:, 1:]), randn(3, 4), [3, 4],
+                 element_changed(6, lambda v: v * 1.001), id="a buffer at an offset, scaled"),
+])
+def test_a_constant_differing_from_its_attribute_in_one_element_is_refused(model, x, sizes, edit):
+    gm = native_compiler.compile(model, [x], target_ir="fx")
+    dfg = read_dfg(native_compiler.compile(model, [x], target_ir="dfg").serialize())
+    executed_outputs(gm, dfg, [x])   # the DFG as compiled holds its attributes unchanged
+    index = constant_standing_for(gm, dfg, sizes)
+    dfg.data[index] = edit(dfg.data[index])
+    with pytest.raises(ExecutionError, match=rf"constant tensor {index} for \w+ \(\w+\) "
+                                             r"differs from the attribute: 1 of \d+ elements"):
+        executed_outputs(gm, dfg, [x])
