@@ -1,5 +1,6 @@
 """Differential checking: a model's eager outputs against the outputs of the DFG it compiles
-to, run by the reference executor on the same inputs."""
+to, run by the reference executor on the same inputs, and the DFG's constants against the
+parameters and buffers they stand for."""
 
 import functools
 
