@@ -3,8 +3,14 @@
 It reads a DFG from a compiled graph's container bytes (the JSON text of the graph and the
 tensor data framed after it) and runs its operators on the CPU with PyTorch's own operators:
 each aten variant through the ``torch.ops.aten`` overload it stands for, called by that
-overload's schema, and the graph-level kinds through their plain PyTorch equivalents. Every
-result is checked against the sizes and element type the DFG declares for its tensor.
+overload's schema, and the graph-level kinds through their plain PyTorch equivalents.
+
+Every value is held in the layout the DFG declares for its tensor, as a lower compiler would
+lay it out: a result is written densely in row-major order where its tensor has a standard
+layout, and through the declared strides from the declared offset where it has a strided one,
+so that layout-sensitive kernels see the memory the DFG describes. A result must have its
+tensor's sizes and element type; one whose overlapping strides cannot hold it is refused, and
+a value passed on unchanged must already be laid out as declared.
 
 Nothing is skipped: an operator kind, aten variant, shape kind or element type it cannot run is
 an ``ExecutionError`` naming it, and so is a graph whose operators cannot all be ordered.
@@ -125,22 +131,133 @@ def tensor_sizes(record):
     raise ExecutionError(f"tensor shape {kind} is not executed")
 
 
-def _stored_tensor(record, data):
-    """The value of a tensor that carries data: a scalar for a wrapped scalar."""
+def stored_value(index, record, data):
+    """The value of a tensor that carries data, over a copy of its bytes read in its declared
+    layout (the bytes must be those the layout reaches): a scalar for a wrapped scalar."""
     dtype = tensor_dtype(record)
+    sizes = tensor_sizes(record)
+    strides, offset = tensor_layout(record) or ([], 0)
+    reach = layout_extent(sizes or [], strides, offset) * torch.empty((), dtype=dtype).element_size()
+    if len(data) != reach:
+        raise ExecutionError(f"tensor {index} carries {len(data)} bytes of data, its layout "
+                             f"{sizes} / {strides} +{offset} reaches {reach}")
     flat = torch.frombuffer(bytearray(data), dtype=dtype)
-    kind, payload = _variant(record["shape"])
-    if kind == "WrappedScalarShape":
+    if sizes is None:
         return flat[0].item()
-    if kind == "StridedShape":
-        return torch.as_strided(flat, *_strided_layout(payload)).clone()
-    return flat.reshape(tensor_sizes(record)).clone()
+    return torch.as_strided(flat, sizes, strides, offset)
 
 
 def _strided_layout(payload):
     """The sizes, strides and offset of a StridedShape."""
     axes = payload["inner"]["axes"]
     return [a["size"] for a in axes], [a["stride"] for a in axes], payload["inner"]["offset"]
+
+
+# --- layouts --------------------------------------------------------------------------------
+
+def tensor_layout(record):
+    """The strides and element offset with which a tensor's memory holds its elements: the
+    dense row-major strides and offset 0 for a standard layout, the declared ones for a
+    strided layout; None for a wrapped scalar."""
+    kind, payload = _variant(record["shape"])
+    if kind == "StridedShape":
+        _, strides, offset = _strided_layout(payload)
+        return strides, offset
+    sizes = tensor_sizes(record)
+    return None if sizes is None else (list(torch.empty(sizes, device="meta").stride()), 0)
+
+
+def layout_extent(sizes, strides, offset):
+    """The elements of memory a layout reaches: its offset and the span of its elements."""
+    if 0 in sizes:
+        return offset
+    return offset + 1 + sum((size - 1) * stride for size, stride in zip(sizes, strides))
+
+
+def same_bytes(a, b):
+    """Whether two tensors of one element type and sizes hold the same bytes, element by
+    element (so NaNs of one payload are equal, and 0.0 and -0.0 are not)."""
+    if a.dtype != b.dtype or a.shape != b.shape:
+        return False
+    # Compared as bytes: torch.equal spreads over threads, slow for many small tensors.
+    return element_bits(a).numpy().tobytes() == element_bits(b).numpy().tobytes()
+
+
+def element_bits(value):
+    """A tensor's elements as integers of their width, flat in row-major order."""
+    bits = {1: torch.uint8, 2: torch.int16, 4: torch.int32, 8: torch.int64}[value.element_size()]
+    return value.detach().contiguous().reshape(-1).view(bits)
+
+
+def _misplaced_axes(value, strides):
+    """The axes on which a tensor's elements are not where the strides put them: axes of size
+    1, and every axis of an empty tensor, place nothing."""
+    if value.numel() == 0:
+        return []
+    return [axis for axis, (size, have, want) in enumerate(zip(value.shape, value.stride(),
+                                                               strides))
+            if size != 1 and have != want]
+
+
+def _check_sizes_and_type(what, index, value, record):
+    """A value must have the sizes and element type its tensor declares."""
+    sizes = tensor_sizes(record)
+    if sizes is None:
+        if isinstance(value, torch.Tensor):
+            raise ExecutionError(f"{what}: tensor {index} is a wrapped scalar, "
+                                 f"the result a tensor of sizes {list(value.shape)}")
+        return
+    dtype = tensor_dtype(record)
+    if list(value.shape) != sizes or value.dtype != dtype:
+        raise ExecutionError(
+            f"{what}: tensor {index} declares {sizes} {dtype}, "
+            f"the result is {list(value.shape)} {value.dtype}")
+
+
+def _check_declared(what, index, value, record):
+    """A value must have the sizes, element type and layout its tensor declares."""
+    _check_sizes_and_type(what, index, value, record)
+    if not isinstance(value, torch.Tensor):
+        return
+    strides, _ = tensor_layout(record)
+    if _misplaced_axes(value, strides):
+        raise ExecutionError(f"{what}: tensor {index} declares strides {strides}, "
+                             f"the result has {list(value.stride())}")
+
+
+def _laid_out(what, index, value, record):
+    """A result written into memory of its own in the layout its tensor declares: densely for
+    a standard layout; for a strided one through the declared strides from the declared offset,
+    the memory they skip left zero. Elements that overlapping strides put in one place must be
+    equal, or the layout cannot hold the result."""
+    _check_sizes_and_type(what, index, value, record)
+    if not isinstance(value, torch.Tensor):
+        return value
+    kind, _ = _variant(record["shape"])
+    if kind != "StridedShape":
+        return value.contiguous()
+    sizes = list(value.shape)
+    strides, offset = tensor_layout(record)
+    memory = torch.zeros(layout_extent(sizes, strides, offset), dtype=value.dtype)
+    try:
+        laid = torch.as_strided(memory, sizes, strides, offset)
+        places = torch.as_strided(torch.arange(memory.numel()), sizes, strides, offset)
+    except RuntimeError as error:
+        raise ExecutionError(f"{what}: tensor {index} declares strides {strides} "
+                             f"+{offset}, not executed: {error}") from None
+    memory[places.reshape(-1)] = value.reshape(-1)
+    if not same_bytes(laid, value):
+        raise ExecutionError(f"{what}: tensor {index} declares overlapping strides {strides}, "
+                             f"which cannot hold the result: its elements in one place differ")
+    return laid
+
+
+def _memory(value, record):
+    """The memory a value's declared layout reaches, one element after the other from the
+    layout's start (its offset before the first element)."""
+    strides, offset = tensor_layout(record)
+    start = value.storage_offset() - offset
+    return torch.as_strided(value, [layout_extent(list(value.shape), strides, offset)], [1], start)
 
 
 # --- aten variants --------------------------------------------------------------------------
@@ -284,16 +401,21 @@ def run_aten(variant, attributes, inputs, tensor):
 
 # --- graph-level kinds ----------------------------------------------------------------------
 
-def _run_view(payload, value, output_record):
-    """The input's bytes from an offset, read as the output's element type and sizes."""
+def _run_view(payload, value, input_record, output_record):
+    """The input's memory from a byte offset, read as the output's element type in the
+    output's declared layout."""
     dtype = tensor_dtype(output_record)
     sizes = tensor_sizes(output_record) or []
-    length = torch.empty(sizes, dtype=dtype).numel() * torch.empty((), dtype=dtype).element_size()
-    raw = value.contiguous().view(torch.uint8).reshape(-1)
+    strides, offset = tensor_layout(output_record) or ([], 0)
+    length = layout_extent(sizes, strides, offset) * torch.empty((), dtype=dtype).element_size()
+    if not isinstance(value, torch.Tensor):
+        raise ExecutionError("a view of a wrapped scalar is not executed")
+    raw = _memory(value, input_record).contiguous().view(torch.uint8)
     start = payload["offset_in_bytes"]
     if start + length > raw.numel():
         raise ExecutionError(f"view of {length} bytes from {start} overruns {raw.numel()} bytes")
-    return raw[start:start + length].view(dtype).reshape(sizes)
+    memory = raw[start:start + length].clone().view(dtype)
+    return torch.as_strided(memory, sizes, strides, offset)
 
 
 def _operands(kind, payload):
@@ -308,9 +430,13 @@ def _operands(kind, payload):
 
 
 def _run_operator(name, kind, payload, dfg, values):
+    """Runs one operator and stores its results: a computed result in the layout its tensor
+    declares, a value passed on unchanged (a no-op, a view) as its tensor must already hold
+    it."""
     _, outputs = _operands(kind, payload)
     inputs = payload["inputs"] if kind == "Aten" else [payload["input"]]
     arguments = [values[i] for i in inputs]
+    computed = True
     if kind == "Aten":
         variant, attributes = _variant(payload["inner"])
         results = run_aten(variant, attributes or {}, arguments, lambda i: values[i])
@@ -319,31 +445,21 @@ def _run_operator(name, kind, payload, dfg, values):
                                  f"for {len(outputs)} outputs")
         results = results[:len(outputs)]
     elif kind == "Noop":
-        results = (arguments[0],)
+        results, computed = (arguments[0],), False
     elif kind == "Reshape":
         results = (arguments[0].reshape(tensor_sizes(dfg.tensors[outputs[0]])),)
     elif kind == "Cast":
         results = (arguments[0].to(tensor_dtype(dfg.tensors[outputs[0]])),)
     else:
-        results = (_run_view(payload, arguments[0], dfg.tensors[outputs[0]]),)
+        results = (_run_view(payload, arguments[0], dfg.tensors[inputs[0]],
+                             dfg.tensors[outputs[0]]),)
+        computed = False
     for index, value in zip(outputs, results):
-        _check_declared(name, index, value, dfg.tensors[index])
+        what, record = f"operator {name}", dfg.tensors[index]
+        if computed:
+            value = _laid_out(what, index, value, record)
+        _check_declared(what, index, value, record)
         values[index] = value
-
-
-def _check_declared(name, index, value, record):
-    """A result must have the sizes and element type its tensor declares."""
-    sizes = tensor_sizes(record)
-    if sizes is None:
-        if isinstance(value, torch.Tensor):
-            raise ExecutionError(f"operator {name}: tensor {index} is a wrapped scalar, "
-                                 f"the result a tensor of sizes {list(value.shape)}")
-        return
-    dtype = tensor_dtype(record)
-    if list(value.shape) != sizes or value.dtype != dtype:
-        raise ExecutionError(
-            f"operator {name}: tensor {index} declares {sizes} {dtype}, "
-            f"the result is {list(value.shape)} {value.dtype}")
 
 
 # --- the graph ------------------------------------------------------------------------------
@@ -356,14 +472,11 @@ def _as_declared_input(index, value, record):
     if value.dtype != tensor_dtype(record):
         raise ExecutionError(f"input tensor {index} declares {tensor_dtype(record)}, "
                              f"the given tensor is {value.dtype}")
-    kind, payload = _variant(record["shape"])
-    if kind == "StridedShape":
-        sizes, strides, offset = _strided_layout(payload)
-    else:
-        sizes, offset = tensor_sizes(record), 0
-        if sizes is None:
-            raise ExecutionError(f"input tensor {index} is a wrapped scalar")
-        strides = torch.empty(sizes, device="meta").stride()
+    kind, _ = _variant(record["shape"])
+    sizes = tensor_sizes(record)
+    if sizes is None:
+        raise ExecutionError(f"input tensor {index} is a wrapped scalar")
+    strides, offset = tensor_layout(record)
     try:
         return torch.as_strided(value, sizes, strides, value.storage_offset() + offset)
     except RuntimeError as error:
@@ -384,7 +497,7 @@ def run(dfg, inputs):
     for index, data in dfg.data.items():
         if index in values:
             raise ExecutionError(f"input tensor {index} also carries data")
-        values[index] = _stored_tensor(dfg.tensors[index], data)
+        values[index] = stored_value(index, dfg.tensors[index], data)
 
     # Operators run as their operands become ready, lowest operator index first.
     readers, unready = {}, {}

@@ -1,11 +1,15 @@
 """Differential checking: a model's eager outputs against the outputs of the DFG it compiles
-to, run by the reference executor on the same inputs."""
+to, run by the reference executor on the same inputs, and the DFG's constants against the
+parameters and buffers they stand for."""
+
+import functools
 
 import torch
 from torch.utils import _pytree as pytree
 
 import native_compiler
-from dfg_executor import ExecutionError, read_dfg, run, tensor_sizes
+from dfg_executor import (ExecutionError, element_bits, layout_extent, read_dfg, run, same_bytes,
+                          stored_value, tensor_layout, tensor_sizes)
 
 
 class Lambda(torch.nn.Module):
@@ -45,12 +49,14 @@ def executed_outputs(gm, dfg, inputs):
     """The outputs of the traced module `gm` computed by executing `dfg`, its DFG. The
     DFG's inputs are bound to the FX graph's placeholders by the nodes their tensors stand for;
     its outputs are, in order, the distinct computed nodes the FX graph returns (a returned
-    input or parameter is no DFG output: the caller holds its value)."""
+    input or parameter is no DFG output: the caller holds its value). Its constants must hold
+    the module attributes they stand for unchanged (`check_constants`)."""
+    check_constants(gm, dfg)
     given = dict(zip([n.name for n in gm.graph.nodes if n.op == "placeholder"],
                      [x for x in pytree.tree_flatten(clones(inputs))[0]
                       if isinstance(x, torch.Tensor)]))
     returned = pytree.tree_flatten(next(iter(reversed(gm.graph.nodes))).args[0])[0]
-    held = {node.name: given[node.name] if node.op == "placeholder" else getattr(gm, node.target)
+    held = {node.name: given[node.name] if node.op == "placeholder" else attribute(gm, node)
             for node in gm.graph.nodes if node.op in ("placeholder", "get_attr")}
     computed = list(dict.fromkeys(node.name for node in returned
                                   if isinstance(node, torch.fx.Node) and node.name not in held))
@@ -63,6 +69,68 @@ def executed_outputs(gm, dfg, inputs):
                                  for name, record, value
                                  in zip(computed, records, run(dfg, given)))), **held)
     return [values[node.name] if isinstance(node, torch.fx.Node) else node for node in returned]
+
+
+def attribute(gm, node):
+    """The module attribute a get_attr node names (a dotted path through submodules)."""
+    return functools.reduce(getattr, node.target.split("."), gm)
+
+
+def as_attribute_laid_out(constant, record, tensor):
+    """A DFG constant seen as the attribute tensor it stands for: a strided constant holds the
+    attribute's sizes itself; a standard one holds the attribute's memory from its first
+    element, densely, and is seen through the attribute's sizes and strides (so a transposed
+    or expanded attribute's constant holds its memory order, or its elements once). None when
+    the constant's memory is too short for them."""
+    if "StridedShape" in record["shape"]:
+        return constant
+    memory = constant.reshape(-1)
+    if layout_extent(list(tensor.shape), list(tensor.stride()), 0) > memory.numel():
+        return None
+    return torch.as_strided(memory, tensor.shape, tensor.stride())
+
+
+def check_constants(gm, dfg):
+    """Every DFG tensor with data that stands for a get_attr node of the traced module `gm`
+    holds that module attribute (a parameter or buffer) byte for byte: the import reads them in
+    place, so a copy that differs in one bit is a fault, however little it changes the outputs.
+    The constants the compiler makes itself (the numbers of the graph's arguments, tensors its
+    passes add) stand for no get_attr node and are not compared."""
+    attributes = {node.name: node for node in gm.graph.nodes if node.op == "get_attr"}
+    for index in sorted(dfg.data):
+        record = dfg.tensors[index]
+        for name in dict.fromkeys(node for node, _ in dfg.source_uids(index)):
+            if name not in attributes:
+                continue
+            tensor = attribute(gm, attributes[name])
+            where = f"constant tensor {index} for {name} ({attributes[name].target})"
+            if not isinstance(tensor, torch.Tensor):
+                raise ExecutionError(f"{where}: the attribute is no tensor but "
+                                     f"{type(tensor).__name__}")
+            constant = stored_value(index, record, dfg.data[index])
+            if not isinstance(constant, torch.Tensor) or constant.dtype != tensor.dtype:
+                raise ExecutionError(f"{where} holds {type(constant).__name__} "
+                                     f"{getattr(constant, 'dtype', '')}, the attribute "
+                                     f"{list(tensor.shape)} {tensor.dtype}")
+            seen = as_attribute_laid_out(constant, record, tensor)
+            if seen is None or seen.shape != tensor.shape:
+                raise ExecutionError(f"{where} declares {tensor_sizes(record)} with "
+                                     f"{constant.numel()} elements, which do not hold the "
+                                     f"attribute's {list(tensor.shape)} with strides "
+                                     f"{list(tensor.stride())}")
+            if not same_bytes(seen, tensor):
+                raise ExecutionError(f"{where} differs from the attribute: "
+                                     f"{first_difference(seen, tensor)}")
+
+
+def first_difference(got, want):
+    """Where two tensors of one element type and sizes first differ in their bytes, and how
+    many elements do."""
+    differing = element_bits(got) != element_bits(want)
+    first = int(differing.nonzero()[0])
+    return (f"{int(differing.sum())} of {differing.numel()} elements, the first at flat "
+            f"position {first}: {got.reshape(-1)[first].item()!r} for "
+            f"{want.reshape(-1)[first].item()!r}")
 
 
 def memory_order(sizes, strides):
@@ -80,25 +148,33 @@ def memory_order(sizes, strides):
 
 
 def in_traced_layout(node, record, value):
-    """The value of a returned node from its DFG output. An output of a standard layout holds
-    the node's value in memory order: the elements of a tensor laid out with the traced
-    strides (a transposed result's memory is in its input's order), seen here through those
-    strides, so its sizes must be the traced ones in memory order (an empty one's, any order
-    of them). A strided output, and one whose traced strides no dense tensor has (overlapping,
-    or with gaps), hold the node's sizes themselves."""
+    """The value of a returned node from its DFG output: the output's memory from its first
+    element seen through the traced sizes and strides, as an input's memory is read in the
+    layout its DFG tensor declares. The declared layout must put the traced elements in the
+    same places: a standard one holds the traced sizes in memory order (a transposed result's
+    memory is in its input's order; an empty one's sizes in any order), a strided one the
+    traced sizes and strides. A standard output whose traced strides no dense tensor has
+    (overlapping, or with gaps) holds the traced sizes themselves, densely."""
     if not isinstance(value, torch.Tensor):
         return value
     meta = node.meta.get("tensor_meta")
     if not hasattr(meta, "shape"):
         raise ExecutionError(f"returned node {node.name} carries no tensor metadata")
     sizes, strides, declared = list(meta.shape), list(meta.stride), tensor_sizes(record)
-    standard = "UnlabeledShape" in record["shape"]
-    if standard and 0 in sizes:
+    if "StridedShape" in record["shape"]:
+        declared_strides, _ = tensor_layout(record)
+        if declared != sizes or any(size != 1 and have != want for size, have, want
+                                    in zip(sizes, declared_strides, strides)):
+            raise ExecutionError(f"output for {node.name} declares sizes {declared} with "
+                                 f"strides {declared_strides}, the traced sizes are {sizes} "
+                                 f"with strides {strides}")
+        return torch.as_strided(value, sizes, strides)
+    if 0 in sizes:
         if declared is None or sorted(declared) != sorted(sizes):
             raise ExecutionError(f"output for {node.name} declares sizes {declared}, "
                                  f"the traced sizes are {sizes}")
         return value.reshape(sizes)
-    in_memory = memory_order(sizes, strides) if standard else None
+    in_memory = memory_order(sizes, strides)
     if in_memory is None:
         if declared != sizes:
             raise ExecutionError(f"output for {node.name} declares sizes {declared}, "
@@ -108,7 +184,7 @@ def in_traced_layout(node, record, value):
             [s for s in declared if s != 1] != in_memory:
         raise ExecutionError(f"output for {node.name} declares sizes {declared}, the traced "
                              f"sizes {sizes} with strides {strides} hold {in_memory} in memory")
-    return torch.as_strided(value.contiguous().reshape(-1), sizes, strides)
+    return torch.as_strided(value, sizes, strides)
 
 
 def assert_matches_eager(model, inputs, **tolerances):

@@ -13,7 +13,7 @@ import torchvision
 
 import native_compiler
 from dfg_executor import ExecutionError, read_dfg, run
-from differential import Lambda, assert_matches_eager, executed_outputs
+from differential import Lambda, assert_matches_eager, attribute, executed_outputs
 
 
 def randn(*sizes):
@@ -221,6 +221,12 @@ SMALL_MODULES = {
     "transposed_square_input": (Lambda(lambda x: x.abs() + x[0]), [randn(3, 3).t()]),
     "input_with_gaps": (Lambda(lambda x: x.abs()), [randn(3, 8)[:, 1::2]]),
     "channels_last_conv_net": (with_random_statistics(conv_net()), [channels_last(2, 3, 12, 12)]),
+    # Kernels that read their operands' memory see the layout the DFG declares: a gapped index
+    # tensor made dense, a transposed input permuted back into a dense tensor.
+    "embedding_bag_of_gapped_indices": (torch.nn.EmbeddingBag(10, 3, mode="sum"),
+                                        [torch.randint(0, 10, (12,))[::2],
+                                         torch.tensor([0, 2, 4])]),
+    "group_norm_of_transposed_input": (torch.nn.GroupNorm(2, 4), [randn(5, 4, 3).transpose(0, 2)]),
 }
 
 
@@ -415,6 +421,29 @@ def renamed_attribute(old, new):
     return edit
 
 
+def output_strided(strides):
+    """The graph output's tensor declares a strided layout of its sizes with these strides."""
+    def edit(graph):
+        (output,) = graph["outputs"]
+        record = graph["tensors"]["inner"][str(output)]
+        (kind, inner), = record["shape"].items()
+        sizes = inner["inner"]["sizes"] if kind == "UnlabeledShape" else \
+            [axis["size"] for axis in inner["inner"]["axes"]]
+        record["shape"] = {"StridedShape": {"inner": {"axes": [
+            {"tag": "None", "size": size, "stride": stride}
+            for size, stride in zip(sizes, strides)], "offset": 0}}}
+    return edit
+
+
+def output_reshape_made_noop(graph):
+    """The reshape that lays the graph output out becomes a no-op, which passes its operand's
+    layout on."""
+    (output,) = graph["outputs"]
+    for record in graph["operators"]["operators"].values():
+        if record["option"].get("Reshape", {}).get("output") == output:
+            record["option"] = {"Noop": record["option"]["Reshape"]}
+
+
 @pytest.mark.parametrize("forward, sizes, edit, message", [
     (lambda x: (x + 1).reshape(2, 3), (6,), without_last_operator,
      r"declares sizes \[6\], the traced sizes \[2, 3\] with strides \[3, 1\] hold"),
@@ -423,8 +452,17 @@ def renamed_attribute(old, new):
     (lambda x: torch.nn.functional.gelu(x, approximate="tanh"), (2, 3),
      renamed_attribute("approximate", "aproximate"),
      "Gelu: attribute aproximate names no argument of aten::gelu.default"),
+    # Layouts: strides under which elements that differ share memory, a no-op that passes a
+    # dense tensor on as a strided one, a strided output the caller's strides do not read.
+    (lambda x: x + 1, (2, 3), output_strided([0, 1]),
+     r"declares overlapping strides \[0, 1\], which cannot hold the result"),
+    (lambda x: (x * 2)[:, 1:], (3, 4), output_reshape_made_noop,
+     r"declares strides \[4, 1\], the result has \[3, 1\]"),
+    (lambda x: (x * 2)[:, 1:], (3, 4), output_strided([3, 1]),
+     r"declares sizes \[3, 3\] with strides \[3, 1\], the traced sizes are \[3, 3\] with "
+     r"strides \[4, 1\]"),
 ])
-def test_the_executor_refuses_a_dfg_that_lost_a_shape_or_misspells_an_attribute(
+def test_the_executor_refuses_a_dfg_edited_to_lose_a_shape_or_layout_or_misspell_an_attribute(
         forward, sizes, edit, message):
     model, x = Lambda(forward), randn(*sizes)
     gm = native_compiler.compile(model, [x], target_ir="fx")
@@ -432,3 +470,59 @@ def test_the_executor_refuses_a_dfg_that_lost_a_shape_or_misspells_an_attribute(
     executed_outputs(gm, read_dfg(container), [x])   # the DFG as compiled runs
     with pytest.raises(ExecutionError, match=message):
         executed_outputs(gm, read_dfg(edited(bytes(container), edit)), [x])
+
+
+class WithBuffer(torch.nn.Module):
+    """Adds a buffer, laid out as given, to the input."""
+
+    def __init__(self, buffer):
+        super().__init__()
+        self.register_buffer("buffer", buffer)
+
+    def forward(self, x):
+        return x + self.buffer
+
+
+def constant_standing_for(gm, dfg, sizes):
+    """The DFG tensor with data that stands for the get_attr node whose attribute has `sizes`."""
+    names = {node.name for node in gm.graph.nodes
+             if node.op == "get_attr" and list(attribute(gm, node).shape) == sizes}
+    (index,) = [index for index in dfg.data
+                if any(name in names for name, _ in dfg.source_uids(index))]
+    return index
+
+
+def element_changed(position, change):
+    """A constant's float32 bytes with the element at `position` of its memory changed."""
+    def edit(data):
+        values = torch.frombuffer(bytearray(data), dtype=torch.float32)
+        values[position] = change(values[position].clone())
+        return values.numpy().tobytes()
+    return edit
+
+
+def lowest_bit_flipped(value):
+    return (value.view(torch.int32) ^ 1).view(torch.float32)
+
+
+@pytest.mark.parametrize("model, x, sizes, edit", [
+    pytest.param(with_random_statistics(conv_net()), randn(2, 3, 12, 12), [8, 3, 3, 3],
+                 element_changed(5, lambda v: v * 1.00001), id="a weight scaled by 1.00001"),
+    pytest.param(with_random_statistics(conv_net()), randn(2, 3, 12, 12), [5, 16],
+                 element_changed(17, lambda v: -v), id="a weight's sign flipped"),
+    # A transposed buffer's constant holds its memory order; one at an offset into its storage
+    # is a strided constant that holds the storage from its start.
+    pytest.param(WithBuffer(randn(4, 3).t()), randn(3, 4), [3, 4],
+                 element_changed(7, lowest_bit_flipped), id="a transposed buffer's lowest bit"),
+    pytest.param(WithBuffer(randn(3, 5)[:, 1:]), randn(3, 4), [3, 4],
+                 element_changed(6, lambda v: v * 1.001), id="a buffer at an offset, scaled"),
+])
+def test_a_constant_differing_from_its_attribute_in_one_element_is_refused(model, x, sizes, edit):
+    gm = native_compiler.compile(model, [x], target_ir="fx")
+    dfg = read_dfg(native_compiler.compile(model, [x], target_ir="dfg").serialize())
+    executed_outputs(gm, dfg, [x])   # the DFG as compiled holds its attributes unchanged
+    index = constant_standing_for(gm, dfg, sizes)
+    dfg.data[index] = edit(dfg.data[index])
+    with pytest.raises(ExecutionError, match=rf"constant tensor {index} for \w+ \(\w+\) "
+                                             r"differs from the attribute: 1 of \d+ elements"):
+        executed_outputs(gm, dfg, [x])
