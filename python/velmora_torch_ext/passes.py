@@ -143,20 +143,30 @@ def _owns_storage(node):
 def _functional_form(gm, node):
     """The out-of-place twin of an in-place operator outside the accepted set (aten.relu_ ->
     aten.relu), when the overwritten tensor has storage of its own and nothing else reads it or
-    views it, so the rewrite cannot change a result."""
+    views it, so the rewrite cannot change a result. An operator that only restrides (aten.t_)
+    writes no data: it becomes its view's copy form (aten.t_copy) wherever it stands, since a
+    write through its result has sent the trace the functionalized way already."""
     name = _name(node.target)
     if name is None or name in ACCEPTED_OPS or not node.args:
         return None
     base, _, overload = name.partition(".")
-    functional = base[:-1] + ("." + overload if overload else "")
-    if not base.endswith("_") or functional not in ACCEPTED_OPS:
+    if not base.endswith("_"):
         return None
+    suffix = "." + overload if overload else ""
+    twin = next((twin for twin in (base[:-1], base[:-1] + "_copy")
+                 if twin + suffix in ACCEPTED_OPS), None)
+    if twin is None:
+        return None
+    # as_strided_ stays: a functionalized trace restrides an input with it to write the input's
+    # values back, which a copy would turn into a write through a view.
+    if _restrides_only(node) and name != "aten::as_strided_":
+        return getattr(getattr(aten, twin.split("::")[1], None), overload or "default", None)
     mutated = node.args[0]
     if not isinstance(mutated, torch.fx.Node) or not _owns_storage(mutated):
         return None
     if list(mutated.users) != [node]:
         return None
-    packet = getattr(aten, base.split("::")[1][:-1], None)
+    packet = getattr(aten, twin.split("::")[1], None)
     return None if packet is None else getattr(packet, overload or "default", None)
 
 

@@ -78,6 +78,11 @@ MATCHING = [
     case("var over an empty dim list", lambda x: torch.var(x, dim=[]), torch.randn(2, 3)),
     case("var_mean over an empty dim list", lambda x: torch.var_mean(x, dim=[]),
          torch.randn(2, 3)),
+    # An in-place restriding writes no data: it traces as its view's copy form, on a tensor of
+    # the model's own or on an input, with later reads seeing the restrided tensor.
+    case("t_ of a computed tensor", lambda x: (x * 2).t_(), torch.randn(2, 3)),
+    case("t_ of an input, read again", lambda x: x.t_() * 2 + x, torch.randn(2, 3)),
+    case("t_ of an input viewed before", lambda x: x[0].unsqueeze(1) + x.t_(), torch.randn(3, 3)),
     # Non-finite numbers in tensor data are stored as bytes.
     case("a float operand of infinity", lambda x: x * float("inf"), torch.randn(4)),
     pytest.param(WithBuffer([float("inf"), float("-inf"), 1.0], lambda x, c: x + c),
