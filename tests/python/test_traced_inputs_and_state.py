@@ -176,8 +176,23 @@ class CountedAffine(torch.nn.Module):
         return torch.relu(self.linear(x)) * self.calls
 
 
+class HalvesWriter(torch.nn.Module):
+    """Two parameters over disjoint halves of one storage; scales the first, reads the second."""
+
+    def __init__(self):
+        super().__init__()
+        storage = torch.arange(6.0)
+        self.first = torch.nn.Parameter(storage[:3])
+        self.second = torch.nn.Parameter(storage[3:])
+
+    def forward(self, x):
+        self.first.mul_(2)
+        return x * self.first + self.second
+
+
 STATEFUL = {
     "a buffer given data of another dtype": (DataReplacer, [torch.randn(3)]),
+    "disjoint halves of one storage, one written": (HalvesWriter, [torch.randn(3)]),
     "a scripted model": (lambda: torch.jit.script(CountedAffine().eval()), [torch.randn(2, 4)]),
     "a traced TorchScript model": (
         lambda: torch.jit.trace(torch.nn.Sequential(torch.nn.Linear(4, 3), torch.nn.ReLU()),
