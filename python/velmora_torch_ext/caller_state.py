@@ -137,7 +137,7 @@ class CallerStateGuard(TorchDispatchMode):
         def attempt(step, *args):
             try:
                 step(*args)
-            except Exception as failure:  # noqa: BLE001 - collected, raised after all steps
+            except Exception as failure:  # collected: the other steps still run
                 failures.append(failure)
 
         # Latest first: a storage that moved when it grew (resize_) was saved again under its

@@ -1,8 +1,10 @@
 """compile leaves the caller's objects as it found them: tracing runs the model's forward, and
 shape propagation the traced graph, on the model's own parameters, buffers and tensor attributes
 and on the example inputs, and whatever those runs write is put back, whether compile returns or
-raises; so is a global tensor the forward writes. A model that is no callable is refused by the
-tracer, naming what it got, and so is a write the trace cannot keep, naming its line."""
+raises; so is a global tensor the forward writes, and any new data, dtype or requires_grad the
+forward gives a tensor. A model that is no callable is refused by the tracer, naming what it got,
+and so is a write the trace cannot keep, naming its line or the two tensors whose memory it
+shares, and a forward that reads a tensor after giving it new data outside operators."""
 
 import pytest
 import torch
