@@ -273,6 +273,8 @@ CASES = {
     "own_buffer_passed_and_written_by_the_model": (
         lambda: with_own_buffer(CountingBuffer()), {"target_ir": "dfg"},
         (RuntimeError, "the model writes in place into calls, whose memory input 0 shares")),
+    "data_replaced_unread": (lambda: (DataReplacer(lambda model, x: x * 2), [torch.randn(4)]),
+                             {"target_ir": "dfg"}, None),
     "data_replaced_then_read": (
         lambda: (DataReplacer(lambda model, x: x * model.b), [torch.randn(4)]),
         {"target_ir": "dfg"}, (RuntimeError, "the model gives b new data outside operators")),
