@@ -61,16 +61,16 @@ def refuse_written_shared_memory(gm, placeholders, outside):
     described = {}  # key -> (name, extent), in graph order
     nodes = [node for node in gm.graph.nodes if node.op == "placeholder"]
     for node, entry in zip(nodes, placeholders):
-        tensors[node] = node.name
-        described[node.name] = entry
+        tensors[node] = ("placeholder", node.name)
+        described[tensors[node]] = entry
     for node in gm.graph.nodes:
         if node.op != "get_attr":
             continue
         tensor = _attribute(gm, node.target)
         if isinstance(tensor, torch.Tensor):
             # make_fx reads one constant through several get_attr nodes.
-            tensors[node] = node.target
-            described.setdefault(node.target, outside.constant(tensor, node.target))
+            tensors[node] = ("attribute", node.target)
+            described.setdefault(tensors[node], outside.constant(tensor, node.target))
     read = {key for node, key in tensors.items() if node.users}
     for node in gm.graph.nodes:
         if not _writes(node):
