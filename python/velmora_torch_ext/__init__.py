@@ -6,25 +6,36 @@ model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
 rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
 and runs shape propagation. It only serves tests and demos on this machine.
 
+The graph has one placeholder per example input and computes the model as a function of
+independent inputs: an input that aliases another input or a tensor the model holds is traced as
+a copy of its own (see ``inputs``). A write into memory that two traced tensors share (two inputs,
+a buffer and a row of it kept as an attribute, two parameters over one storage) is refused naming
+both where the graph reads the other, since the graph takes them apart (see ``shared_memory``).
+
 A trace with an in-place write those rewrites cannot keep (one into memory that a view shares,
 since views become copies, or one without an accepted form) is traced again functionalized:
 in-place operators become functional and writes through views become scatter operators. The
 model's parameters, buffers and tensor attributes are inputs of that trace like the example
 inputs, so writes into them are functionalized too (see ``model_state``); a write into a tensor
-the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it.
+the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it,
+and so is a trace that needs a tensor's value (data-dependent control flow), PyTorch's message
+given the model's line.
 
 Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
 traced graph write into the model's parameters, buffers and tensor attributes, into the inputs or
 into any other tensor made before them, or assign to the model's parameters, buffers and tensor
-attributes, is put back (see ``caller_state``). A model in training mode is still traced as it
-is.
+attributes, and any new data, dtype or ``requires_grad`` given to those tensors, is put back by
+one guard (see ``caller_state``), which also refuses a forward that reads a tensor after giving it
+new data outside operators (``t.data = ...``), since no trace records that. A model in training
+mode is still traced as it is; a TorchScript model is traced through the operators it runs.
 
-Without autograd, PyTorch's attention modules take a fused inference path
-(``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``); tracing
-runs them with autograd on, so they keep their unfused path of accepted operators.
+Without autograd, PyTorch's attention modules take fused inference kernels
+(``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``, a nested
+tensor for a padded batch); every trace runs under a torch function mode that keeps them on
+their composite path of the operators the model's code leads to (see ``composite_path``), and
+touches no module: an instance's own ``forward`` is what is traced.
 """
 
-import contextlib
 import os
 import traceback
 
@@ -36,10 +47,15 @@ from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
-from .caller_state import CallerStateGuard, _memory
-from .model_state import as_attributes, held_tensors, replaced
+from .caller_state import CallerStateGuard
+from .composite_path import CompositePath
+from .inputs import input_names, traced_inputs
+from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
+                       WRITE_OUTSIDE_MODEL)
+from .model_state import as_attributes, held_tensors, swap_in
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
                      unaccepted_nodes)
+from .shared_memory import OutsideTensors, refuse_written_shared_memory
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
 
@@ -59,15 +75,18 @@ def _trace(model, args, kwargs, options):
         raise TypeError("velmora_torch_ext stand-in takes no options, got: "
                         + _shown_names(options))
     if not callable(model):
-        raise TypeError(_NOT_A_MODEL + _type_name(type(model)))
+        raise TypeError(NOT_A_MODEL + _type_name(type(model)))
     if isinstance(model, type) and issubclass(model, torch.nn.Module):
         # Calling the class would build a module, not run one.
-        raise TypeError(f"{_NOT_A_MODEL}the class {_type_name(model)} "
+        raise TypeError(f"{NOT_A_MODEL}the class {_type_name(model)} "
                         "rather than an instance of it")
     # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
     leaves, spec = pytree.tree_flatten((args, kwargs))
     tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
-    inputs = [leaves[i] for i in tensor_positions]
+    given = [leaves[i] for i in tensor_positions]
+    names, held = input_names(args, kwargs), held_tensors(model)
+    outside = OutsideTensors(names, given, held)
+    inputs = traced_inputs(given, held)
 
     def flat_forward(*tensors):
         filled = list(leaves)
@@ -77,17 +96,18 @@ def _trace(model, args, kwargs, options):
         return model(*call_args, **call_kwargs)
 
     # Each run of the forward or of the traced graph starts from the caller's values.
-    guard = CallerStateGuard(model, args, kwargs)
-    with torch.no_grad(), _unfused_attention(model):
-        gm = guard.run(make_fx(flat_forward, decomposition_table=DECOMPOSITIONS), *inputs)
+    guard = CallerStateGuard(model, args, kwargs, list(zip(names, inputs)) + held)
+    with torch.no_grad(), CompositePath():
+        gm = _traced(guard, flat_forward, inputs)
         if needs_functionalization(gm):
-            gm = _functionalized_trace(model, flat_forward, inputs, guard)
+            gm = _functionalized_trace(model, flat_forward, inputs, outside, guard)
+        else:
+            refuse_written_shared_memory(gm, outside.inputs, outside)
         rewrite_to_accepted_forms(gm)
         guard.run(ShapeProp(gm).propagate, *inputs)
     return gm
 
 
-_NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
 # A refusal names at most this many of the caller's keywords, each by at most this many
 # characters (a keyword can be any text: compile(..., **{name: value}) passes its own on).
 _SHOWN_NAMES = 8
@@ -108,58 +128,40 @@ def _type_name(kind):
         else f"{kind.__module__}.{kind.__qualname__}"
 
 
-def _functionalized_trace(model, forward, inputs, guard):
+def _traced(guard, function, inputs):
+    """The make_fx trace of ``function(*inputs)`` in a run of ``guard``, PyTorch's refusal of a
+    data-dependent trace given the model's line."""
+    try:
+        return guard.run(make_fx(function, decomposition_table=DECOMPOSITIONS), *inputs)
+    except RuntimeError as error:
+        if not str(error).startswith(VALUE_OF_TRACED_TENSOR):
+            raise
+        where = _where(error)
+        if not where:
+            raise
+        raise RuntimeError(f"{error} ({where.removeprefix(', ')})") from None
+
+
+def _functionalized_trace(model, forward, inputs, outside, guard):
     """The trace of ``forward(*inputs)`` with every write functional, the tensors ``model`` holds
     taken as further inputs and read back as attributes of the GraphModule."""
     held = held_tensors(model)
 
     def forward_on_held(*tensors):
-        with replaced(model, [tensor for _, tensor in held], tensors[len(inputs):]):
-            return forward(*tensors[:len(inputs)])
+        swap_in(model, [tensor for _, tensor in held], tensors[len(inputs):])
+        return forward(*tensors[:len(inputs)])
 
     functional = functionalize(_synced_outputs(forward_on_held), remove="mutations_and_views")
     try:
-        gm = guard.run(make_fx(functional, decomposition_table=DECOMPOSITIONS),
-                       *inputs, *(tensor for _, tensor in held))
+        gm = _traced(guard, functional, [*inputs, *(tensor for _, tensor in held)])
     except RuntimeError as error:
-        if _UNWRAPPED_WRITE not in str(error):
+        if UNWRAPPED_WRITE not in str(error):
             raise
-        raise RuntimeError(_WRITE_OUTSIDE_MODEL.format(_where(error))) from None
-    names = [f"input {i}" for i in range(len(inputs))] + [name for name, _ in held]
-    _refuse_written_shared_memory(gm, names, list(inputs) + [tensor for _, tensor in held])
+        raise RuntimeError(WRITE_OUTSIDE_MODEL.format(_where(error))) from None
+    refuse_written_shared_memory(gm, outside.inputs + outside.held(held), outside)
     return as_attributes(gm, held, len(inputs))
 
 
-def _refuse_written_shared_memory(gm, names, tensors):
-    """Refuses a trace that writes one of ``tensors`` (its placeholder copied into at the end)
-    while another of them shares its memory: the functionalized trace takes the two as separate
-    tensors, so the other would not see the write (a buffer and a view of it kept as an
-    attribute)."""
-    placeholders = [node for node in gm.graph.nodes if node.op == "placeholder"]
-    for i, node in enumerate(placeholders):
-        if not any(user.target is torch.ops.aten.copy_.default and user.args[0] is node
-                   for user in node.users):
-            continue
-        memory = _memory(tensors[i])
-        for j, other in enumerate(tensors):
-            if memory is not None and j != i and _memory(other) == memory:
-                raise RuntimeError(_WRITE_INTO_SHARED.format(written=names[i], other=names[j]))
-
-
-_WRITE_INTO_SHARED = (
-    "the model writes in place into {written}, whose memory {other} shares: the functionalized "
-    "trace takes them as separate tensors, so the write would not reach {other}; keep one of "
-    "them as the model's tensor and take the other from it inside forward")
-
-
-# PyTorch's own text when a functionalized trace writes a tensor that is not one of its inputs.
-_UNWRAPPED_WRITE = "mutating a non-functional tensor with a functional tensor"
-_WRITE_OUTSIDE_MODEL = (
-    "the model writes in place into a tensor that is neither an input nor a parameter, buffer or "
-    "tensor attribute of its modules (a global, a captured tensor, or one kept in a list or "
-    "dict){}: such a write is traced functionally, which only the model's inputs, parameters, "
-    "buffers and tensor attributes can be; register the tensor as a buffer of its module "
-    "(register_buffer) or pass it as an input")
 _LIBRARIES = tuple(os.path.dirname(package.__file__) + os.sep
                    for package in (torch, functorch)) + (os.path.dirname(__file__) + os.sep,)
 
@@ -183,28 +185,4 @@ def _synced_outputs(function):
             if isinstance(output, torch.Tensor) and torch._is_functional_tensor(output):
                 torch._sync(output)
         return outputs
-    return run
-
-
-_UNFUSED_MODULES = (torch.nn.MultiheadAttention, torch.nn.TransformerEncoderLayer)
-
-
-@contextlib.contextmanager
-def _unfused_attention(model):
-    """Runs the attention modules of ``model`` with autograd on while tracing."""
-    modules = [m for m in model.modules() if isinstance(m, _UNFUSED_MODULES)] \
-        if isinstance(model, torch.nn.Module) else []
-    for module in modules:
-        module.forward = _with_grad(type(module).forward.__get__(module))
-    try:
-        yield
-    finally:
-        for module in modules:
-            del module.forward
-
-
-def _with_grad(forward):
-    def run(*args, **kwargs):
-        with torch.enable_grad():
-            return forward(*args, **kwargs)
     return run

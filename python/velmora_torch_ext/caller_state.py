@@ -1,77 +1,126 @@
-"""Tracing runs the caller's code for real: make_fx executes the model's forward on its own
+"""The one guard that leaves the caller's objects as tracing found them.
+
+Tracing runs the caller's code for real: make_fx executes the model's forward on its own
 parameters, buffers and tensor attributes and on the example inputs, and shape propagation
-executes the traced graph, whose constants are those same tensors. Whatever either run writes there
-(batch-norm statistics of a model in training mode, an input written in place, a buffer or a tensor
-attribute assigned a new tensor) is put back when tracing ends, so the caller finds its objects as
-it left them.
+executes the traced graph, whose constants are those same tensors. Whatever either run changes
+there (batch-norm statistics of a model in training mode, an input written in place, a buffer or
+a tensor attribute assigned a new tensor, a tensor given new data with ``.data = ...`` or another
+``requires_grad``, the tensors the functionalized trace swaps into the modules) is put back when
+the run ends, so the caller finds its objects as it left them.
 
 A dispatch mode sees every operator that runs and saves a tensor's memory just before the first
 write into it, so a model that writes nothing costs no copy. Any memory that no operator of the
 run allocated is saved so: besides the caller's tensors, a global or a tensor the model keeps in a
 list is left as it was too. The tracer also leaves attributes on the tensors an in-place operator
 writes (its proxy, which keeps the whole trace alive and makes the model fail ``copy.deepcopy``);
-they go too."""
+they go too.
+
+Every saved item is put back even when putting back another fails; the failures are raised
+together afterwards, unless the run itself raised, whose exception is then the one raised."""
 
 import torch
 from torch.utils import _pytree as pytree
 from torch.utils._python_dispatch import TorchDispatchMode
+
+from .messages import DATA_REPLACED, RESTORE_FAILED
 
 # Arguments that operators update in place although their schemas do not mark them written: the
 # running statistics of the batch-norm kernels. They are written unless one of the flags is false.
 _UNMARKED_WRITES = frozenset(["running_mean", "running_var"])
 _UPDATE_FLAGS = frozenset(["training", "train", "use_input_stats"])
 _MISSING = object()
+# A failed restore names at most this many of its failures.
+_SHOWN_FAILURES = 3
 
 
 class CallerStateGuard(TorchDispatchMode):
     """For a call ``model(*args, **kwargs)``, ``guard.run(function, *args)`` calls the function,
     saving the memory of the caller's tensors (the inputs, the model's parameters, buffers and
-    tensor attributes) before anything writes into it, and then puts back the saved values, any
-    changed sizes, strides or storage, the tensors' Python attributes, the modules' parameter and
-    buffer tables and their tensor attributes, also when the function raises. Writes through views
-    and ``.data`` aliases are caught too, since memory is matched by storage, and so are writes
-    into any other memory the function did not make (a global tensor)."""
+    tensor attributes) before anything writes into it, and then puts back the saved values, each
+    tensor's storage, sizes, strides, dtype and ``requires_grad``, the tensors' Python attributes,
+    the modules' parameter and buffer tables and their tensor attributes, also when the function
+    raises. Writes through views and ``.data`` aliases are caught too, since memory is matched by
+    storage, and so are writes into any other memory the function did not make (a global tensor).
 
-    def __init__(self, model, args, kwargs):
+    ``watched`` names the tensors the model's code is given, ``(name, tensor)``: an operator that
+    reads one of them after it was given new data outside operators (``t.data = ...``, which no
+    trace records) makes the run fail once everything is put back."""
+
+    def __init__(self, model, args, kwargs, watched=()):
         super().__init__()
         modules = list(model.modules()) if isinstance(model, torch.nn.Module) else []
-        self._tables = [(table, dict(table)) for module in modules
+        self._tables = [(table, dict(table.items())) for module in modules
                         for table in (module._parameters, module._buffers)]
-        # Only tensor attributes are put back: the tracer itself sets others meanwhile.
+        # Only tensor attributes are put back: a first call may set others for good (a lazy
+        # module materializes itself).
         self._module_attributes = [(vars(module), dict(vars(module))) for module in modules]
         tensors = pytree.tree_flatten((args, kwargs))[0]
         tensors += [t for _, saved in self._tables + self._module_attributes
                     for t in saved.values()]
+        tensors += [t for _, t in watched]
         # A lazy module's uninitialized parameters have no values yet: the first run materializes
         # them, as any first call of the model would.
-        unique = {id(t): t for t in tensors if isinstance(t, torch.Tensor)
-                  and t.layout == torch.strided and not torch.nn.parameter.is_lazy(t)}
-        self._layouts = [(t, t.storage(), t.storage_offset(), t.size(), t.stride())
-                         for t in unique.values()]
+        unique = {id(t): t for t in tensors if _has_memory(t)}
+        # An alias keeps each tensor's storage, offset, sizes, strides and dtype.
+        self._metadata = [(t, t.detach(), t.requires_grad) for t in unique.values()]
         self._attributes = [(t.__dict__, dict(t.__dict__)) for t in unique.values()]
+        self._watched = {id(t): (name, t) for name, t in watched if _has_memory(t)}
+        self._layouts = {}  # id -> the layout a watched tensor had after its last operator
+        self._data_replaced = []  # names of watched tensors read after new data outside operators
         self._saved = {}  # data pointer -> (the caller's storage, a copy made before the write)
         self._made = set()  # data pointers of the memory that operators of the run allocated
 
     def __torch_dispatch__(self, func, types, args=(), kwargs=None):
         kwargs = kwargs or {}
+        operands = list(_tensors_in(args + tuple(kwargs.values())))
+        if self._watched:
+            self._note_replaced_data(operands)
         written = _written_arguments(func)
-        if written:
-            for tensor in written(args, kwargs):
-                self._save(tensor)
+        written = list(written(args, kwargs)) if written else []
+        for tensor in written:
+            self._save(tensor)
         result = func(*args, **kwargs)
+        for tensor in written:
+            if isinstance(tensor, torch.Tensor) and id(tensor) in self._watched:
+                self._layouts[id(tensor)] = _layout(tensor)
         if _allocates(func):
             # Checked against the operands too: an operator may hand one back as its result.
-            operands = {_memory(t) for t in _tensors_in(args + tuple(kwargs.values()))}
+            given = {_memory(t) for t in operands}
             self._made.update(_memory(t) for t in _tensors_in((result,))
-                              if _memory(t) not in operands)
+                              if _memory(t) not in given)
         return result
 
     def run(self, function, *args):
+        """``function(*args)``, with the caller's objects put back afterwards."""
+        # As the run starts: a storage that a former run grew may have moved when put back.
+        self._layouts = {key: _layout(t) for key, (_, t) in self._watched.items()}
+        self._data_replaced = []
         try:
             with self:
-                return function(*args)
-        finally:
-            self._restore()
+                result = function(*args)
+        except BaseException as error:
+            failures = self._restore()
+            if failures:
+                error.add_note(_failure_text(failures))
+            raise
+        failures = self._restore()
+        if failures:
+            raise RuntimeError(_failure_text(failures)) from failures[0]
+        if self._data_replaced:
+            name = self._data_replaced[0]
+            raise RuntimeError(DATA_REPLACED.format(name=name))
+        return result
+
+    def _note_replaced_data(self, operands):
+        for tensor in operands:
+            entry = self._watched.get(id(tensor))
+            if entry is None or entry[1] is not tensor:
+                continue
+            layout = _layout(tensor)
+            if layout != self._layouts[id(tensor)]:
+                self._layouts[id(tensor)] = layout
+                if entry[0] not in self._data_replaced:
+                    self._data_replaced.append(entry[0])
 
     def _save(self, tensor):
         if not isinstance(tensor, torch.Tensor):
@@ -82,33 +131,88 @@ class CallerStateGuard(TorchDispatchMode):
             self._saved[pointer] = (storage, storage.clone())
 
     def _restore(self):
+        """Puts back every saved item; the exceptions of the steps that failed."""
+        failures = []
+
+        def attempt(step, *args):
+            try:
+                step(*args)
+            except Exception as failure:  # collected: the other steps still run
+                failures.append(failure)
+
         # Latest first: a storage that moved when it grew (resize_) was saved again under its
         # new pointer, and its first copy, the caller's values, must be the one left.
         for storage, copy in reversed(self._saved.values()):
-            if storage.size() != copy.size():
-                storage.resize_(copy.size())
-            storage.copy_(copy)
+            attempt(_put_back_storage, storage, copy)
         self._saved.clear()
         self._made.clear()
-        with torch.no_grad():
-            for tensor, storage, offset, size, stride in self._layouts:
-                if (tensor.storage().data_ptr() != storage.data_ptr()
-                        or tensor.storage_offset() != offset or tensor.size() != size
-                        or tensor.stride() != stride):
-                    tensor.set_(storage, offset, size, stride)
-        for table, saved in self._attributes + self._tables:
-            if len(table) != len(saved) or any(
-                    table.get(name, _MISSING) is not value for name, value in saved.items()):
-                table.clear()
-                table.update(saved)
+        for tensor, alias, requires_grad in self._metadata:
+            attempt(_put_back_metadata, tensor, alias, requires_grad)
+        for table, saved in self._attributes:
+            attempt(_put_back_table, table, saved)
+        for table, saved in self._tables:
+            attempt(_put_back_table, table, saved)
         for attributes, saved in self._module_attributes:
-            tensor_names = {name for table in (attributes, saved)
-                            for name, value in table.items() if isinstance(value, torch.Tensor)}
-            for name in tensor_names:
-                if name not in saved:
-                    del attributes[name]
-                elif attributes.get(name, _MISSING) is not saved[name]:
-                    attributes[name] = saved[name]
+            attempt(_put_back_tensor_attributes, attributes, saved)
+        return failures
+
+
+def _put_back_storage(storage, copy):
+    if storage.size() != copy.size():
+        storage.resize_(copy.size())
+    storage.copy_(copy)
+
+
+def _put_back_metadata(tensor, alias, requires_grad):
+    if _layout(tensor) != _layout(alias):
+        # Assigning the data takes the alias's storage, offset, sizes, strides and dtype, where
+        # set_ could not go back to another dtype.
+        tensor.data = alias
+    if tensor.requires_grad != requires_grad:
+        tensor.requires_grad_(requires_grad)
+
+
+def _put_back_table(table, saved):
+    """A parameter or buffer table, or a tensor's attributes, as saved. A script module's tables
+    keep their names for good; only their values can change."""
+    current = dict(table.items())
+    if current.keys() == saved.keys() and all(current[n] is v for n, v in saved.items()):
+        return
+    if isinstance(table, dict):
+        table.clear()
+        table.update(saved)
+        return
+    for name, value in saved.items():
+        if current.get(name, _MISSING) is not value:
+            table[name] = value
+
+
+def _put_back_tensor_attributes(attributes, saved):
+    tensor_names = {name for table in (attributes, saved)
+                    for name, value in table.items() if isinstance(value, torch.Tensor)}
+    for name in sorted(tensor_names):
+        if name not in saved:
+            del attributes[name]
+        elif attributes.get(name, _MISSING) is not saved[name]:
+            attributes[name] = saved[name]
+
+
+def _failure_text(failures):
+    shown = "; ".join(f"{type(f).__name__}: {f}" for f in failures[:_SHOWN_FAILURES])
+    rest = len(failures) - _SHOWN_FAILURES
+    return RESTORE_FAILED.format(count=len(failures), failures=shown
+                                 + (f" and {rest} more" if rest > 0 else ""))
+
+
+def _has_memory(tensor):
+    return (isinstance(tensor, torch.Tensor) and tensor.layout == torch.strided
+            and not torch.nn.parameter.is_lazy(tensor))
+
+
+def _layout(tensor):
+    """What a tensor's data is: its storage, place in it, sizes, strides and dtype."""
+    return (tensor.dtype, _memory(tensor), tensor.storage_offset(), tuple(tensor.size()),
+            tuple(tensor.stride()))
 
 
 def _memory(tensor):

@@ -4,11 +4,11 @@ Functionalization turns writes into functional operators only for the tensors it
 traced function's inputs. A forward that writes its own parameters, buffers or tensor attributes
 in a way only functionalization can trace (``self.buf.mul_(0.9).add_(x.mean(0))``,
 ``self.buf[0] = v``) would write an unwrapped tensor with a wrapped one, which PyTorch refuses.
-So the functionalized trace takes them as inputs too, swapped into the modules for the run, and
-the traced graph then reads them again as attributes of the GraphModule: the DFG holds them as
-data, and the graph's final copies into them keep the forward's writes, as eager has them."""
+So the functionalized trace takes them as inputs too, swapped into the modules for the run (the
+caller-state guard puts the modules' slots back afterwards), and the traced graph then reads them
+again as attributes of the GraphModule: the DFG holds them as data, and the graph's final copies
+into them keep the forward's writes, as eager has them."""
 
-import contextlib
 import re
 
 import torch
@@ -35,11 +35,10 @@ def _tables(module):
     return module._parameters, module._buffers, vars(module)
 
 
-@contextlib.contextmanager
-def replaced(model, originals, replacements):
+def swap_in(model, originals, replacements):
     """Every slot of ``model``'s modules that holds one of ``originals`` holds the matching
-    replacement meanwhile (a tensor shared by two modules is replaced in both); the slots hold the
-    originals again afterwards, also those the forward assigned."""
+    replacement from now on (a tensor shared by two modules is replaced in both). Called only
+    inside a run of the caller-state guard, which puts the slots back when the run ends."""
     by_id = {id(original): new for original, new in zip(originals, replacements)}
     swapped = []
     modules = model.modules() if isinstance(model, torch.nn.Module) else ()
@@ -50,11 +49,6 @@ def replaced(model, originals, replacements):
                     swapped.append((table, name, value))
     for table, name, value in swapped:
         table[name] = by_id[id(value)]
-    try:
-        yield
-    finally:
-        for table, name, value in swapped:
-            table[name] = value
 
 
 def as_attributes(gm, held, input_count):

@@ -1,15 +1,17 @@
 """compile leaves the caller's objects as it found them: tracing runs the model's forward, and
 shape propagation the traced graph, on the model's own parameters, buffers and tensor attributes
 and on the example inputs, and whatever those runs write is put back, whether compile returns or
-raises; so is a global tensor the forward writes. A model that is no callable is refused by the
-tracer, naming what it got, and so is a write the trace cannot keep, naming its line."""
+raises; so is a global tensor the forward writes, and any new data, dtype or requires_grad the
+forward gives a tensor. A model that is no callable is refused by the tracer, naming what it got,
+and so is a write the trace cannot keep, naming its line or the two tensors whose memory it
+shares, and a forward that reads a tensor after giving it new data outside operators."""
 
 import pytest
 import torch
 import torchvision
 
 import native_compiler
-from differential import dfg_outputs
+from differential import Lambda, dfg_outputs
 
 CLUSTERS = "Unexpected number of clusters"
 NOT_CALLABLE = "the model must be a torch.nn.Module or a callable, got "
@@ -113,6 +115,96 @@ class BufferRowWriter(torch.nn.Module):
         return x * self.table[0]
 
 
+class TableWriter(torch.nn.Module):
+    """Writes its buffer and reads a row of it kept as a tensor attribute."""
+
+    def __init__(self, write):
+        super().__init__()
+        self.register_buffer("table", torch.zeros(3, 3))
+        self.row = self.table[1]
+        self.write = write
+
+    def forward(self, x):
+        self.write(self.table, x)
+        return x + self.row
+
+
+class TiedWriter(torch.nn.Module):
+    """Two parameters over one storage; writes the first, reads the second."""
+
+    def __init__(self):
+        super().__init__()
+        storage = torch.zeros(3)
+        self.first = torch.nn.Parameter(storage)
+        self.second = torch.nn.Parameter(storage[:])
+
+    def forward(self, x):
+        self.first.add_(1)
+        return x + self.second
+
+
+class OwnParameterWriter(torch.nn.Module):
+    """Writes its input, which a caller may pass as the model's own parameter."""
+
+    def __init__(self):
+        super().__init__()
+        self.weight = torch.nn.Parameter(torch.ones(4))
+
+    def forward(self, x):
+        x.add_(1)
+        return x * self.weight
+
+
+class CountingBuffer(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("calls", torch.zeros(4))
+
+    def forward(self, x):
+        self.calls.add_(1)
+        return x * 2
+
+
+class DataReplacer(torch.nn.Module):
+    """Gives its buffer new data of another dtype and reads it, or fails afterwards."""
+
+    def __init__(self, then):
+        super().__init__()
+        self.register_buffer("b", torch.ones(4))
+        self.then = then
+
+    def forward(self, x):
+        self.b.data = self.b.data.double()
+        return self.then(self, x)
+
+
+def fail_in_forward(model, x):
+    raise ValueError("the forward's own failure")
+
+
+class GradSwitch(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.weight = torch.nn.Parameter(torch.full((4,), 2.0))
+
+    def forward(self, x):
+        self.weight.requires_grad_(False)
+        return x * self.weight
+
+
+def aliased_pair():
+    x = torch.randn(2, 4)
+    return [x, x]
+
+
+def with_own_parameter(model):
+    return model, [model.weight]
+
+
+def with_own_buffer(model):
+    return model, [model.calls]
+
+
 def small_dfg():
     return native_compiler.compile(InputWriter(), [torch.randn(2, 4)], target_ir="dfg")
 
@@ -155,6 +247,44 @@ CASES = {
     "buffer_row_written": (lambda: (BufferRowWriter(), [torch.randn(2, 4)]), {"target_ir": "dfg"},
                            (RuntimeError, "the model writes in place into row, whose memory "
                                           "table shares")),
+    # A write into memory another traced tensor shares, which the graph reads, is refused on
+    # either road: kept in place (add_, copy_) or functionalized (a write through a view).
+    "table_added_to_while_a_row_is_read": (
+        lambda: (TableWriter(lambda table, x: table.add_(1)), [torch.randn(3)]),
+        {"target_ir": "dfg"},
+        (RuntimeError, "the model writes in place into table, whose memory row shares")),
+    "table_copied_into_while_a_row_is_read": (
+        lambda: (TableWriter(lambda table, x: table.copy_(x.expand(3, 3) + 1)), [torch.randn(3)]),
+        {"target_ir": "dfg"},
+        (RuntimeError, "the model writes in place into table, whose memory row shares")),
+    "tied_parameters_written": (lambda: (TiedWriter(), [torch.randn(3)]), {"target_ir": "dfg"},
+                                (RuntimeError, "the model writes in place into first, whose "
+                                               "memory second shares")),
+    "aliased_inputs_written": (
+        lambda: (Lambda(lambda a, b: a.add_(1) + b), aliased_pair()), {"target_ir": "dfg"},
+        (RuntimeError, "the model writes in place into input 0, whose memory input 1 shares")),
+    "aliased_inputs_written_through_a_view": (
+        lambda: (Lambda(lambda a, b: a[0].add_(1).sum() + b), aliased_pair()),
+        {"target_ir": "dfg"},
+        (RuntimeError, "the model writes in place into input 0, whose memory input 1 shares")),
+    "own_parameter_passed_and_written": (
+        lambda: with_own_parameter(OwnParameterWriter()), {"target_ir": "dfg"},
+        (RuntimeError, "the model writes in place into input 0, whose memory weight shares")),
+    "own_buffer_passed_and_written_by_the_model": (
+        lambda: with_own_buffer(CountingBuffer()), {"target_ir": "dfg"},
+        (RuntimeError, "the model writes in place into calls, whose memory input 0 shares")),
+    "data_replaced_unread": (lambda: (DataReplacer(lambda model, x: x * 2), [torch.randn(4)]),
+                             {"target_ir": "dfg"}, None),
+    "data_replaced_then_read": (
+        lambda: (DataReplacer(lambda model, x: x * model.b), [torch.randn(4)]),
+        {"target_ir": "dfg"}, (RuntimeError, "the model gives b new data outside operators")),
+    "data_replaced_then_failing": (lambda: (DataReplacer(fail_in_forward), [torch.randn(4)]),
+                                   {"target_ir": "fx"},
+                                   (ValueError, "the forward's own failure")),
+    "requires_grad_switched_off": (lambda: (GradSwitch(), [torch.randn(4)]),
+                                   {"target_ir": "dfg"}, None),
+    "scripted_buffer_writer": (lambda: (torch.jit.script(BufferWriter().eval()),
+                                        [torch.randn(3, 4)]), {"target_ir": "dfg"}, None),
     "reused_capsule": (lambda: (small_dfg().encapsulate(), [torch.randn(2, 4)]),
                        {"target_ir": "dfg"}, (TypeError, NOT_CALLABLE + "PyCapsule")),
     "compiled_graph": (lambda: (small_dfg(), [torch.randn(2, 4)]), {"target_ir": "edf"},
@@ -175,9 +305,9 @@ def tensors_of(model, inputs):
 
 
 def snapshot(model, inputs):
-    """Each tensor, its values, layout and Python attributes."""
-    return {name: (t, t.detach().clone(), t.size(), t.stride(), t.storage_offset(), set(vars(t)))
-            for name, t in tensors_of(model, inputs).items()}
+    """Each tensor, its values, layout, dtype, whether it requires grad, and Python attributes."""
+    return {name: (t, t.detach().clone(), t.size(), t.stride(), t.storage_offset(), t.dtype,
+                   t.requires_grad, set(vars(t))) for name, t in tensors_of(model, inputs).items()}
 
 
 @pytest.mark.parametrize("name", list(CASES))

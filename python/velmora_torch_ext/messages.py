@@ -1,0 +1,33 @@
+"""The texts of the stand-in's own refusals and failures."""
+
+NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
+
+WRITE_INTO_SHARED = (
+    "the model writes in place into {written}, whose memory {other} shares: the trace takes them "
+    "as separate tensors, so the write would not reach {other}; give them memory of their own, "
+    "or keep one of them and take the other from it inside forward")
+
+# PyTorch's own text when a functionalized trace writes a tensor that is not one of its inputs.
+UNWRAPPED_WRITE = "mutating a non-functional tensor with a functional tensor"
+WRITE_OUTSIDE_MODEL = (
+    "the model writes in place into a tensor that is neither an input nor a parameter, buffer or "
+    "tensor attribute of its modules (a global, a captured tensor, or one kept in a list or "
+    "dict){}: such a write is traced functionally, which only the model's inputs, parameters, "
+    "buffers and tensor attributes can be; register the tensor as a buffer of its module "
+    "(register_buffer) or pass it as an input")
+
+# The start of PyTorch's own text when a trace needs a tensor's value (data-dependent control
+# flow); the stand-in adds the model's line.
+VALUE_OF_TRACED_TENSOR = "It appears that you're trying to get value out of a tracing tensor"
+
+DATA_REPLACED = (
+    "the model gives {name} new data outside operators while it runs ({name}.data = ...) and "
+    "reads it afterwards: no trace records such an assignment, so the traced graph would read "
+    "{name} as the caller holds it; compute with the new tensor itself, or assign it to the "
+    "module's attribute")
+
+RESTORE_FAILED = ("tracing could not put back {count} of the caller's objects as it found them "
+                  "(all others are back): {failures}")
+
+# Names the traced tensors that are not among the caller's inputs and the model's tensors.
+TENSOR_OUTSIDE_MODEL = "a tensor held outside the model ({})"
