@@ -52,9 +52,9 @@ VARIANTS = [FUNCTION, INPLACE, FRESH, ALIASED, INPLACE_ALIASED, PARAMETER]
 _IN_PLACE = frozenset([INPLACE, FRESH, INPLACE_ALIASED])
 _ALIASING = frozenset([ALIASED, INPLACE_ALIASED, PARAMETER])
 
-# The CI table: the samples it runs of each unit (variant and element type), the first ones,
-# and the rows past them that once showed a fault; their pinned outcomes are in EXPECTED_FILE
-# (written by `scripts/operator_sweep --write-expected`).
+# The CI table: the first samples of each unit (variant and element type), and the rows past
+# them that show or once showed a fault; their pinned outcomes are in EXPECTED_FILE (written by
+# `scripts/operator_sweep --write-expected`).
 CI_SAMPLES = {
     FLOAT32: {FUNCTION: 2, INPLACE: 2, FRESH: 4, ALIASED: 2, INPLACE_ALIASED: 2, PARAMETER: 2},
     INT64: {FUNCTION: 2, INPLACE: 2, FRESH: 4, ALIASED: 2, INPLACE_ALIASED: 2, PARAMETER: 2},
@@ -74,6 +74,9 @@ FAULT_ROWS = frozenset([
     # Tracing ran the model on the caller's tensors: a restriding in-place operator on an input
     # left the placeholder with the restrided layout.
     "transpose inplace float32 #6", "transpose inplace float32 #7",
+    # An in-place addition with an alpha other than 1 stopped the import, on the input and on
+    # a fresh tensor.
+    "add inplace float32 #9", "add fresh float32 #9",
 ])
 EXPECTED_FILE = "operator_table_expected.json"
 
