@@ -2,13 +2,16 @@
 OpInfo database of torch.testing), each compiled to the DFG, run by the reference executor and
 compared with eager.
 
-For each OpInfo, in its function and in-place forms, float32 and int64 where that is the
-natural type, the first samples and the rows that once showed a fault (operator_samples.
-ci_samples). Nothing passes unnoticed: an outcome other than a match must be pinned, the
-operators outside the accepted set by OpInfo and every refusal, untraceable sample and sample
-eager refuses by its message start (operator_table_expected.json, rewritten by
-`scripts/operator_sweep --write-expected`), so a new refusal and a new acceptance both fail.
-`scripts/operator_sweep` runs more samples of every OpInfo."""
+For each OpInfo, the first samples of each variant and element type of the CI selection
+(operator_samples.CI_SAMPLES: the function, the in-place form on the input and on a fresh copy,
+inputs aliasing each other or a parameter; float32, int64 where that is the natural type,
+float64, bfloat16, int32, uint8 and bool) and the rows that once showed a fault
+(operator_samples.ci_samples). Nothing passes unnoticed: a mismatch or crash always fails, any
+other outcome but a match must be pinned, the operators outside the accepted set by OpInfo and
+every refusal, untraceable sample and sample eager refuses by its message start
+(operator_table_expected.json, rewritten by `scripts/operator_sweep --write-expected`), so a new
+refusal and a new acceptance both fail. `scripts/operator_sweep` runs more samples of every
+OpInfo, at more element types and variants."""
 
 import json
 import os
