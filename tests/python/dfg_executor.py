@@ -395,8 +395,29 @@ def run_aten(variant, attributes, inputs, tensor):
             positional.append(value)
     if own:
         raise ExecutionError(f"{variant}: {len(own)} operands left over")
+    if variant in _WIDENED_PRODUCTS:
+        return _widened_product(overload, positional, keywords)
     result = overload(*positional, **keywords)
     return tuple(result) if isinstance(result, (tuple, list)) else (result,)
+
+
+# An addmm of narrow floats is computed in float32 and rounded once, as PyTorch computes
+# F.linear (a transposed weight view). The DFG gives the transposed weight its own dense tensor,
+# for which PyTorch's CPU kernel rounds the product before it adds the bias: a result up to half
+# a unit of the product's last place away, beyond the element type's tolerance where the bias
+# cancels the product.
+_WIDENED_PRODUCTS = frozenset(["Addmm"])
+_NARROW_FLOATS = (torch.bfloat16, torch.float16)
+
+
+def _widened_product(overload, positional, keywords):
+    narrow = [v.dtype for v in positional if isinstance(v, torch.Tensor)
+              and v.dtype in _NARROW_FLOATS]
+    if not narrow:
+        return (overload(*positional, **keywords),)
+    widened = [v.float() if isinstance(v, torch.Tensor) and v.dtype in _NARROW_FLOATS else v
+               for v in positional]
+    return (overload(*widened, **keywords).to(narrow[0]),)
 
 
 # --- graph-level kinds ----------------------------------------------------------------------

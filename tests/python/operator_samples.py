@@ -77,6 +77,9 @@ FAULT_ROWS = frozenset([
     # An in-place addition with an alpha other than 1 stopped the import, on the input and on
     # a fresh tensor.
     "add inplace float32 #9", "add fresh float32 #9",
+    # The executor ran a bfloat16 addmm on the dense transposed weight, a kernel that rounds the
+    # product before the bias: off by half a unit where the bias cancels the product.
+    "nn.functional.linear bfloat16 #2",
 ])
 EXPECTED_FILE = "operator_table_expected.json"
 
