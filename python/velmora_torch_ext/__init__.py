@@ -54,7 +54,7 @@ from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
                        WRITE_OUTSIDE_MODEL)
 from .model_state import as_attributes, held_tensors, swap_in
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
-                     unaccepted_nodes)
+                     unaccepted_nodes, write_into_captured_tensor)
 from .shared_memory import OutsideTensors, refuse_written_shared_memory
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
@@ -158,6 +158,10 @@ def _functionalized_trace(model, forward, inputs, outside, guard):
         if UNWRAPPED_WRITE not in str(error):
             raise
         raise RuntimeError(WRITE_OUTSIDE_MODEL.format(_where(error))) from None
+    captured = write_into_captured_tensor(gm)
+    if captured is not None:
+        raise RuntimeError(WRITE_OUTSIDE_MODEL.format(
+            f", in node {captured.name} ({captured.target._name})"))
     refuse_written_shared_memory(gm, outside.inputs + outside.held(held), outside)
     return as_attributes(gm, held, len(inputs))
 

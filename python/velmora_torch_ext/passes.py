@@ -245,6 +245,19 @@ def _memory_of(node):
     return node, through_view
 
 
+def write_into_captured_tensor(gm):
+    """The first node of a functionalized trace that writes a tensor the trace captured as a
+    constant (a global, a tensor kept in a list), directly or through a view: functionalize
+    leaves a write alone when nothing it wraps takes part, so the write stays in place; None
+    when there is none. Every tensor of the model's modules is an input of that trace."""
+    for node in gm.graph.nodes:
+        if node.op == "call_function" and _writes_argument(node) and node.args \
+                and isinstance(node.args[0], torch.fx.Node) \
+                and _memory_of(node.args[0])[0].op == "get_attr":
+            return node
+    return None
+
+
 def needs_functionalization(gm):
     """Whether the trace holds an in-place write that the rewrites below cannot keep: one into a
     view, or into memory a view made before it shares (views become copies, so the write would

@@ -390,3 +390,21 @@ def test_a_write_into_a_tensor_the_model_holds_elsewhere_is_refused_naming_its_l
     assert f"at {__file__}:{line} in forward: " in str(raised.value)
     assert "register_buffer" in str(raised.value)
     assert torch.equal(written(model), before)
+
+
+class GlobalViewWriter(torch.nn.Module):
+    """Writes a global through a view with a number: no tensor of the functionalized trace takes
+    part, so the write would stay in place there."""
+
+    def forward(self, x):
+        RUNNING_TOTAL.view(2, 2).add_(1)
+        return x * RUNNING_TOTAL
+
+
+def test_a_write_through_a_view_of_a_global_is_refused_naming_the_node():
+    before = RUNNING_TOTAL.clone()
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(GlobalViewWriter(), [torch.randn(3, 4)], target_ir="dfg")
+    assert str(raised.value).startswith(WRITE_OUTSIDE_MODEL), str(raised.value)
+    assert ", in node add_ (aten::add_.Tensor): " in str(raised.value)
+    assert torch.equal(RUNNING_TOTAL, before)
