@@ -44,6 +44,11 @@ TEST(StandardTensor, RebuildsBoundaryTensors) {
        with_data(strided({3, 5}, {20, 2}), 60 * 4), true, unlabeled({3, 20}),
        {aten_op("", Aten(op::SliceCopyTensor{1, std::nullopt, 10, 2}), {ut(0)}, {ut(1)})},
        {unlabeled({3, 5})}},
+      {"a transposed parameter of every second element, its data holding the block",
+       with_data(strided({4, 3}, {2, 8}), 24 * 4), true, unlabeled({3, 8}),
+       {aten_op("", Aten(op::SliceCopyTensor{1, std::nullopt, 8, 2}), {ut(0)}, {ut(1)}),
+        aten_op("", Aten(op::PermuteCopy{{1, 0}}), {ut(1)}, {ut(2)})},
+       {unlabeled({3, 4}), unlabeled({4, 3})}},
       {"a broadcast column: view, unsqueeze, expand", strided({3, 1}, {0, 1}), true,
        unlabeled({1}),
        {aten_op("", Aten(op::ViewCopy{{1}}), {ut(0)}, {ut(1)}),
@@ -124,7 +129,8 @@ ChainLayout through_copy(const aten::Aten& copy, ChainLayout in, bool towards_vi
     if (const auto* slice = copy.get_if<op::SliceCopyTensor>()) {
       const auto dim = static_cast<std::size_t>(slice->dim);
       EXPECT_FALSE(slice->start.has_value());
-      const auto end = std::min<std::uint64_t>(static_cast<std::uint64_t>(*slice->end), in.sizes[dim]);
+      const auto end =
+          std::min<std::uint64_t>(static_cast<std::uint64_t>(*slice->end), in.sizes[dim]);
       const auto step = static_cast<std::uint64_t>(slice->step);
       out.sizes[dim] = (end + step - 1) / step;
       out.strides[dim] *= step;
@@ -189,6 +195,8 @@ TEST(StandardTensor, RebuiltTensorsHoldTheViewWithinItsMemory) {
       {"a middle axis sliced", strided({2, 3, 3}, {12, 3, 1}), false, false},
       {"a transposed view sliced", strided({3, 4}, {1, 4}), false, false},
       {"every second element of rows of 20", strided({3, 5}, {20, 2}), false, false},
+      {"every second element, transposed", strided({4, 3}, {2, 8}), false, false},
+      {"a column of every second element, transposed", strided({4, 1}, {2, 100}), false, false},
       {"a rotated view sliced", strided({2, 3, 4}, {4, 1, 8}), false, false},
       {"no elements, sliced", strided({3, 0}, {4, 1}), false, false},
       {"no elements, transposed", strided({0, 3}, {1, 1}), false, true},
@@ -196,6 +204,8 @@ TEST(StandardTensor, RebuiltTensorsHoldTheViewWithinItsMemory) {
       {"a parameter sliced at its end", with_data(strided({3, 3}, {4, 1}), 11 * 4), false, false},
       {"a parameter sliced, its data holding the block", with_data(strided({3, 3}, {4, 1}), 12 * 4),
        true, false},
+      {"a parameter of every second element, transposed",
+       with_data(strided({4, 3}, {2, 8}), 23 * 4), false, false},
   };
   for (const Case& c : cases) {
     for (const bool is_input : {true, false}) {
