@@ -220,6 +220,16 @@ SMALL_MODULES = {
     "transposed_input": (Lambda(lambda x: x.abs()), [randn(3, 4).t()]),
     "transposed_square_input": (Lambda(lambda x: x.abs() + x[0]), [randn(3, 3).t()]),
     "input_with_gaps": (Lambda(lambda x: x.abs()), [randn(3, 8)[:, 1::2]]),
+    # Gapped inputs that end where their storage ends: the DFG may read no element past the
+    # view's last one, and elements spaced apart stay spaced apart when the axes are permuted.
+    "input_sliced_at_its_end": (Lambda(lambda x: x.abs()), [randn(3, 4)[:, 1:]]),
+    "input_sliced_at_its_end_in_a_middle_axis": (Lambda(lambda x: x.abs()),
+                                                 [randn(2, 4, 3)[:, 1:]]),
+    "transposed_input_sliced_at_its_end": (Lambda(lambda x: x.abs()), [randn(4, 4)[:, 1:].t()]),
+    "input_of_every_second_element_sliced_at_its_end": (Lambda(lambda x: x.abs()),
+                                                        [randn(3, 8)[:, 1:5:2]]),
+    "transposed_input_of_every_second_element": (Lambda(lambda x: x.abs()),
+                                                 [randn(3, 8)[:, ::2].t()]),
     "channels_last_conv_net": (with_random_statistics(conv_net()), [channels_last(2, 3, 12, 12)]),
     # Kernels that read their operands' memory see the layout the DFG declares: a gapped index
     # tensor made dense, a transposed input permuted back into a dense tensor.
@@ -481,6 +491,19 @@ class WithBuffer(torch.nn.Module):
 
     def forward(self, x):
         return x + self.buffer
+
+
+@pytest.mark.parametrize("buffer", [
+    pytest.param(randn(3, 4)[:, :3], id="rows shorter than their stride"),
+    pytest.param(randn(2, 4, 3)[:, :3], id="a middle axis shorter than its stride"),
+    pytest.param(randn(3, 8)[:, :4:2], id="every second element of each row's first four"),
+    pytest.param(randn(3, 8)[:, ::2].t(), id="every second element, transposed"),
+])
+def test_gapped_buffer_matches_eager(buffer):
+    """A buffer with gaps is a constant over its memory up to its last element: the DFG reads
+    no byte past the constant's data."""
+    torch.manual_seed(0)
+    assert_matches_eager(WithBuffer(buffer), [randn(*buffer.shape)])
 
 
 def constant_standing_for(gm, dfg, sizes):

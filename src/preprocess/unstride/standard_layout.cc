@@ -182,21 +182,32 @@ std::optional<ReverseOperators> get_slice_op_and_shape_for_standard_layout(
 
   ReverseOperators pairs;
   Sizes new_sizes(sizes.begin(), sizes.end());
+  // Cuts the axis at `position` out of `extent` standard elements, every `step`-th of them.
+  const auto slice = [&](std::size_t position, std::uint64_t extent, std::uint64_t step) {
+    const std::optional<std::uint64_t> standard_size = base::try_mul(extent, step);
+    const std::optional<std::uint64_t> end = base::try_mul(sizes[position], step);
+    if (!standard_size || !end) return false;
+    const std::optional<std::int64_t> signed_end = base::try_narrow<std::int64_t>(*end);
+    const std::optional<std::int64_t> signed_step = base::try_narrow<std::int64_t>(step);
+    if (!signed_end || !signed_step) return false;
+    new_sizes[position] = *standard_size;
+    pairs.emplace_back(new_sizes, aten::Aten(aten::op::SliceCopyTensor{
+                                      base::narrow<std::int64_t>(position), std::nullopt,
+                                      *signed_end, *signed_step}));
+    return true;
+  };
   for (std::size_t j = first + 1; j < ndim; ++j) {
     const std::uint64_t expected = *expected_shape_from_stride[j];
     if (sizes[j] > expected) return std::nullopt;
-    if (sizes[j] == expected) continue;
     const std::uint64_t step = j == ndim - 1 ? lowest_stride : 1;
-    const std::optional<std::uint64_t> extent = base::try_mul(expected, step);
-    const std::optional<std::uint64_t> end = base::try_mul(sizes[j], step);
-    if (!extent || !end) return std::nullopt;
-    const std::optional<std::int64_t> signed_end = base::try_narrow<std::int64_t>(*end);
-    const std::optional<std::int64_t> signed_step = base::try_narrow<std::int64_t>(step);
-    if (!signed_end || !signed_step) return std::nullopt;
-    new_sizes[j] = *extent;
-    pairs.emplace_back(new_sizes, aten::Aten(aten::op::SliceCopyTensor{
-                                      base::narrow<std::int64_t>(j), std::nullopt, *signed_end,
-                                      *signed_step}));
+    // Elements of the innermost axis spaced apart are cut out with their step even where the
+    // axis fills its extent: a standard tensor of the plain sizes would hold them side by side.
+    if (sizes[j] == expected && step == 1) continue;
+    if (!slice(j, expected, step)) return std::nullopt;
+  }
+  // The outermost non-trivial axis as the innermost one: nothing bounds its extent but its step.
+  if (first == ndim - 1 && lowest_stride > 1 && !slice(first, sizes[first], lowest_stride)) {
+    return std::nullopt;
   }
   return pairs;
 }

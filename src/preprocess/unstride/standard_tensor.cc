@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "base/debug.h"
+#include "base/strided_extent.h"
 #include "base/trace.h"
+#include "ir_common/tensor/checked_sizes.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "preprocess/unstride/messages.h"
 #include "preprocess/unstride/standard_layout.h"
@@ -67,6 +69,30 @@ base::Result<std::optional<StridedView>> rebuildable_view(const ir_common::Tenso
   return std::optional<StridedView>(std::move(view));
 }
 
+// Whether the standard tensor lies within the memory the view may use from its first element:
+// a tensor with data has its data; any other only the view's own elements, since the caller's
+// tensor may end at the view's last one. (A slice always widens the standard tensor past that
+// last element; an expand, a permutation or a view of one element never does.)
+bool standard_tensor_fits(const ir_common::TensorLike& tensor, const StridedView& view,
+                          const std::vector<std::uint64_t>& standard_sizes) {
+  const ir_common::TensorShape standard = ir_common::UnlabeledShape{standard_sizes};
+  if (tensor.buffer.checked_len() != 0) {
+    const auto bytes = ir_common::checked_size_in_bytes(standard, tensor.element_type);
+    return bytes && *bytes <= tensor.buffer.checked_len();
+  }
+  const auto elements = ir_common::checked_volume(standard);
+  const auto span = base::strided_extent_bytes(0, view.sizes, view.strides, 1);
+  return elements && span && *elements <= *span;
+}
+
+void trace_beyond_memory(const ir_common::StridedShape& shape,
+                         const std::vector<std::uint64_t>& standard_sizes) {
+  NPU_TRACE(base::TraceLevel::Debug, unstride_messages::kTraceTarget,
+            fmt::format(fmt::runtime(unstride_messages::kBeyondMemory), base::dbg(shape),
+                        base::dbg(standard_sizes)),
+            {});
+}
+
 }  // namespace
 
 base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_reverse_operators(
@@ -94,6 +120,10 @@ base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_rever
     pairs.clear();
   } else {
     for (ReverseOperator& pair : *permutation) pairs.push_back(std::move(pair));
+  }
+  if (!pairs.empty() && !standard_tensor_fits(original, *view, pairs.back().first)) {
+    trace_beyond_memory(shape, pairs.back().first);
+    pairs.clear();
   }
   trace_reverse_operators(tensor, pairs);
   if (pairs.empty()) return std::nullopt;

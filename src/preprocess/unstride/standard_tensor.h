@@ -14,8 +14,12 @@
 namespace npu::preprocess {
 
 // The tensor of the view's sizes at the far end of the new chain, or nothing when no standard
-// layout expresses the view (the graph is then unchanged). A tensor with data at a non-zero
-// offset is never rebuilt: relabelling its buffer from the first element would drop the offset.
+// layout expresses the view within its memory (the graph is then unchanged). The standard
+// tensor starts at the view's first element and must end within the tensor's data, or, for a
+// tensor without data, at the view's last element: the caller's memory may end there, so a
+// view with gaps that a slice would cut from a wider block stays strided. A tensor with data at
+// a non-zero offset is never rebuilt: relabelling its buffer from the first element would drop
+// the offset.
 // Errors of adding the chain's operators are returned with what was added so far left in place.
 base::Result<std::optional<ir_common::TensorIndex>> get_standard_shape_and_reverse_operators(
     ir::Graph& graph, ir_common::TensorIndex tensor, bool is_input);

@@ -79,7 +79,16 @@ TEST(StandardLayoutSteps, PermutationAndSlices) {
        ReverseOperators{layout_pair({5, 4}, Aten(op::PermuteCopy{{1, 0}}))}},
       {"every second element of the first 10 in rows of 20", {3, 5}, {20, 2}, true,
        ReverseOperators{layout_pair({3, 20}, Aten(op::SliceCopyTensor{1, std::nullopt, 10, 2}))}},
-      {"rows of exactly the distance of the strides", {4, 5}, {10, 2}, true, ReverseOperators{}},
+      // Elements spaced apart are cut out with their step even where their axis is full, so
+      // that a permutation does not put them side by side.
+      {"full rows of every second element", {4, 5}, {10, 2}, true,
+       ReverseOperators{layout_pair({4, 10}, Aten(op::SliceCopyTensor{1, std::nullopt, 10, 2}))}},
+      {"the same transposed", {5, 4}, {2, 10}, true,
+       ReverseOperators{layout_pair({4, 5}, Aten(op::PermuteCopy{{1, 0}})),
+                        layout_pair({4, 10}, Aten(op::SliceCopyTensor{1, std::nullopt, 10, 2}))}},
+      {"a transposed column of every second element", {4, 1}, {2, 100}, true,
+       ReverseOperators{layout_pair({1, 4}, Aten(op::PermuteCopy{{1, 0}})),
+                        layout_pair({1, 8}, Aten(op::SliceCopyTensor{1, std::nullopt, 8, 2}))}},
       {"axes overlapping", {2, 3}, {1, 1}, true, std::nullopt},
       {"sizes all 1", {1, 1}, {1, 7}, true,
        ReverseOperators{layout_pair({1, 1}, Aten(op::ViewCopy{{1, 1}}))}},
@@ -138,6 +147,10 @@ TEST(StandardLayoutSteps, SliceStepOnSizesInStandardOrder) {
       {"a size beyond its extent", {2, 3}, 1, {std::nullopt, 2}, std::nullopt},
       {"an extent too large to slice", {2, 3}, 4, {std::nullopt, std::uint64_t{1} << 63},
        std::nullopt},
+      {"a full innermost axis spaced apart", {3, 4}, 2, {std::nullopt, 4},
+       ReverseOperators{layout_pair({3, 8}, Aten(op::SliceCopyTensor{1, std::nullopt, 8, 2}))}},
+      {"the innermost axis the only non-trivial one", {1, 4}, 3, {std::nullopt, 5},
+       ReverseOperators{layout_pair({1, 12}, Aten(op::SliceCopyTensor{1, std::nullopt, 12, 3}))}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

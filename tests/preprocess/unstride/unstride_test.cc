@@ -220,6 +220,37 @@ TEST(Unstride, TensorGivenAndReturnedIsRebuiltAsAnOutputFedFromItsData) {
   }
 }
 
+TEST(Unstride, GappedTensorsWhoseStandardBlockPassesTheirMemoryAreBridged) {
+  // Rows sliced at their end: the standard [3, 4] would reach one element past the input's last
+  // and the parameter's data. Both stay strided, their data untouched, and their reader gets a
+  // dense copy of each through a Reshape.
+  ir::Graph graph;
+  graph.add_tensor(strided({3, 3}, {4, 1}));
+  graph.add_tensor(with_data(strided({3, 3}, {4, 1}), 11 * 4));
+  graph.add_tensor(plain({3, 3}));
+  graph.inputs = {ut(0)};
+  graph.outputs = {ut(2)};
+  graph
+      .add_operator(
+          aten_op("add", Aten(op::AddTensor{aten::Scalar::of_int(1)}), {ut(0), ut(1)}, {ut(2)}))
+      .value();
+  const ir::Graph before = graph;
+  ASSERT_TRUE(unstride_graph(graph));
+
+  const std::vector<TensorIndex> read = only_operator_named(graph, "add").option.inputs();
+  for (const TensorIndex given : {ut(0), ut(1)}) {
+    SCOPED_TRACE(given.value);
+    EXPECT_EQ(graph.get(given).shape, before.get(given).shape);
+    EXPECT_EQ(graph.get(given).buffer.checked_len(), before.get(given).buffer.checked_len());
+    const TensorIndex copy = read[given.value];
+    EXPECT_EQ(graph.get(copy).shape, unlabeled({3, 3}));
+    EXPECT_EQ(graph.operator_at(*graph.producer(copy)).option,
+              ir::OperatorKind(ir::kind::Reshape{given, copy}));
+  }
+  const base::Status verified = graph.verify();
+  EXPECT_TRUE(verified) << verified.error().to_string();
+}
+
 TEST(Unstride, ParameterAtAnOffsetIsNeverRebuilt) {
   // Relabelling the parameter's buffer from its first element would drop the
   // offset.
