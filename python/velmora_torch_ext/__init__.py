@@ -4,7 +4,9 @@ The native compiler calls ``trace_module`` (or ``preprocess`` when tracing is sk
 model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
 ``meta["tensor_meta"]``. This stand-in traces with ``make_fx`` under ``torch.no_grad()``,
 rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
-and runs shape propagation. It only serves tests and demos on this machine.
+and runs shape propagation. It only serves tests and demos on this machine. The model's parameters,
+buffers and tensor attributes must be strided CPU tensors: one that is not is refused by name
+before anything is traced (see ``host_memory``).
 
 The graph has one placeholder per example input and computes the model as a function of
 independent inputs: an input that aliases another input or a tensor the model holds is traced as
@@ -49,6 +51,7 @@ from torch.utils import _pytree as pytree
 from .accepted_ops import ACCEPTED_OPS
 from .caller_state import CallerStateGuard
 from .composite_path import CompositePath
+from .host_memory import refuse_tensors_off_host
 from .inputs import input_names, traced_inputs
 from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
                        WRITE_OUTSIDE_MODEL)
@@ -80,6 +83,7 @@ def _trace(model, args, kwargs, options):
         # Calling the class would build a module, not run one.
         raise TypeError(f"{NOT_A_MODEL}the class {_type_name(model)} "
                         "rather than an instance of it")
+    refuse_tensors_off_host(model)
     # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
     leaves, spec = pytree.tree_flatten((args, kwargs))
     tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]

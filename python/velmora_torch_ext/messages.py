@@ -2,6 +2,13 @@
 
 NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
 
+# As the compiler words an input off the host; {what} is "parameter `0.weight`", "buffer `...`" or
+# "tensor attribute `...`".
+OFF_HOST = ("{what} is on the {device} device, without host memory to read: parameters, buffers "
+            "and inputs must be CPU tensors")
+NOT_STRIDED = ("{what} has the {layout} layout, without strided memory to read: parameters, "
+               "buffers and inputs must be strided CPU tensors")
+
 WRITE_INTO_SHARED = (
     "the model writes in place into {written}, whose memory {other} shares: the trace takes them "
     "as separate tensors, so the write would not reach {other}; give them memory of their own, "

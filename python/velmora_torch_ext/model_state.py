@@ -16,19 +16,32 @@ import torch
 _MISSING = object()
 
 
+# What a tensor held in each of a module's tables is called in a message.
+_KINDS = ("parameter", "buffer", "tensor attribute")
+
+
 def held_tensors(model):
     """``(name, tensor)`` for each distinct tensor held in the parameter and buffer tables or as a
     tensor attribute of ``model``'s modules, named by the first qualified name it is found under.
     A lazy module's uninitialized parameters have no values and are left out."""
     held = {}
-    if isinstance(model, torch.nn.Module):
-        for prefix, module in model.named_modules():
-            for table in _tables(module):
-                for name, value in table.items():
-                    if (isinstance(value, torch.Tensor) and id(value) not in held
-                            and not torch.nn.parameter.is_lazy(value)):
-                        held[id(value)] = (prefix + "." + name if prefix else name, value)
+    for _, name, value in held_slots(model):
+        if id(value) not in held and not torch.nn.parameter.is_lazy(value):
+            held[id(value)] = (name, value)
     return list(held.values())
+
+
+def held_slots(model):
+    """``(kind, qualified name, tensor)`` for every tensor in the parameter and buffer tables and
+    the attributes of ``model``'s modules, in module order: kind "parameter", "buffer" or
+    "tensor attribute"."""
+    if not isinstance(model, torch.nn.Module):
+        return
+    for prefix, module in model.named_modules():
+        for kind, table in zip(_KINDS, _tables(module)):
+            for name, value in table.items():
+                if isinstance(value, torch.Tensor):
+                    yield kind, prefix + "." + name if prefix else name, value
 
 
 def _tables(module):

@@ -104,6 +104,34 @@ class TrainingDropoutInside(torch.nn.Module):
         return self
 
 
+class OnGpu(torch.Tensor):
+    """A tensor that says it is on a GPU, without one: it holds no memory and runs nothing."""
+
+    @staticmethod
+    def __new__(cls, size):
+        return torch.Tensor._make_wrapper_subclass(cls, size, device="cuda")
+
+    @classmethod
+    def __torch_dispatch__(cls, func, types, args=(), kwargs=None):
+        raise RuntimeError("no GPU on this machine")
+
+
+def linear_holding(kind, name, tensor):
+    """A linear layer in a Sequential holding ``tensor`` too, unread, as a buffer or attribute."""
+    model = torch.nn.Sequential(torch.nn.Linear(3, 3))
+    if kind == "buffer":
+        model[0].register_buffer(name, tensor)
+    else:
+        setattr(model[0], name, tensor)
+    return model
+
+
+def batch_norm_statistics_on_meta():
+    model = torch.nn.Sequential(torch.nn.Linear(3, 3), torch.nn.BatchNorm1d(3)).eval()
+    model[1].running_var = torch.ones(3, device="meta")
+    return model
+
+
 class ReturnsANumber(torch.nn.Module):
     def forward(self, x):
         return x * 2, 3
@@ -342,6 +370,21 @@ CASES = {
          Caused(NO_METADATA, "the tensor metadata of node arg0_1 cannot be read: failed to "
                              "extract field TensorMeta.dtype: Unknown type of tensor, "
                              "torch.complex32")),
+    "a parameter on the meta device":
+        (lambda c, b, t: compile_dfg(torch.nn.Linear(3, 2, device="meta")), ValueError,
+         "parameter `weight` is on the meta device, without host memory to read: parameters, "
+         "buffers and inputs must be CPU tensors"),
+    "a buffer of a submodule on the meta device":
+        (lambda c, b, t: compile_dfg(batch_norm_statistics_on_meta()), ValueError,
+         "buffer `1.running_var` is on the meta device, without host memory to read: "),
+    "a buffer on a GPU":
+        (lambda c, b, t: compile_dfg(linear_holding("buffer", "table", OnGpu((2,)))), ValueError,
+         "buffer `0.table` is on the cuda device, without host memory to read: "),
+    "a sparse tensor attribute":
+        (lambda c, b, t: compile_dfg(linear_holding("attribute", "mask",
+                                                    torch.eye(3).to_sparse())), ValueError,
+         "tensor attribute `0.mask` has the sparse_coo layout, without strided memory to read: "
+         "parameters, buffers and inputs must be strided CPU tensors"),
     "a float16 parameter":
         (lambda c, b, t: compile_dfg(HalfWeight()), RuntimeError,
          Caused("Unimplemented to import for torch.dtype, Float16",
