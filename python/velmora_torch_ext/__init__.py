@@ -21,7 +21,8 @@ model's parameters, buffers and tensor attributes are inputs of that trace like 
 inputs, so writes into them are functionalized too (see ``model_state``); a write into a tensor
 the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it,
 and so is a trace that needs a tensor's value (data-dependent control flow), PyTorch's message
-given the model's line.
+given the model's line. On either road the graph reads the model's tensors as attributes named
+after them (``layer1_0_weight``; see ``model_state``).
 
 Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
 traced graph write into the model's parameters, buffers and tensor attributes, into the inputs or
@@ -55,7 +56,7 @@ from .host_memory import refuse_tensors_off_host
 from .inputs import input_names, traced_inputs
 from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
                        WRITE_OUTSIDE_MODEL)
-from .model_state import as_attributes, held_tensors, swap_in
+from .model_state import as_attributes, constants_named_after, held_tensors, swap_in
 from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
                      unaccepted_nodes)
 from .shared_memory import OutsideTensors, refuse_written_shared_memory
@@ -107,6 +108,7 @@ def _trace(model, args, kwargs, options):
             gm = _functionalized_trace(model, flat_forward, inputs, outside, guard)
         else:
             refuse_written_shared_memory(gm, outside.inputs, outside)
+            constants_named_after(gm, held)
         rewrite_to_accepted_forms(gm)
         guard.run(ShapeProp(gm).propagate, *inputs)
     return gm

@@ -210,7 +210,7 @@ def test_a_python_error_keeps_its_class_whichever_module_was_imported_last():
         except ValueError as error:
             print("ValueError", str(error).split(",")[0])
     """)
-    assert out == "ValueError tensor `_param_constant0` is on the meta device\n"
+    assert out == "ValueError tensor `weight` is on the meta device\n"
 
 
 def test_skip_trace_calls_preprocess_with_two_positional_arguments():
@@ -365,9 +365,9 @@ def test_tensors_off_the_host_are_refused_by_name():
         native_compiler.compile(gm, [x()], target_ir="dfg", skip_trace=True,
                                 skip_preprocess=True)
     assert str(raised.value) == (
-        "tensor `_param_constant0` is on the meta device, without host memory to read: "
+        "tensor `weight` is on the meta device, without host memory to read: "
         "parameters, buffers and inputs must be CPU tensors")
-    assert list(gm._parameters) == ["_param_constant0", "_param_constant1"]
+    assert list(gm._parameters) == ["weight", "bias"]
     # Nothing of the FX road reads a tensor.
     assert native_compiler.compile(gm, [], target_ir="fx", skip_trace=True,
                                    skip_preprocess=True) is gm

@@ -388,8 +388,8 @@ CASES = {
     "a float16 parameter":
         (lambda c, b, t: compile_dfg(HalfWeight()), RuntimeError,
          Caused("Unimplemented to import for torch.dtype, Float16",
-                "node _param_constant0 (a parameter, buffer or constant of the model) holds a "
-                "Float16 tensor of sizes [2, 3]: ")),
+                "node w (a parameter, buffer or constant of the model) holds a Float16 tensor of "
+                "sizes [2, 3]: ")),
     "a complex64 sample":
         (lambda c, b, t: compile_sample(Scale(), torch.ones(2, 3, dtype=torch.complex64)),
          RuntimeError,

@@ -105,6 +105,41 @@ def test_writes_into_the_models_own_tensors_are_traced_functionalized_with_them_
     torch.testing.assert_close(model.layer.average, eager.layer.average)
 
 
+OUTSIDE = torch.ones(4)
+
+
+class Held(torch.nn.Module):
+    """Reads a submodule's parameters, a buffer, a tensor attribute and a global; writing a row of
+    its buffer sends the trace the functionalized way."""
+
+    def __init__(self, writes):
+        super().__init__()
+        self.writes = writes
+        self.layer = torch.nn.Linear(4, 4)
+        self.register_buffer("scale", torch.full((4,), 2.0))
+        self.offset = torch.full((4,), 0.5)
+
+    def forward(self, x):
+        if self.writes:
+            self.scale[0].add_(1)
+        return self.layer(x) * self.scale + self.offset + OUTSIDE
+
+
+def test_both_roads_name_the_constants_after_the_models_tensors():
+    for writes in (False, True):
+        model = Held(writes)
+        gm = velmora_torch_ext.trace_module(model, [torch.randn(2, 4)], {})
+        read = {node.name: getattr(gm, node.target) for node in gm.graph.nodes
+                if node.op == "get_attr"}
+        # The global is no tensor of the model: it keeps the tracer's name.
+        (outside,) = [name for name, value in read.items() if value is OUTSIDE]
+        assert outside.startswith("_tensor_constant")
+        expected = {"layer_weight": model.layer.weight, "layer_bias": model.layer.bias,
+                    "scale": model.scale, "offset": model.offset}
+        assert {name: id(value) for name, value in read.items() if name != outside} \
+            == {name: id(tensor) for name, tensor in expected.items()}, f"writes={writes}"
+
+
 def test_keyword_inputs_and_fixed_leaves():
     class Scaled(torch.nn.Module):
         def forward(self, x, *, bias, times):
