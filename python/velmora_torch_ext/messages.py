@@ -38,3 +38,20 @@ RESTORE_FAILED = ("tracing could not put back {count} of the caller's objects as
 
 # Names the traced tensors that are not among the caller's inputs and the model's tensors.
 TENSOR_OUTSIDE_MODEL = "a tensor held outside the model ({})"
+
+# A resize_ that does not grow the tensor's memory; {where} is ", at FILE:LINE in FUNCTION".
+RESIZE_OUTSIDE_ELEMENTS = (
+    "the model resizes a tensor of sizes {sizes} in place to sizes {new} (resize_{where}), "
+    "reading memory outside the tensor's elements or in another order than theirs: the compiled "
+    "graph holds each tensor's elements alone; resize a contiguous tensor within its elements, "
+    "or make a new tensor of the sizes it needs")
+RESIZE_FROM_NO_PYTHON = (
+    "the model resizes a tensor of sizes {sizes} in place to sizes {new} (resize_{where}) in a "
+    "call that passes no Python (a TorchScript model, torch.ops), and its writes need a "
+    "functionalized trace, which lays such a resize_ out with wrong strides; call the tensor's "
+    "own resize_ from Python, or make a new tensor of the sizes it needs")
+
+NOT_FUNCTIONALIZABLE = (
+    "node {node} calls {operator}, an in-place operator that PyTorch cannot trace functionally, "
+    "as this model's writes need (a write through a view, or one outside the accepted "
+    "operators): compute its value out of place instead")

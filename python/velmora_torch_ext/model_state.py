@@ -1,5 +1,5 @@
-"""The tensors a model holds: made inputs of a functionalized trace and put back as attributes named
-after them, and the same names for the constants of a trace kept in place.
+"""The tensors a model holds: inputs of a functionalized trace, put back as attributes named after
+them, and the same names for the constants of a trace kept in place.
 
 Functionalization turns writes into functional operators only for the tensors it wraps: the
 traced function's inputs. A forward that writes its own parameters, buffers or tensor attributes

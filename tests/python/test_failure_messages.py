@@ -132,6 +132,27 @@ def batch_norm_statistics_on_meta():
     return model
 
 
+class ResizesARow(torch.nn.Module):
+    def forward(self, x):
+        return x.clone()[:1].resize_(2, 3)
+
+
+RESIZED_AT = f"{__file__}:{ResizesARow.forward.__code__.co_firstlineno + 1} in forward"
+
+
+class PolygammaOfAClone(torch.nn.Module):
+    def forward(self, x):
+        return x.clone().polygamma_(1)
+
+
+class ResizesACloneAndWritesARow(torch.nn.Module):
+    def forward(self, x):
+        y = x.clone()
+        y.resize_([3, 2])
+        y[0] = 1
+        return y * 2
+
+
 class ReturnsANumber(torch.nn.Module):
     def forward(self, x):
         return x * 2, 3
@@ -385,6 +406,21 @@ CASES = {
                                                     torch.eye(3).to_sparse())), ValueError,
          "tensor attribute `0.mask` has the sparse_coo layout, without strided memory to read: "
          "parameters, buffers and inputs must be strided CPU tensors"),
+    "resize_ of a row beyond its elements":
+        (lambda c, b, t: compile_dfg(ResizesARow()), RuntimeError,
+         f"the model resizes a tensor of sizes [1, 3] in place to sizes [2, 3] (resize_, at "
+         f"{RESIZED_AT}), reading memory outside the tensor's elements or in another order than "
+         "theirs: the compiled graph holds each tensor's elements alone"),
+    "polygamma_ in a TorchScript model":
+        (lambda c, b, t: compile_dfg(torch.jit.script(PolygammaOfAClone())), RuntimeError,
+         "node polygamma_ calls aten::polygamma_, an in-place operator that PyTorch cannot "
+         "trace functionally, as this model's writes need"),
+    "resize_ in a TorchScript model whose writes need functionalizing":
+        (lambda c, b, t: compile_dfg(torch.jit.script(ResizesACloneAndWritesARow())),
+         RuntimeError,
+         "the model resizes a tensor of sizes [2, 3] in place to sizes [3, 2] (resize_) in a call "
+         "that passes no Python (a TorchScript model, torch.ops), and its writes need a "
+         "functionalized trace, which lays such a resize_ out with wrong strides"),
     "a float16 parameter":
         (lambda c, b, t: compile_dfg(HalfWeight()), RuntimeError,
          Caused("Unimplemented to import for torch.dtype, Float16",

@@ -9,6 +9,7 @@ import torchvision
 
 import torch_gm_rs
 import velmora_torch_ext
+from velmora_torch_ext import passes
 
 
 def models():
@@ -138,6 +139,58 @@ def test_both_roads_name_the_constants_after_the_models_tensors():
                     "scale": model.scale, "offset": model.offset}
         assert {name: id(value) for name, value in read.items() if name != outside} \
             == {name: id(tensor) for name, tensor in expected.items()}, f"writes={writes}"
+
+
+def resized_then_written(x):
+    y = x.clone()
+    y.resize_(2, 3)
+    y[0] = 1
+    return y
+
+
+def resized(x):
+    y = x.clone()
+    y.resize_([2, 3])
+    return y
+
+
+IN_PLACE_CALLS = {
+    # name: (function, input, the operators outside the accepted set its graph holds)
+    "polygamma_, whose twin takes its arguments in another order": (
+        lambda x: x.clone().polygamma_(1), torch.rand(3) + 0.5, ["aten::polygamma"]),
+    "polygamma into a tensor given as out": (
+        lambda x: torch.polygamma(1, x, out=torch.empty(3)), torch.rand(3) + 0.5,
+        ["aten::polygamma"]),
+    "resize_ to as many elements": (
+        lambda x: x.clone().resize_(25, 5), torch.rand(5, 5, 5), []),
+    "resize_ to fewer elements in channels-last order": (
+        lambda x: x.clone().resize_((1, 2, 2, 1), memory_format=torch.channels_last),
+        torch.rand(3, 2), []),
+    "resize_ of a tensor written afterwards": (
+        resized_then_written, torch.rand(3, 2),
+        ["aten::as_strided_copy", "aten::as_strided_scatter", "aten::as_strided_copy"]),
+    "resize_ in a TorchScript function": (torch.jit.script(resized), torch.rand(3, 2), []),
+}
+
+
+@pytest.mark.parametrize("name", list(IN_PLACE_CALLS))
+def test_in_place_calls_functionalization_mistakes_trace_as_eager_computes(name):
+    function, x, unaccepted = IN_PLACE_CALLS[name]
+    gm = velmora_torch_ext.preprocess(function, [x])
+    assert [op for _, op in velmora_torch_ext.unaccepted_nodes(gm)] == unaccepted
+    got, expected = gm(x.clone()), function(x.clone())
+    assert torch.equal(got, expected)
+    assert got.stride() == expected.stride()
+
+
+def test_an_in_place_operator_keeps_its_twin_only_where_the_twin_takes_its_arguments(monkeypatch):
+    # pow_.Scalar(Tensor self, Scalar exponent) is named like pow.Scalar(Scalar self, Tensor
+    # exponent), which the importers might accept one day; its twin is pow.Tensor_Scalar.
+    monkeypatch.setattr(passes, "ACCEPTED_OPS", passes.ACCEPTED_OPS | {"aten::pow.Scalar"})
+    x = torch.rand(3)
+    gm = velmora_torch_ext.preprocess(lambda x: x.clone().pow_(2), [x])
+    assert torch.ops.aten.pow.Scalar not in {node.target for node in gm.graph.nodes}
+    assert torch.equal(gm(x), x ** 2)
 
 
 def test_keyword_inputs_and_fixed_leaves():
