@@ -13,7 +13,8 @@ PyTorch's functionalization mistakes two in-place operators a model may call:
   contiguous tensor at the start of its memory, resized within its elements, ``as_strided_`` to
   the sizes and strides ``resize_`` gives is what eager does, and functionalizes right; it also
   reads the same elements where the compiled graph holds the tensor's elements alone. A
-  ``resize_`` that grows the memory is left to PyTorch, which functionalizes that right.
+  ``resize_`` that grows the memory is left to PyTorch, which functionalizes that right (and
+  refuses it for a view, "Attempted to resize a view tensor to a larger size").
 
 Any other ``resize_`` reaches the first trace, whose tensors have memory to tell, and is traced
 there as ``as_strided_`` too: one reading memory outside the tensor's elements, or in another
