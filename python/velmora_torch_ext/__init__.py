@@ -4,7 +4,9 @@ The native compiler calls ``trace_module`` (or ``preprocess`` when tracing is sk
 model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
 ``meta["tensor_meta"]``. This stand-in traces with ``make_fx`` under ``torch.no_grad()``,
 rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
-and runs shape propagation. It only serves tests and demos on this machine.
+and runs shape propagation. It only serves tests and demos on this machine. The model's parameters,
+buffers and tensor attributes must be strided CPU tensors: one that is not is refused by name
+before anything is traced (see ``host_memory``).
 
 The graph has one placeholder per example input and computes the model as a function of
 independent inputs: an input that aliases another input or a tensor the model holds is traced as
@@ -19,7 +21,10 @@ model's parameters, buffers and tensor attributes are inputs of that trace like 
 inputs, so writes into them are functionalized too (see ``model_state``); a write into a tensor
 the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it,
 and so is a trace that needs a tensor's value (data-dependent control flow), PyTorch's message
-given the model's line.
+given the model's line. The two in-place calls PyTorch's functionalization gets wrong
+(``polygamma_``, ``resize_``) are traced as calls it gets right (see ``in_place_calls``). On
+either road the graph reads the model's tensors as attributes named after them
+(``layer1_0_weight``; see ``model_state``).
 
 Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
 traced graph write into the model's parameters, buffers and tensor attributes, into the inputs or
@@ -36,10 +41,6 @@ their composite path of the operators the model's code leads to (see ``composite
 touches no module: an instance's own ``forward`` is what is traced.
 """
 
-import os
-import traceback
-
-import functorch
 import torch
 from functorch import functionalize
 from torch.fx.experimental.proxy_tensor import make_fx
@@ -49,12 +50,15 @@ from torch.utils import _pytree as pytree
 from .accepted_ops import ACCEPTED_OPS
 from .caller_state import CallerStateGuard
 from .composite_path import CompositePath
+from .host_memory import refuse_tensors_off_host
+from .in_place_calls import ResizesInMemory
 from .inputs import input_names, traced_inputs
 from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
                        WRITE_OUTSIDE_MODEL)
-from .model_state import as_attributes, held_tensors, swap_in
-from .passes import (DECOMPOSITIONS, needs_functionalization, rewrite_to_accepted_forms,
-                     unaccepted_nodes, write_into_captured_tensor)
+from .model_line import raised_at
+from .model_state import as_attributes, constants_named_after, held_tensors, swap_in
+from .passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
+                     rewrite_to_accepted_forms, unaccepted_nodes, write_into_captured_tensor)
 from .shared_memory import OutsideTensors, refuse_written_shared_memory
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
@@ -80,6 +84,7 @@ def _trace(model, args, kwargs, options):
         # Calling the class would build a module, not run one.
         raise TypeError(f"{NOT_A_MODEL}the class {_type_name(model)} "
                         "rather than an instance of it")
+    refuse_tensors_off_host(model)
     # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
     leaves, spec = pytree.tree_flatten((args, kwargs))
     tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
@@ -98,11 +103,16 @@ def _trace(model, args, kwargs, options):
     # Each run of the forward or of the traced graph starts from the caller's values.
     guard = CallerStateGuard(model, args, kwargs, list(zip(names, inputs)) + held)
     with torch.no_grad(), CompositePath():
-        gm = _traced(guard, flat_forward, inputs)
-        if needs_functionalization(gm):
+        resizes = ResizesInMemory()
+        gm = _traced(guard, flat_forward, inputs, {torch.ops.aten.resize_.default: resizes})
+        functionalized = needs_functionalization(gm)
+        resizes.refuse(functionalized)
+        if functionalized:
+            refuse_unfunctionalizable(gm)
             gm = _functionalized_trace(model, flat_forward, inputs, outside, guard)
         else:
             refuse_written_shared_memory(gm, outside.inputs, outside)
+            constants_named_after(gm, held)
         rewrite_to_accepted_forms(gm)
         guard.run(ShapeProp(gm).propagate, *inputs)
     return gm
@@ -128,15 +138,16 @@ def _type_name(kind):
         else f"{kind.__module__}.{kind.__qualname__}"
 
 
-def _traced(guard, function, inputs):
-    """The make_fx trace of ``function(*inputs)`` in a run of ``guard``, PyTorch's refusal of a
-    data-dependent trace given the model's line."""
+def _traced(guard, function, inputs, decompositions=None):
+    """The make_fx trace of ``function(*inputs)`` in a run of ``guard``, with ``DECOMPOSITIONS``
+    and ``decompositions``; PyTorch's refusal of a data-dependent trace given the model's line."""
+    table = {**DECOMPOSITIONS, **(decompositions or {})}
     try:
-        return guard.run(make_fx(function, decomposition_table=DECOMPOSITIONS), *inputs)
+        return guard.run(make_fx(function, decomposition_table=table), *inputs)
     except RuntimeError as error:
         if not str(error).startswith(VALUE_OF_TRACED_TENSOR):
             raise
-        where = _where(error)
+        where = raised_at(error)
         if not where:
             raise
         raise RuntimeError(f"{error} ({where.removeprefix(', ')})") from None
@@ -157,25 +168,13 @@ def _functionalized_trace(model, forward, inputs, outside, guard):
     except RuntimeError as error:
         if UNWRAPPED_WRITE not in str(error):
             raise
-        raise RuntimeError(WRITE_OUTSIDE_MODEL.format(_where(error))) from None
+        raise RuntimeError(WRITE_OUTSIDE_MODEL.format(raised_at(error))) from None
     captured = write_into_captured_tensor(gm)
     if captured is not None:
         raise RuntimeError(WRITE_OUTSIDE_MODEL.format(
             f", in node {captured.name} ({captured.target._name})"))
     refuse_written_shared_memory(gm, outside.inputs + outside.held(held), outside)
     return as_attributes(gm, held, len(inputs))
-
-
-_LIBRARIES = tuple(os.path.dirname(package.__file__) + os.sep
-                   for package in (torch, functorch)) + (os.path.dirname(__file__) + os.sep,)
-
-
-def _where(error):
-    """The text ", at FILE:LINE in FUNCTION" naming the model's own line that ``error`` was raised
-    under; empty when no frame outside the libraries is left."""
-    own = [frame for frame in traceback.extract_tb(error.__traceback__)
-           if not frame.filename.startswith(_LIBRARIES)]
-    return f", at {own[-1].filename}:{own[-1].lineno} in {own[-1].name}" if own else ""
 
 
 def _synced_outputs(function):

@@ -2,6 +2,13 @@
 
 NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
 
+# As the compiler words an input off the host; {what} is "parameter `0.weight`", "buffer `...`" or
+# "tensor attribute `...`".
+OFF_HOST = ("{what} is on the {device} device, without host memory to read: parameters, buffers "
+            "and inputs must be CPU tensors")
+NOT_STRIDED = ("{what} has the {layout} layout, without strided memory to read: parameters, "
+               "buffers and inputs must be strided CPU tensors")
+
 WRITE_INTO_SHARED = (
     "the model writes in place into {written}, whose memory {other} shares: the trace takes them "
     "as separate tensors, so the write would not reach {other}; give them memory of their own, "
@@ -31,3 +38,20 @@ RESTORE_FAILED = ("tracing could not put back {count} of the caller's objects as
 
 # Names the traced tensors that are not among the caller's inputs and the model's tensors.
 TENSOR_OUTSIDE_MODEL = "a tensor held outside the model ({})"
+
+# A resize_ that does not grow the tensor's memory; {where} is ", at FILE:LINE in FUNCTION".
+RESIZE_OUTSIDE_ELEMENTS = (
+    "the model resizes a tensor of sizes {sizes} in place to sizes {new} (resize_{where}), "
+    "reading memory outside the tensor's elements or in another order than theirs: the compiled "
+    "graph holds each tensor's elements alone; resize a contiguous tensor within its elements, "
+    "or make a new tensor of the sizes it needs")
+RESIZE_FROM_NO_PYTHON = (
+    "the model resizes a tensor of sizes {sizes} in place to sizes {new} (resize_{where}) in a "
+    "call that passes no Python (a TorchScript model, torch.ops), and its writes need a "
+    "functionalized trace, which lays such a resize_ out with wrong strides; call the tensor's "
+    "own resize_ from Python, or make a new tensor of the sizes it needs")
+
+NOT_FUNCTIONALIZABLE = (
+    "node {node} calls {operator}, an in-place operator that PyTorch cannot trace functionally, "
+    "as this model's writes need (a write through a view, or one outside the accepted "
+    "operators): compute its value out of place instead")

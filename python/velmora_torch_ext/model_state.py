@@ -1,4 +1,5 @@
-"""The tensors a model holds, made inputs of a functionalized trace and put back as attributes.
+"""The tensors a model holds: inputs of a functionalized trace, put back as attributes named after
+them, and the same names for the constants of a trace kept in place.
 
 Functionalization turns writes into functional operators only for the tensors it wraps: the
 traced function's inputs. A forward that writes its own parameters, buffers or tensor attributes
@@ -7,7 +8,9 @@ in a way only functionalization can trace (``self.buf.mul_(0.9).add_(x.mean(0))`
 So the functionalized trace takes them as inputs too, swapped into the modules for the run (the
 caller-state guard puts the modules' slots back afterwards), and the traced graph then reads them
 again as attributes of the GraphModule: the DFG holds them as data, and the graph's final copies
-into them keep the forward's writes, as eager has them."""
+into them keep the forward's writes, as eager has them. A trace that keeps its writes in place
+reads the same tensors as make_fx's constants, which get the same names, so that whatever names a
+constant names the model's tensor."""
 
 import re
 
@@ -16,19 +19,32 @@ import torch
 _MISSING = object()
 
 
+# What a tensor held in each of a module's tables is called in a message.
+_KINDS = ("parameter", "buffer", "tensor attribute")
+
+
 def held_tensors(model):
     """``(name, tensor)`` for each distinct tensor held in the parameter and buffer tables or as a
     tensor attribute of ``model``'s modules, named by the first qualified name it is found under.
     A lazy module's uninitialized parameters have no values and are left out."""
     held = {}
-    if isinstance(model, torch.nn.Module):
-        for prefix, module in model.named_modules():
-            for table in _tables(module):
-                for name, value in table.items():
-                    if (isinstance(value, torch.Tensor) and id(value) not in held
-                            and not torch.nn.parameter.is_lazy(value)):
-                        held[id(value)] = (prefix + "." + name if prefix else name, value)
+    for _, name, value in held_slots(model):
+        if id(value) not in held and not torch.nn.parameter.is_lazy(value):
+            held[id(value)] = (name, value)
     return list(held.values())
+
+
+def held_slots(model):
+    """``(kind, qualified name, tensor)`` for every tensor in the parameter and buffer tables and
+    the attributes of ``model``'s modules, in module order: kind "parameter", "buffer" or
+    "tensor attribute"."""
+    if not isinstance(model, torch.nn.Module):
+        return
+    for prefix, module in model.named_modules():
+        for kind, table in zip(_KINDS, _tables(module)):
+            for name, value in table.items():
+                if isinstance(value, torch.Tensor):
+                    yield kind, prefix + "." + name if prefix else name, value
 
 
 def _tables(module):
@@ -61,11 +77,7 @@ def as_attributes(gm, held, input_count):
         if not node.users:
             gm.graph.erase_node(node)
             continue
-        attribute = _free_attribute(gm, name)
-        if isinstance(tensor, torch.nn.Parameter):
-            gm.register_parameter(attribute, tensor)
-        else:
-            gm.register_buffer(attribute, tensor)
+        attribute = _held_attribute(gm, name, tensor)
         with gm.graph.inserting_before(first_body_node):
             read = gm.graph.get_attr(attribute)
         node.replace_all_uses_with(read)
@@ -73,6 +85,45 @@ def as_attributes(gm, held, input_count):
     gm.graph.lint()
     gm.recompile()
     return gm
+
+
+def constants_named_after(gm, held):
+    """Gives the constants of a make_fx trace that are ``held`` tensors (``(name, tensor)``
+    pairs) the attribute names ``as_attributes`` gives them ("layer1.0.weight" ->
+    "layer1_0_weight", where make_fx says "_param_constant0"), and the get_attr nodes reading them
+    names after those. A constant that is no held tensor keeps make_fx's name."""
+    names = {id(tensor): name for name, tensor in held}
+    renamed = {}  # id of a held tensor -> its new attribute
+    replaced = set()  # make_fx's attributes that no node reads any more
+    for node in list(gm.graph.nodes):
+        if node.op != "get_attr":
+            continue
+        tensor = getattr(gm, node.target, None)  # make_fx's constants sit on the root
+        if id(tensor) not in names:
+            continue
+        if id(tensor) not in renamed:
+            renamed[id(tensor)] = _held_attribute(gm, names[id(tensor)], tensor)
+        with gm.graph.inserting_before(node):
+            read = gm.graph.get_attr(renamed[id(tensor)])
+        read.meta = dict(node.meta)
+        node.replace_all_uses_with(read)
+        gm.graph.erase_node(node)
+        replaced.add(node.target)
+    for attribute in sorted(replaced):
+        delattr(gm, attribute)
+    gm.recompile()
+    return gm
+
+
+def _held_attribute(gm, name, tensor):
+    """Registers a held tensor on ``gm`` under a free attribute named after ``name``, as a
+    parameter if it is one, else as a buffer; the attribute."""
+    attribute = _free_attribute(gm, name)
+    if isinstance(tensor, torch.nn.Parameter):
+        gm.register_parameter(attribute, tensor)
+    else:
+        gm.register_buffer(attribute, tensor)
+    return attribute
 
 
 def _free_attribute(gm, name):

@@ -9,6 +9,7 @@ from torch._prims_common import ELEMENTWISE_TYPE_PROMOTION_KIND, elementwise_dty
 from torch.fx.passes.shape_prop import _extract_tensor_metadata
 
 from .accepted_ops import ACCEPTED_OPS
+from .messages import NOT_FUNCTIONALIZABLE
 
 aten = torch.ops.aten
 _DEFAULT_PROMOTION = ELEMENTWISE_TYPE_PROMOTION_KIND.DEFAULT
@@ -127,6 +128,22 @@ def _writes_argument(node):
         a.alias_info is not None and a.alias_info.is_write for a in schema.arguments)
 
 
+def written_operands(node):
+    """The nodes whose memory a call writes: ``self`` of an in-place operator, ``out`` of an
+    out= form (``polygamma.out(n, self, *, out)``), wherever the call passes them."""
+    schema = getattr(node.target, "_schema", None)
+    if node.op != "call_function" or schema is None:
+        return []
+    written = []
+    for position, argument in enumerate(schema.arguments):
+        if argument.alias_info is not None and argument.alias_info.is_write:
+            value = (node.args[position] if position < len(node.args)
+                     else node.kwargs.get(argument.name))
+            if isinstance(value, torch.fx.Node):
+                written.append(value)
+    return written
+
+
 def _owns_storage(node):
     """Whether a node's tensor has storage that nothing else reads or views: a fresh result,
     or the result of an in-place operator on such a tensor that only it uses."""
@@ -135,17 +152,18 @@ def _owns_storage(node):
         return False
     if schema.returns[0].alias_info is None:
         return True
-    mutated = node.args[0] if node.args else None
-    return (_writes_argument(node) and isinstance(mutated, torch.fx.Node)
-            and list(mutated.users) == [node] and _owns_storage(mutated))
+    mutated = written_operands(node)
+    return (len(mutated) == 1 and list(mutated[0].users) == [node]
+            and _owns_storage(mutated[0]))
 
 
 def _functional_form(gm, node):
     """The out-of-place twin of an in-place operator outside the accepted set (aten.relu_ ->
     aten.relu), when the overwritten tensor has storage of its own and nothing else reads it or
-    views it, so the rewrite cannot change a result. An operator that only restrides (aten.t_)
-    writes no data: it becomes its view's copy form (aten.t_copy) wherever it stands, since a
-    write through its result has sent the trace the functionalized way already."""
+    views it, so the rewrite cannot change a result. An operator that only restrides (aten.t_,
+    aten.as_strided_) writes no data: it becomes its view's form (aten.t_copy, aten.as_strided)
+    wherever it stands, since a write through its result has sent the trace the functionalized
+    way already."""
     name = _name(node.target)
     if name is None or name in ACCEPTED_OPS or not node.args:
         return None
@@ -155,25 +173,47 @@ def _functional_form(gm, node):
     suffix = "." + overload if overload else ""
     twin = next((twin for twin in (base[:-1], base[:-1] + "_copy")
                  if twin + suffix in ACCEPTED_OPS), None)
-    if twin is None:
+    functional = None if twin is None else getattr(
+        getattr(aten, twin.split("::")[1], None), overload or "default", None)
+    if functional is None or not _same_arguments(node.target, functional):
         return None
-    # as_strided_ stays: a functionalized trace restrides an input with it to write the input's
-    # values back, which a copy would turn into a write through a view.
-    if _restrides_only(node) and name != "aten::as_strided_":
-        return getattr(getattr(aten, twin.split("::")[1], None), overload or "default", None)
+    # One whose result gets values written stays: a functionalized trace restrides an input
+    # with as_strided_ to write the input's values back, which a copy would turn into a write
+    # through a view.
+    if _restrides_only(node) and not _gets_values_written(node):
+        return functional
     mutated = node.args[0]
     if not isinstance(mutated, torch.fx.Node) or not _owns_storage(mutated):
         return None
     if list(mutated.users) != [node]:
         return None
-    packet = getattr(aten, twin.split("::")[1], None)
-    return None if packet is None else getattr(packet, overload or "default", None)
+    return functional
+
+
+def _gets_values_written(node):
+    """Whether a call writes values (not only sizes and strides) into a node's tensor."""
+    return any(node in written_operands(user) and not _restrides_only(user)
+               for user in node.users)
+
+
+def _same_arguments(in_place, functional):
+    """Whether a twin found by name takes the in-place operator's arguments: ``pow_.Scalar``
+    (Tensor self, Scalar exponent) is ``pow.Tensor_Scalar``, where ``pow.Scalar`` takes a Scalar
+    base and a Tensor exponent."""
+    def kinds(operator):
+        return [(str(a.type), a.kwarg_only) for a in operator._schema.arguments]
+    return kinds(in_place) == kinds(functional)
 
 
 def _to_functional_form(gm, node, functional):
     """Makes an in-place node its out-of-place twin. An in-place operator casts its result to the
     written tensor's type (``lt_`` on float32, ``cumsum_`` on int32, bfloat16 ``mul_`` by float32);
-    where the twin computes another type, its result gets that cast, as functionalization does."""
+    where the twin computes another type, its result gets that cast, as functionalization does.
+    A restriding's view keeps its operand's type (and may reach beyond the operand's elements,
+    which a meta tensor of its sizes does not have)."""
+    if _restrides_only(node):
+        node.target = functional
+        return
     written = node.meta["tensor_meta"]
     result = _twin_result(gm, node, functional)
     node.target = functional
@@ -234,15 +274,16 @@ def _views_operand(node):
 
 def _memory_of(node):
     """The node that made a value's memory, and whether the way to it passes a view: through
-    views, in-place operators and split pieces."""
+    views, writing calls (to the operand they write) and split pieces."""
     through_view = False
-    while node.op == "call_function" and node.args and isinstance(node.args[0], torch.fx.Node):
+    while True:
         if _views_operand(node):
-            through_view = True
-        elif not _writes_argument(node):
-            break
-        node = node.args[0]
-    return node, through_view
+            through_view, node = True, node.args[0]
+            continue
+        written = written_operands(node)
+        if not written:
+            return node, through_view
+        node = written[0]
 
 
 def write_into_captured_tensor(gm):
@@ -251,9 +292,7 @@ def write_into_captured_tensor(gm):
     leaves a write alone when nothing it wraps takes part, so the write stays in place; None
     when there is none. Every tensor of the model's modules is an input of that trace."""
     for node in gm.graph.nodes:
-        if node.op == "call_function" and _writes_argument(node) and node.args \
-                and isinstance(node.args[0], torch.fx.Node) \
-                and _memory_of(node.args[0])[0].op == "get_attr":
+        if any(_memory_of(written)[0].op == "get_attr" for written in written_operands(node)):
             return node
     return None
 
@@ -267,12 +306,25 @@ def needs_functionalization(gm):
         if _views_operand(node):
             viewed.add(_memory_of(node)[0])
         elif node.op == "call_function" and _writes_argument(node):
-            memory, through_view = _memory_of(node.args[0])
-            if through_view or memory in viewed:
-                return True
+            for written in written_operands(node):
+                memory, through_view = _memory_of(written)
+                if through_view or memory in viewed:
+                    return True
             if _name(node.target) not in ACCEPTED_OPS and _functional_form(gm, node) is None:
                 return True
     return False
+
+
+def refuse_unfunctionalizable(gm):
+    """Refuses a trace that must be functionalized and holds an in-place operator PyTorch has no
+    functional kernel for (polygamma_, whose twin takes its arguments in another order). A
+    model's Python calls of it are traced otherwise (see ``in_place_calls``); these come from
+    calls that pass no Python, such as a TorchScript model's."""
+    for node in gm.graph.nodes:
+        name = _name(node.target)
+        if (node.op == "call_function" and _writes_argument(node)
+                and not torch._C._dispatch_has_kernel_for_dispatch_key(name, "Functionalize")):
+            raise RuntimeError(NOT_FUNCTIONALIZABLE.format(node=node.name, operator=name))
 
 
 def rewrite_to_accepted_forms(gm):

@@ -13,7 +13,7 @@ import torch
 
 from .caller_state import _memory
 from .messages import TENSOR_OUTSIDE_MODEL, WRITE_INTO_SHARED
-from .passes import _memory_of
+from .passes import _memory_of, written_operands
 
 
 class OutsideTensors:
@@ -73,23 +73,14 @@ def refuse_written_shared_memory(gm, placeholders, outside):
             described.setdefault(tensors[node], outside.constant(tensor, node.target))
     read = {key for node, key in tensors.items() if node.users}
     for node in gm.graph.nodes:
-        if not _writes(node):
-            continue
-        written = tensors.get(_memory_of(node.args[0])[0])
-        if written is None:
-            continue
-        name, extent = described[written]
-        for other, (other_name, other_extent) in described.items():
-            if other != written and other in read and _overlap(extent, other_extent):
-                raise RuntimeError(WRITE_INTO_SHARED.format(written=name, other=other_name))
-
-
-def _writes(node):
-    schema = getattr(node.target, "_schema", None)
-    return (node.op == "call_function" and schema is not None and bool(node.args)
-            and isinstance(node.args[0], torch.fx.Node)
-            and any(a.alias_info is not None and a.alias_info.is_write
-                    for a in schema.arguments))
+        for operand in written_operands(node):
+            written = tensors.get(_memory_of(operand)[0])
+            if written is None:
+                continue
+            name, extent = described[written]
+            for other, (other_name, other_extent) in described.items():
+                if other != written and other in read and _overlap(extent, other_extent):
+                    raise RuntimeError(WRITE_INTO_SHARED.format(written=name, other=other_name))
 
 
 def _attribute(gm, target):

@@ -202,15 +202,15 @@ def test_a_python_error_keeps_its_class_whichever_module_was_imported_last():
         import native_compiler, torch_gm_rs, torch
         sys.path.insert(0, REPO_PYTHON)
         import velmora_torch_ext
-        meta = torch.nn.Linear(3, 2, device="meta")
-        gm = velmora_torch_ext.trace_module(meta, [torch.empty(2, 3, device="meta")], {})
+        traced = velmora_torch_ext.trace_module(torch.nn.Linear(3, 2), [torch.rand(2, 3)], {})
+        gm = traced.to("meta")
         try:
             native_compiler.compile(gm, [torch.rand(2, 3)], target_ir="dfg", skip_trace=True,
                                     skip_preprocess=True)
         except ValueError as error:
             print("ValueError", str(error).split(",")[0])
     """)
-    assert out == "ValueError tensor `_param_constant0` is on the meta device\n"
+    assert out == "ValueError tensor `weight` is on the meta device\n"
 
 
 def test_skip_trace_calls_preprocess_with_two_positional_arguments():
@@ -357,16 +357,17 @@ def test_tensors_off_the_host_are_refused_by_name():
     with pytest.raises(ValueError, match="^input `y` is on the meta device"):
         native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
                                 input_kwargs={"y": torch.empty(1, device="meta")})
-    # A module traced on the meta device, compiled as it is: its parameters are named.
+    # A module traced on the host and moved to the meta device, compiled as it is: its
+    # parameters are named.
     import velmora_torch_ext
-    gm = velmora_torch_ext.trace_module(meta_linear(), [torch.empty(2, 3, device="meta")], {})
+    gm = velmora_torch_ext.trace_module(torch.nn.Linear(3, 2), [x()], {}).to("meta")
     with pytest.raises(ValueError) as raised:
         native_compiler.compile(gm, [x()], target_ir="dfg", skip_trace=True,
                                 skip_preprocess=True)
     assert str(raised.value) == (
-        "tensor `_param_constant0` is on the meta device, without host memory to read: "
+        "tensor `weight` is on the meta device, without host memory to read: "
         "parameters, buffers and inputs must be CPU tensors")
-    assert list(gm._parameters) == ["_param_constant0", "_param_constant1"]
+    assert list(gm._parameters) == ["weight", "bias"]
     # Nothing of the FX road reads a tensor.
     assert native_compiler.compile(gm, [], target_ir="fx", skip_trace=True,
                                    skip_preprocess=True) is gm

@@ -64,7 +64,7 @@ CASES = {
     "sliced input copied into a like": (copied_into_a_like, torch.randn(4, 10)[:, ::2],
                                         ["copy_", "relu"]),
     "transposed parameter copied into a like": (parameter_copied_into_a_like, torch.randn(4, 5),
-                                                ["_param_constant0_1", "add"]),
+                                                ["w_1", "add"]),
 }
 
 

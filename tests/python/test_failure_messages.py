@@ -104,6 +104,55 @@ class TrainingDropoutInside(torch.nn.Module):
         return self
 
 
+class OnGpu(torch.Tensor):
+    """A tensor that says it is on a GPU, without one: it holds no memory and runs nothing."""
+
+    @staticmethod
+    def __new__(cls, size):
+        return torch.Tensor._make_wrapper_subclass(cls, size, device="cuda")
+
+    @classmethod
+    def __torch_dispatch__(cls, func, types, args=(), kwargs=None):
+        raise RuntimeError("no GPU on this machine")
+
+
+def linear_holding(kind, name, tensor):
+    """A linear layer in a Sequential holding ``tensor`` too, unread, as a buffer or attribute."""
+    model = torch.nn.Sequential(torch.nn.Linear(3, 3))
+    if kind == "buffer":
+        model[0].register_buffer(name, tensor)
+    else:
+        setattr(model[0], name, tensor)
+    return model
+
+
+def batch_norm_statistics_on_meta():
+    model = torch.nn.Sequential(torch.nn.Linear(3, 3), torch.nn.BatchNorm1d(3)).eval()
+    model[1].running_var = torch.ones(3, device="meta")
+    return model
+
+
+class ResizesARow(torch.nn.Module):
+    def forward(self, x):
+        return x.clone()[:1].resize_(2, 3)
+
+
+RESIZED_AT = f"{__file__}:{ResizesARow.forward.__code__.co_firstlineno + 1} in forward"
+
+
+class PolygammaOfAClone(torch.nn.Module):
+    def forward(self, x):
+        return x.clone().polygamma_(1)
+
+
+class ResizesACloneAndWritesARow(torch.nn.Module):
+    def forward(self, x):
+        y = x.clone()
+        y.resize_([3, 2])
+        y[0] = 1
+        return y * 2
+
+
 class ReturnsANumber(torch.nn.Module):
     def forward(self, x):
         return x * 2, 3
@@ -342,11 +391,41 @@ CASES = {
          Caused(NO_METADATA, "the tensor metadata of node arg0_1 cannot be read: failed to "
                              "extract field TensorMeta.dtype: Unknown type of tensor, "
                              "torch.complex32")),
+    "a parameter on the meta device":
+        (lambda c, b, t: compile_dfg(torch.nn.Linear(3, 2, device="meta")), ValueError,
+         "parameter `weight` is on the meta device, without host memory to read: parameters, "
+         "buffers and inputs must be CPU tensors"),
+    "a buffer of a submodule on the meta device":
+        (lambda c, b, t: compile_dfg(batch_norm_statistics_on_meta()), ValueError,
+         "buffer `1.running_var` is on the meta device, without host memory to read: "),
+    "a buffer on a GPU":
+        (lambda c, b, t: compile_dfg(linear_holding("buffer", "table", OnGpu((2,)))), ValueError,
+         "buffer `0.table` is on the cuda device, without host memory to read: "),
+    "a sparse tensor attribute":
+        (lambda c, b, t: compile_dfg(linear_holding("attribute", "mask",
+                                                    torch.eye(3).to_sparse())), ValueError,
+         "tensor attribute `0.mask` has the sparse_coo layout, without strided memory to read: "
+         "parameters, buffers and inputs must be strided CPU tensors"),
+    "resize_ of a row beyond its elements":
+        (lambda c, b, t: compile_dfg(ResizesARow()), RuntimeError,
+         f"the model resizes a tensor of sizes [1, 3] in place to sizes [2, 3] (resize_, at "
+         f"{RESIZED_AT}), reading memory outside the tensor's elements or in another order than "
+         "theirs: the compiled graph holds each tensor's elements alone"),
+    "polygamma_ in a TorchScript model":
+        (lambda c, b, t: compile_dfg(torch.jit.script(PolygammaOfAClone())), RuntimeError,
+         "node polygamma_ calls aten::polygamma_, an in-place operator that PyTorch cannot "
+         "trace functionally, as this model's writes need"),
+    "resize_ in a TorchScript model whose writes need functionalizing":
+        (lambda c, b, t: compile_dfg(torch.jit.script(ResizesACloneAndWritesARow())),
+         RuntimeError,
+         "the model resizes a tensor of sizes [2, 3] in place to sizes [3, 2] (resize_) in a call "
+         "that passes no Python (a TorchScript model, torch.ops), and its writes need a "
+         "functionalized trace, which lays such a resize_ out with wrong strides"),
     "a float16 parameter":
         (lambda c, b, t: compile_dfg(HalfWeight()), RuntimeError,
          Caused("Unimplemented to import for torch.dtype, Float16",
-                "node _param_constant0 (a parameter, buffer or constant of the model) holds a "
-                "Float16 tensor of sizes [2, 3]: ")),
+                "node w (a parameter, buffer or constant of the model) holds a Float16 tensor of "
+                "sizes [2, 3]: ")),
     "a complex64 sample":
         (lambda c, b, t: compile_sample(Scale(), torch.ones(2, 3, dtype=torch.complex64)),
          RuntimeError,

@@ -190,7 +190,27 @@ class HalvesWriter(torch.nn.Module):
         return x * self.first + self.second
 
 
+class ResizesItsBuffer(torch.nn.Module):
+    """Resizes its buffer in place to as many elements, then reads it."""
+
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("table", torch.arange(6.0))
+
+    def forward(self, x):
+        self.table.resize_(2, 3)
+        return x + self.table
+
+
+def restrides_its_input(x):
+    x.as_strided_((2, 2), (1, 2))
+    return x * 2
+
+
 STATEFUL = {
+    "a buffer resized in place": (ResizesItsBuffer, [torch.randn(2, 3)]),
+    "an input restrided in place by as_strided_": (lambda: Lambda(restrides_its_input),
+                                                   [torch.randn(2, 3)]),
     "a buffer given data of another dtype": (DataReplacer, [torch.randn(3)]),
     "disjoint halves of one storage, one written": (HalvesWriter, [torch.randn(3)]),
     "a scripted model": (lambda: torch.jit.script(CountedAffine().eval()), [torch.randn(2, 4)]),

@@ -9,6 +9,7 @@ import torchvision
 
 import torch_gm_rs
 import velmora_torch_ext
+from velmora_torch_ext import passes
 
 
 def models():
@@ -103,6 +104,93 @@ def test_writes_into_the_models_own_tensors_are_traced_functionalized_with_them_
     with torch.no_grad():
         torch.testing.assert_close(gm(x), eager(x))
     torch.testing.assert_close(model.layer.average, eager.layer.average)
+
+
+OUTSIDE = torch.ones(4)
+
+
+class Held(torch.nn.Module):
+    """Reads a submodule's parameters, a buffer, a tensor attribute and a global; writing a row of
+    its buffer sends the trace the functionalized way."""
+
+    def __init__(self, writes):
+        super().__init__()
+        self.writes = writes
+        self.layer = torch.nn.Linear(4, 4)
+        self.register_buffer("scale", torch.full((4,), 2.0))
+        self.offset = torch.full((4,), 0.5)
+
+    def forward(self, x):
+        if self.writes:
+            self.scale[0].add_(1)
+        return self.layer(x) * self.scale + self.offset + OUTSIDE
+
+
+def test_both_roads_name_the_constants_after_the_models_tensors():
+    for writes in (False, True):
+        model = Held(writes)
+        gm = velmora_torch_ext.trace_module(model, [torch.randn(2, 4)], {})
+        read = {node.name: getattr(gm, node.target) for node in gm.graph.nodes
+                if node.op == "get_attr"}
+        # The global is no tensor of the model: it keeps the tracer's name.
+        (outside,) = [name for name, value in read.items() if value is OUTSIDE]
+        assert outside.startswith("_tensor_constant")
+        expected = {"layer_weight": model.layer.weight, "layer_bias": model.layer.bias,
+                    "scale": model.scale, "offset": model.offset}
+        assert {name: id(value) for name, value in read.items() if name != outside} \
+            == {name: id(tensor) for name, tensor in expected.items()}, f"writes={writes}"
+
+
+def resized_then_written(x):
+    y = x.clone()
+    y.resize_(2, 3)
+    y[0] = 1
+    return y
+
+
+def resized(x):
+    y = x.clone()
+    y.resize_([2, 3])
+    return y
+
+
+IN_PLACE_CALLS = {
+    # name: (function, input, the operators outside the accepted set its graph holds)
+    "polygamma_, whose twin takes its arguments in another order": (
+        lambda x: x.clone().polygamma_(1), torch.rand(3) + 0.5, ["aten::polygamma"]),
+    "polygamma into a tensor given as out": (
+        lambda x: torch.polygamma(1, x, out=torch.empty(3)), torch.rand(3) + 0.5,
+        ["aten::polygamma"]),
+    "resize_ to as many elements": (
+        lambda x: x.clone().resize_(25, 5), torch.rand(5, 5, 5), []),
+    "resize_ to fewer elements in channels-last order": (
+        lambda x: x.clone().resize_((1, 2, 2, 1), memory_format=torch.channels_last),
+        torch.rand(3, 2), []),
+    "resize_ of a tensor written afterwards": (
+        resized_then_written, torch.rand(3, 2),
+        ["aten::as_strided_copy", "aten::as_strided_scatter", "aten::as_strided_copy"]),
+    "resize_ in a TorchScript function": (torch.jit.script(resized), torch.rand(3, 2), []),
+}
+
+
+@pytest.mark.parametrize("name", list(IN_PLACE_CALLS))
+def test_in_place_calls_functionalization_mistakes_trace_as_eager_computes(name):
+    function, x, unaccepted = IN_PLACE_CALLS[name]
+    gm = velmora_torch_ext.preprocess(function, [x])
+    assert [op for _, op in velmora_torch_ext.unaccepted_nodes(gm)] == unaccepted
+    got, expected = gm(x.clone()), function(x.clone())
+    assert torch.equal(got, expected)
+    assert got.stride() == expected.stride()
+
+
+def test_an_in_place_operator_keeps_its_twin_only_where_the_twin_takes_its_arguments(monkeypatch):
+    # pow_.Scalar(Tensor self, Scalar exponent) is named like pow.Scalar(Scalar self, Tensor
+    # exponent), which the importers might accept one day; its twin is pow.Tensor_Scalar.
+    monkeypatch.setattr(passes, "ACCEPTED_OPS", passes.ACCEPTED_OPS | {"aten::pow.Scalar"})
+    x = torch.rand(3)
+    gm = velmora_torch_ext.preprocess(lambda x: x.clone().pow_(2), [x])
+    assert torch.ops.aten.pow.Scalar not in {node.target for node in gm.graph.nodes}
+    assert torch.equal(gm(x), x ** 2)
 
 
 def test_keyword_inputs_and_fixed_leaves():

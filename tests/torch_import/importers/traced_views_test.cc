@@ -98,15 +98,15 @@ class Rearrange(torch.nn.Module):
 
 TEST_F(TracedViewsTest, ALinearLayerOnAMatrix) {
   expect_imports("torch.nn.Linear(4, 3)", "[torch.randn(2, 4)]",
-                 {{"t", {op::TCopy{}, {"_param_constant0"}}},
-                  {"addmm", {op::Addmm{kUnit, kUnit}, {"_param_constant1", "arg0_1", "t"}}}});
+                 {{"t", {op::TCopy{}, {"weight"}}},
+                  {"addmm", {op::Addmm{kUnit, kUnit}, {"bias", "arg0_1", "t"}}}});
 }
 
 TEST_F(TracedViewsTest, ALinearLayerOnABatchOfMatrices) {
   expect_imports("torch.nn.Linear(4, 3)", "[torch.randn(5, 2, 4)]",
-                 {{"t", {op::TCopy{}, {"_param_constant0"}}},
+                 {{"t", {op::TCopy{}, {"weight"}}},
                   {"view", {op::View{{10, 4}}, {"arg0_1"}}},
-                  {"addmm", {op::Addmm{kUnit, kUnit}, {"_param_constant1", "view", "t"}}},
+                  {"addmm", {op::Addmm{kUnit, kUnit}, {"bias", "view", "t"}}},
                   {"view_1", {op::View{{5, 2, 3}}, {"addmm"}}}});
 }
 
