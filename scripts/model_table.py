@@ -99,19 +99,23 @@ def row(result):
     return f"| {name} | no | | {result['trace_s']:.2f} | | {operators} | {message} |"
 
 
-def machine():
+def machine(jobs):
     with open("/proc/loadavg") as loadavg:
         load = loadavg.read().split()[0]
-    return {"cores": os.cpu_count(), "load": load,
+    return {"cores": os.cpu_count(), "load": load, "jobs": jobs,
             "commit": subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"],
                                      capture_output=True, text=True).stdout.strip()}
+
+
+def _at_a_time(jobs):
+    return "one model at a time" if jobs == 1 else f"{jobs} models at a time"
 
 
 def write_table(results, where):
     lines = [BEGIN,
              f"Measured on commit {where['commit']}, on a machine of {where['cores']} cores with "
-             f"a load average of {where['load']} at the start, one model at a time; times are "
-             f"medians of {RUNS} runs.",
+             f"a load average of {where['load']} at the start, "
+             f"{_at_a_time(where.get('jobs', 1))}; times are medians of {RUNS} runs.",
              "",
              "| model | compiles | matches eager | trace (s) | import (s) | operators outside the "
              "supported set | message |",
@@ -145,7 +149,7 @@ def main():
     import torchvision
     every = torchvision.models.list_models(module=torchvision.models)
     # The machine is the one of the first run that filled the cache.
-    done, where, recorded = {}, machine(), False
+    done, where, recorded = {}, machine(args.jobs), False
     if args.cache and os.path.exists(args.cache):
         with open(args.cache) as cached:
             for record in map(json.loads, filter(str.strip, cached)):
