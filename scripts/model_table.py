@@ -8,7 +8,10 @@ of each of:
   - import: the compile driver's road from the traced module to the checked DFG, without tracing
     (`compile(gm, [x], target_ir="dfg", skip_trace=True, skip_preprocess=True)`).
 Then whether the DFG matches eager: the DFG run by the tests' reference executor against the
-model itself, at float32 tolerances. A model that does not compile is listed with the operators
+model itself, at float32 tolerances. Where it does not, the DFG may still differ from eager only by
+float32 rounding (a long sum added in another order, as a transposed weight laid out densely
+makes the matrix product do): both are then compared with the model run in float64, and a DFG no
+further from that than twice eager is listed as matching "within rounding". A model that does not compile is listed with the operators
 outside the supported set that its trace holds and the message that stopped it.
 
     /usr/bin/python3 scripts/model_table.py [--only NAME ...] [--timeout SECONDS] [--jobs N]
@@ -16,6 +19,7 @@ outside the supported set that its trace holds and the message that stopped it.
 """
 import argparse
 import concurrent.futures
+import copy
 import json
 import os
 import statistics
@@ -79,7 +83,34 @@ def run_one(name):
     except AssertionError as error:
         result["matches"] = False
         result["message"] = " ".join(str(error).split())
+        rounding = rounding_only(model, x)
+        if rounding:
+            result["matches"], result["message"] = "within rounding", rounding
     return result
+
+
+def rounding_only(model, x):
+    """Where the DFG's outputs are no further from the model's float64 result than twice
+    eager's, the distances in words; else None."""
+    import torch
+    from torch.utils import _pytree as pytree
+    from differential import dfg_outputs
+    got = dfg_outputs(model, [x])
+    with torch.no_grad():
+        want = pytree.tree_flatten(model(x))[0]
+        exact = pytree.tree_flatten(copy.deepcopy(model).double()(x.double()))[0]
+    words = []
+    for position, (dfg, eager, reference) in enumerate(zip(got, want, exact)):
+        if not dfg.is_floating_point():
+            return None
+        dfg_off = (dfg.double() - reference).abs().max().item()
+        eager_off = (eager.double() - reference).abs().max().item()
+        if dfg_off > 2 * eager_off:
+            return None
+        words.append(f"output {position}: at most {(dfg - eager).abs().max().item():.3g} from "
+                     f"eager on values up to {eager.abs().max().item():,.0f}; from the float64 "
+                     f"result at most {dfg_off:.3g}, eager {eager_off:.3g}")
+    return "; ".join(words)
 
 
 def row(result):
@@ -92,7 +123,7 @@ def row(result):
     if len(message) > 200:
         message = message[:200] + "..."
     if result["compiles"]:
-        matches = "yes" if result["matches"] else "no"
+        matches = {True: "yes", False: "no"}.get(result["matches"], result["matches"])
         return (f"| {name} | yes | {matches} | {result['trace_s']:.2f} | {result['import_s']:.2f} "
                 f"| | {message} |")
     operators = ", ".join(f"`{op}`" for op in result.get("unaccepted", [])) or "none"
