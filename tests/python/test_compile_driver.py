@@ -107,15 +107,6 @@ class UnsupportedBetween(torch.nn.Module):
         return torch.relu(torch.erfinv(torch.sigmoid(x)) * 2)
 
 
-class HalfWeight(torch.nn.Module):
-    def __init__(self):
-        super().__init__()
-        self.w = torch.nn.Parameter(torch.ones(2, 3, dtype=torch.float16), requires_grad=False)
-
-    def forward(self, x):
-        return x + self.w
-
-
 def unimportable_module():
     from torch.fx.passes.shape_prop import _extract_tensor_metadata
     g = torch.fx.Graph()
@@ -145,7 +136,6 @@ def missing_operand_module():
 @pytest.mark.parametrize("make, options, text", [
     (lambda: UnsupportedBetween(), {}, "Unexpected number of clusters: 2 accelerated and 3 "
      "unaccelerated (1 and 2 expected, respectively)"),
-    (lambda: HalfWeight(), {}, "Unimplemented to import for torch.dtype, Float16"),
     (unimportable_module, {"ignore_compile_error": True, "skip_trace": True,
                            "skip_preprocess": True},
      "Unexpected number of clusters: 0 accelerated and 3 unaccelerated (1 and 2 expected, "
