@@ -59,6 +59,7 @@ from .model_line import raised_at
 from .model_state import as_attributes, constants_named_after, held_tensors, swap_in
 from .passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
                      rewrite_to_accepted_forms, unaccepted_nodes, write_into_captured_tensor)
+from .restrided_writes import write_back_unrestrided
 from .shared_memory import OutsideTensors, refuse_written_shared_memory
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
@@ -174,6 +175,7 @@ def _functionalized_trace(model, forward, inputs, outside, guard):
         raise RuntimeError(WRITE_OUTSIDE_MODEL.format(
             f", in node {captured.name} ({captured.target._name})"))
     refuse_written_shared_memory(gm, outside.inputs + outside.held(held), outside)
+    write_back_unrestrided(gm, [*inputs, *(tensor for _, tensor in held)])
     return as_attributes(gm, held, len(inputs))
 
 

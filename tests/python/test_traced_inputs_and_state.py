@@ -207,10 +207,39 @@ def restrides_its_input(x):
     return x * 2
 
 
+def transposes_its_input_and_writes(x):
+    x.transpose_(0, 2)
+    x.mul_(3)
+    return x + 1
+
+
+def unsqueezes_its_input_and_writes(x):
+    x.unsqueeze_(1)
+    x[0].sub_(2)
+    return x * 1
+
+
+class TransposesItsBufferAndWrites(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.register_buffer("table", torch.arange(6.0).reshape(2, 3))
+
+    def forward(self, x):
+        self.table.t_()
+        self.table.add_(1)
+        return x + self.table
+
+
 STATEFUL = {
     "a buffer resized in place": (ResizesItsBuffer, [torch.randn(2, 3)]),
     "an input restrided in place by as_strided_": (lambda: Lambda(restrides_its_input),
                                                    [torch.randn(2, 3)]),
+    "an input transposed in place, then written": (
+        lambda: Lambda(transposes_its_input_and_writes), [torch.randn(2, 3, 4)]),
+    "an input unsqueezed in place, then written through a view": (
+        lambda: Lambda(unsqueezes_its_input_and_writes), [torch.randn(2, 3)]),
+    "a buffer transposed in place, then written": (TransposesItsBufferAndWrites,
+                                                   [torch.randn(3, 2)]),
     "a buffer given data of another dtype": (DataReplacer, [torch.randn(3)]),
     "disjoint halves of one storage, one written": (HalvesWriter, [torch.randn(3)]),
     "a scripted model": (lambda: torch.jit.script(CountedAffine().eval()), [torch.randn(2, 4)]),
@@ -225,6 +254,19 @@ def test_models_changing_or_scripting_their_state_match_eager(name):
     make, inputs = STATEFUL[name]
     torch.manual_seed(0)
     assert_matches_eager(make(), inputs)
+
+
+@pytest.mark.parametrize("forward, shape", [(transposes_its_input_and_writes, (2, 3, 4)),
+                                            (unsqueezes_its_input_and_writes, (2, 3))])
+def test_an_input_restrided_in_place_gets_eagers_bytes_in_its_own_layout(forward, shape):
+    x = torch.randn(shape)
+    written_by_eager, written_by_trace = x.clone(), x.clone()
+    forward(written_by_eager)
+    traced = native_compiler.compile(Lambda(forward), [x.clone()], target_ir="fx")
+    traced(written_by_trace)
+    assert written_by_trace.shape == x.shape
+    assert torch.equal(written_by_trace.reshape(-1),
+                       torch.as_strided(written_by_eager, (x.numel(),), (1,)))
 
 
 class TakesNoData(torch.Tensor):
