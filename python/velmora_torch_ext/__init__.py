@@ -22,7 +22,10 @@ inputs, so writes into them are functionalized too (see ``model_state``); a writ
 the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it,
 and so is a trace that needs a tensor's value (data-dependent control flow), PyTorch's message
 given the model's line. The two in-place calls PyTorch's functionalization gets wrong
-(``polygamma_``, ``resize_``) are traced as calls it gets right (see ``in_place_calls``). On
+(``polygamma_``, ``resize_``) are traced as calls it gets right (see ``in_place_calls``). An
+``as_strided`` call that reads other memory than its operand's own elements, densely from the
+first, as the compiled graph reads them, is refused naming its node and the model's line (see
+``strided_reads``). On
 either road the graph reads the model's tensors as attributes named after them
 (``layer1_0_weight``; see ``model_state``).
 
@@ -61,6 +64,7 @@ from .passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctiona
                      rewrite_to_accepted_forms, unaccepted_nodes, write_into_captured_tensor)
 from .restrided_writes import write_back_unrestrided
 from .shared_memory import OutsideTensors, refuse_written_shared_memory
+from .strided_reads import StridedReads
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
 
@@ -104,10 +108,12 @@ def _trace(model, args, kwargs, options):
     # Each run of the forward or of the traced graph starts from the caller's values.
     guard = CallerStateGuard(model, args, kwargs, list(zip(names, inputs)) + held)
     with torch.no_grad(), CompositePath():
-        resizes = ResizesInMemory()
-        gm = _traced(guard, flat_forward, inputs, {torch.ops.aten.resize_.default: resizes})
+        resizes, strided_reads = ResizesInMemory(), StridedReads()
+        gm = _traced(guard, flat_forward, inputs, {torch.ops.aten.resize_.default: resizes,
+                                                   **strided_reads.decompositions()})
         functionalized = needs_functionalization(gm)
         resizes.refuse(functionalized)
+        strided_reads.refuse(gm)
         if functionalized:
             refuse_unfunctionalizable(gm)
             gm = _functionalized_trace(model, flat_forward, inputs, outside, guard)

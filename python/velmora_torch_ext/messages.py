@@ -55,3 +55,20 @@ NOT_FUNCTIONALIZABLE = (
     "node {node} calls {operator}, an in-place operator that PyTorch cannot trace functionally, "
     "as this model's writes need (a write through a view, or one outside the accepted "
     "operators): compute its value out of place instead")
+
+# An as_strided call reading other memory than the compiled graph reads; {operator} is the call's
+# aten name, {where} ", at FILE:LINE in FUNCTION", {fault} one of the three texts below, each of
+# which starts with {layout}: "a tensor of sizes [3, 3] and strides [1, 3] at storage offset 0".
+AS_STRIDED_READS_MEMORY = (
+    "node {node} ({operator}{where}) reads {fault}: the compiled graph holds each tensor's "
+    "elements alone, densely from its first, and as_strided reads those; apply it to a "
+    "contiguous tensor of its own (x.clone(memory_format=torch.contiguous_format)), within its "
+    "elements")
+AS_STRIDED_NOT_CONTIGUOUS = (
+    "{layout}, which is not contiguous (a transposed, expanded or gapped tensor), so its memory "
+    "holds its elements in another order or others between them")
+AS_STRIDED_VIEW_OFFSET = (
+    "{layout} with storage_offset {given}, counted from the start of the memory it views rather "
+    "than from its first element")
+AS_STRIDED_PAST_ELEMENTS = (
+    "{layout} up to position {last} from its first element, past its {count} elements")

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace py = pybind11;
 // Lists and tuples of inputs are looked into this deep; a deeper (or self-holding) one is left
 // to the tracer.
 constexpr int kMaxInputNesting = 16;
+// What a layout's printed form starts with ("torch.sparse_coo").
+constexpr std::string_view kTorchPrefix = "torch.";
 
 // The items of a dict as they are now: reading an item may run Python code that changes it.
 std::vector<std::pair<py::object, py::object>> dict_items(py::handle dict) {
@@ -31,15 +34,27 @@ std::vector<std::pair<py::object, py::object>> dict_items(py::handle dict) {
   return out;
 }
 
-// Refuses (ValueError naming it) an input tensor that is not in host memory, at any depth of the
-// lists, tuples and dicts that hold it.
+// Refuses (ValueError naming it) a tensor that is not a strided tensor in host memory: one on
+// another device, or one of a layout without strided memory (sparse, MKL-DNN), which the graph
+// would read as a dense tensor of its sizes.
+void check_tensor_on_host(py::handle tensor, const std::string& name) {
+  const std::string device = py::str(tensor.attr("device").attr("type"));
+  if (device != "cpu") {
+    throw pyutil::ArgumentError(fmt::format(messages::kInputOffHost, name, device));
+  }
+  const py::object layout = tensor.attr("layout");
+  if (!layout.is(torch_fx().strided)) {
+    std::string shown = py::str(layout);
+    if (shown.starts_with(kTorchPrefix)) shown.erase(0, kTorchPrefix.size());
+    throw pyutil::ArgumentError(fmt::format(messages::kInputNotStrided, name, shown));
+  }
+}
+
+// The same for every input tensor, at any depth of the lists, tuples and dicts that hold it.
 void check_input_on_host(py::handle value, const std::string& name, int depth) {
   if (depth > kMaxInputNesting) return;
   if (py::isinstance(value, torch_fx().tensor)) {
-    const std::string device = py::str(value.attr("device").attr("type"));
-    if (device != "cpu") {
-      throw pyutil::ArgumentError(fmt::format(messages::kInputOffHost, name, device));
-    }
+    check_tensor_on_host(value, name);
   } else if (py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) {
     const py::tuple items = py::reinterpret_steal<py::tuple>(PySequence_Tuple(value.ptr()));
     if (!items) throw py::error_already_set();

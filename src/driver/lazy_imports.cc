@@ -28,7 +28,7 @@ const TorchFxModule& torch_fx() {
     py::module_ fx = py::module_::import("torch.fx");
     py::module_ torch = py::module_::import("torch");
     return TorchFxModule{fx.attr("GraphModule"), torch.attr("Tensor"),
-                         torch.attr("nn").attr("Module")};
+                         torch.attr("nn").attr("Module"), torch.attr("strided")};
   });
 }
 

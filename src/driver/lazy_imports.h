@@ -12,6 +12,7 @@ struct TorchFxModule {
   pybind11::object graph_module;  // torch.fx.GraphModule
   pybind11::object tensor;        // torch.Tensor (torch.fx imports torch)
   pybind11::object module;        // torch.nn.Module
+  pybind11::object strided;       // torch.strided, the layout of tensors with strided memory
 };
 struct YamlModule {
   pybind11::object dump, dump_all, safe_load;

@@ -25,6 +25,10 @@ inline constexpr std::string_view kWithPath = "{}: '{}'";
 inline constexpr std::string_view kInputOffHost =
     "input {} is on the {} device, without host memory to read: parameters, buffers and inputs "
     "must be CPU tensors";
+// The input's name and its layout without the "torch." ("sparse_coo", "_mkldnn").
+inline constexpr std::string_view kInputNotStrided =
+    "input {} has the {} layout, without strided memory to read: parameters, buffers and inputs "
+    "must be strided CPU tensors";
 
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";

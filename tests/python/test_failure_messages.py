@@ -406,6 +406,10 @@ CASES = {
                                                     torch.eye(3).to_sparse())), ValueError,
          "tensor attribute `0.mask` has the sparse_coo layout, without strided memory to read: "
          "parameters, buffers and inputs must be strided CPU tensors"),
+    "a sparse input":
+        (lambda c, b, t: compile_sample(Scale(), torch.eye(3).to_sparse()), ValueError,
+         "input 0 has the sparse_coo layout, without strided memory to read: parameters, "
+         "buffers and inputs must be strided CPU tensors"),
     "resize_ of a row beyond its elements":
         (lambda c, b, t: compile_dfg(ResizesARow()), RuntimeError,
          f"the model resizes a tensor of sizes [1, 3] in place to sizes [2, 3] (resize_, at "

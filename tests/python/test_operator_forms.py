@@ -9,9 +9,12 @@ import re
 import pytest
 import torch
 import torch.nn.functional as F
+from torch.fx.experimental.proxy_tensor import make_fx
+from torch.fx.passes.shape_prop import ShapeProp
 
 import native_compiler
 from differential import Lambda, assert_matches_eager
+from velmora_torch_ext.passes import rewrite_to_accepted_forms
 
 
 class WithBuffer(torch.nn.Module):
@@ -62,6 +65,16 @@ MATCHING = [
     case("as_strided repeating columns", lambda x: torch.as_strided(x, (4, 3), (1, 0)), arange(4)),
     case("as_strided repeating a transposed block",
          lambda x: torch.as_strided(x, (3, 2, 4), (0, 1, 2)), arange(8)),
+    # The DFG reads as_strided from its operand's own elements, densely from the first: where
+    # eager reads the same memory, the read compiles.
+    case("as_strided of a row slice, from its first element",
+         lambda x: x[1:].as_strided((2, 3), (3, 1)), torch.randn(3, 3)),
+    case("as_strided of a computed tensor", lambda x: (x * 2).as_strided((2, 2), (1, 2)),
+         torch.randn(3, 2)),
+    case("as_strided of a computed tensor from an offset",
+         lambda x: (x * 2).as_strided((2, 2), (2, 1), 1), torch.randn(3, 2)),
+    case("as_strided of a transposed view that nothing uses",
+         lambda x: (x.t().as_strided((3, 3), (3, 1)), x * 2)[1], torch.randn(3, 3)),
     case("an expanded input returned", lambda x: x.expand(3, 4), torch.randn(1, 4)),
     # Without dims, or with an empty list, a reduction reduces every axis.
     case("amax without dim", lambda x: torch.amax(x), torch.randn(2, 3)),
@@ -109,6 +122,18 @@ def non_finite(node, target, attribute, value):
             "infinity")
 
 
+def strided_read(layout, fault):
+    # Follows the node's name, its operator and the model's line.
+    return (f") reads a tensor of {layout}{fault}: the compiled graph holds each tensor's "
+            "elements alone, densely from its first, and as_strided reads those; apply it to a "
+            "contiguous tensor of its own (x.clone(memory_format=torch.contiguous_format)), "
+            "within its elements")
+
+
+NOT_CONTIGUOUS = (", which is not contiguous (a transposed, expanded or gapped tensor), so its "
+                  "memory holds its elements in another order or others between them")
+
+
 def incompatible(type_name, argument):
     return f"incompatible argument type for {type_name}, input is {argument}"
 
@@ -131,6 +156,30 @@ REFUSED = [
             message=non_finite("scalar_tensor", "aten::scalar_tensor", "s", "-inf")),
     refused("full of NaN", lambda x: x + torch.full((2,), float("nan")), torch.randn(2),
             message=non_finite("full", "aten::full", "fill_value", "NaN")),
+    # An as_strided reading other memory than its operand's own elements, densely from the
+    # first, reads other values in eager than in the DFG.
+    refused("as_strided of a transposed view",
+            lambda x: x.t().as_strided((3, 3), (3, 1)) * 1, torch.randn(3, 3),
+            message=strided_read("sizes [3, 3] and strides [1, 3] at storage offset 0",
+                                 NOT_CONTIGUOUS)),
+    refused("as_strided of a gapped input", lambda x: x.as_strided((2, 2), (1, 2)) + 0,
+            torch.randn(4, 4)[:, 1:3],
+            message=strided_read("sizes [4, 2] and strides [4, 1] at storage offset 1",
+                                 NOT_CONTIGUOUS)),
+    refused("as_strided of a row slice past its elements",
+            lambda x: x[:1].as_strided((2, 3), (3, 1)) * 1, torch.randn(3, 3),
+            message=strided_read("sizes [1, 3] and strides [3, 1] at storage offset 0",
+                                 " up to position 5 from its first element, past its 3 "
+                                 "elements")),
+    refused("as_strided of a row slice from the start of its memory",
+            lambda x: x[1:].as_strided((2, 3), (3, 1), 0) * 1, torch.randn(3, 3),
+            message=strided_read("sizes [2, 3] and strides [3, 1] at storage offset 3",
+                                 " with storage_offset 0, counted from the start of the memory "
+                                 "it views rather than from its first element")),
+    refused("as_strided_ of a transposed clone",
+            lambda x: x.t().clone().as_strided_((3, 3), (3, 1)) * 1, torch.randn(3, 3),
+            message=strided_read("sizes [3, 3] and strides [1, 3] at storage offset 0",
+                                 NOT_CONTIGUOUS)),
     # Forms the operators' argument conversions refuse.
     refused("view to no axes", lambda x: x.view([]), torch.randn(1, 1),
             message=incompatible("Vec<SymExpr>", "EmptyList")),
@@ -165,3 +214,17 @@ REFUSED = [
 def test_form_refused_by_compile(model, inputs, message):
     with pytest.raises(RuntimeError, match=re.escape(message)):
         native_compiler.compile(model, inputs, target_ir="dfg")
+
+
+def test_as_strided_of_a_graph_module_compiled_as_it_is_is_refused_by_the_import():
+    # The import sees the traced layout of the operand (t_copy keeps the transposed strides),
+    # not the tracer's tensors.
+    x = torch.randn(3, 3)
+    gm = rewrite_to_accepted_forms(make_fx(lambda x: x.t().as_strided((3, 3), (3, 1)) * 1)(x))
+    ShapeProp(gm).propagate(x)
+    with pytest.raises(RuntimeError, match=re.escape(
+            "cannot import node 'as_strided' (aten::as_strided): its operand of sizes [3, 3] and "
+            "strides [1, 3] holds its element [0, 1] at position 3 from its first, where it reads "
+            "position 1 from the first: the compiled graph holds each tensor's elements alone, "
+            "densely from its first, and as_strided reads those")):
+        native_compiler.compile(gm, [x], target_ir="dfg", skip_trace=True, skip_preprocess=True)

@@ -49,6 +49,30 @@ inline constexpr std::string_view kNonFiniteAttribute =
     "cannot import node '{}' ({}): its attribute '{}' is {}, and a compiled graph stores attribute "
     "floats as JSON numbers, which have no NaN or infinity";
 
+// The node's name, its operator and one of the causes below: an as_strided that reads other
+// elements than the compiled graph. Each cause names the operand's sizes and strides.
+inline constexpr std::string_view kAsStridedReads =
+    "cannot import node '{}' ({}): {}: the compiled graph holds each tensor's elements alone, "
+    "densely from its first, and as_strided reads those";
+// The last position read, the operand's sizes, strides and element count.
+inline constexpr std::string_view kAsStridedPastElements =
+    "it reads up to position {} of its operand of sizes {} and strides {}, past the operand's {} "
+    "elements";
+// Without a storage offset: the operand's sizes and strides, an element's index, the position it
+// lies at and the position read for it.
+inline constexpr std::string_view kAsStridedOtherElement =
+    "its operand of sizes {} and strides {} holds its element {} at position {} from its first, "
+    "where it reads position {} from the first";
+// With a storage offset, the same for an element lying after the position read for it.
+inline constexpr std::string_view kAsStridedElementAfter =
+    "its operand of sizes {} and strides {} holds its element {} at position {} from its first, "
+    "after position {} from the start of its memory, where it reads it";
+// With a storage offset: two elements, their positions and the positions read for them.
+inline constexpr std::string_view kAsStridedTwoShifts =
+    "its operand of sizes {} and strides {} holds its elements {} and {} at positions {} and {} "
+    "from its first, where it reads positions {} and {} from the start of its memory: no one "
+    "storage offset puts both there";
+
 // import_aten reached with a target that is not a torch operator.
 inline constexpr std::string_view kNotTorchOp = "assertion failed: import_aten needs a TorchOp target";
 

@@ -14,6 +14,7 @@
 #include "torch_import/importers/custom_messages.h"
 #include "torch_import/importers/dispatch.h"
 #include "torch_import/importers/messages.h"
+#include "torch_import/importers/strided_reads.h"
 
 namespace npu::torch_import {
 
@@ -47,6 +48,30 @@ std::optional<std::string> bool_operand_cause(const fx::Node& node,
   return std::nullopt;
 }
 
+// The refusal of an as_strided that reads other elements of its operand than the compiled graph
+// reads, in the operand's traced layout (the table's strided shape); none for a read nothing
+// uses, which the graph drops.
+std::optional<base::ErrorReport> strided_read_refusal(const fx::Node& node, std::string_view name,
+                                                      const ImportedOp& imported,
+                                                      const TensorTable& table) {
+  const auto* read = imported.op.get_if<aten::op::AsStrided>();
+  if (read == nullptr || imported.inputs.empty() || node.users.empty()) return std::nullopt;
+  const auto* layout =
+      table.tensors.get(imported.inputs.front()).shape.get_if<ir_common::StridedShape>();
+  if (layout == nullptr) return std::nullopt;
+  std::vector<std::uint64_t> sizes;
+  std::vector<std::int64_t> strides;
+  for (const ir_common::TagSizeStride& axis : layout->axes) {
+    sizes.push_back(axis.size);
+    strides.push_back(axis.stride);
+  }
+  auto fault = as_strided_read_fault(sizes, strides, *read);
+  if (!fault) return std::nullopt;
+  return base::make_error(fmt::format(fmt::runtime(importer_messages::kAsStridedReads), name,
+                                      std::get<fx::TargetTorchOp>(node.target.value).name,
+                                      *fault));
+}
+
 }  // namespace
 
 base::Result<std::vector<ir::Operator>> node_to_operators(const fx::Node& node,
@@ -69,6 +94,7 @@ base::Result<std::vector<ir::Operator>> node_to_operators(const fx::Node& node,
           std::get<fx::TargetTorchOp>(node.target.value).name, non_finite->attribute,
           base::display_f64(non_finite->value)));
     }
+    if (auto refusal = strided_read_refusal(node, name, imported, table)) return *refusal;
     std::vector<ir::Operator> operators;
     operators.push_back(ir::Operator{
         node.name, ir::kind::Aten{std::move(imported.inputs), std::move(imported.outputs),
