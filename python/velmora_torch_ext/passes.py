@@ -105,6 +105,17 @@ _VIEW_RENAMES = {
 }
 
 
+# squeeze without a dim drops every axis of one element, which no accepted form names: it is the
+# view of the tensor at its traced result's sizes. Its in-place form writes no data either (a
+# write into its result sends the trace the functionalized way, which makes it squeeze_copy).
+_SQUEEZES_OF_EVERY_AXIS = (aten.squeeze.default, aten.squeeze_copy.default, aten.squeeze_.default)
+
+
+def _to_view_copy(node):
+    node.target = aten.view_copy.default
+    node.args = (node.args[0], list(node.meta["tensor_meta"].shape))
+
+
 def _name(target):
     return getattr(target, "_name", None)
 
@@ -336,6 +347,9 @@ def rewrite_to_accepted_forms(gm):
         if name in _VIEW_RENAMES:
             target, arg_count = _VIEW_RENAMES[name]
             node.target, node.args = target, node.args[:arg_count]
+            continue
+        if node.target in _SQUEEZES_OF_EVERY_AXIS:
+            _to_view_copy(node)
             continue
         copy_form = _copy_form(node.target)
         if copy_form is not None:

@@ -96,6 +96,12 @@ MATCHING = [
     case("t_ of a computed tensor", lambda x: (x * 2).t_(), torch.randn(2, 3)),
     case("t_ of an input, read again", lambda x: x.t_() * 2 + x, torch.randn(2, 3)),
     case("t_ of an input viewed before", lambda x: x[0].unsqueeze(1) + x.t_(), torch.randn(3, 3)),
+    # squeeze without a dim drops every axis of one element.
+    case("squeeze without a dim", lambda x: (x + 1).squeeze() * 2, torch.randn(2, 1, 3, 1)),
+    case("squeeze_ without a dim of a computed tensor", lambda x: (x + 1).squeeze_(),
+         torch.randn(1, 2, 1, 3)),
+    case("squeeze_ without a dim of an input, then written",
+         lambda x: x.squeeze_().add_(1) * 2, torch.randn(2, 1, 3)),
     # Non-finite numbers in tensor data are stored as bytes.
     case("a float operand of infinity", lambda x: x * float("inf"), torch.randn(4)),
     pytest.param(WithBuffer([float("inf"), float("-inf"), 1.0], lambda x, c: x + c),
