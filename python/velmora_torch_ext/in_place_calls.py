@@ -92,7 +92,7 @@ def _within_elements(tensor, shape, strides):
     """Whether ``tensor`` resized to ``shape`` and ``strides`` reads only its own elements, in
     their order: a contiguous tensor at the start of its memory, resized to no more of them."""
     return (tensor.is_contiguous() and tensor.storage_offset() == 0
-            and _end(shape, strides) <= tensor.numel())
+            and reach_end(shape, strides) <= tensor.numel())
 
 
 def _resized_strides(tensor, shape, memory_format):
@@ -119,7 +119,7 @@ def _strides(shape, innermost_first, step_of):
     return strides
 
 
-def _end(sizes, strides):
+def reach_end(sizes, strides):
     """One past the last element of its memory that a tensor of these sizes and strides reads."""
     if 0 in sizes:
         return 0

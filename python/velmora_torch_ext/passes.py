@@ -97,18 +97,14 @@ DECOMPOSITIONS = {aten.native_batch_norm.default: _batch_norm_eval,
 DECOMPOSITIONS.update(get_decompositions([
     aten.silu, aten.silu_, aten.hardswish, aten.hardswish_, aten.hardsigmoid, aten.stack]))
 
-# View forms outside the accepted set whose arguments map onto an accepted copy form.
-_VIEW_RENAMES = {
-    "aten::_reshape_alias": (aten.view_copy.default, 2),  # drops the stride argument
-    "aten::_reshape_alias_copy": (aten.view_copy.default, 2),
-    "aten::_unsafe_view": (aten.view_copy.default, 2),
-}
-
-
-# squeeze without a dim drops every axis of one element, which no accepted form names: it is the
-# view of the tensor at its traced result's sizes. Its in-place form writes no data either (a
-# write into its result sends the trace the functionalized way, which makes it squeeze_copy).
-_SQUEEZES_OF_EVERY_AXIS = (aten.squeeze.default, aten.squeeze_copy.default, aten.squeeze_.default)
+# View forms outside the accepted set that are the view of their operand at their traced
+# result's sizes: the reshape aliases (whose strides the copy drops), and squeeze without a dim,
+# which drops every axis of one element and which no accepted form names. squeeze_ writes no data
+# either (a write into its result sends the trace the functionalized way, which makes it
+# squeeze_copy).
+_VIEWS_AT_RESULT_SIZES = {"aten::_reshape_alias", "aten::_reshape_alias_copy",
+                          "aten::_unsafe_view", "aten::squeeze", "aten::squeeze_copy",
+                          "aten::squeeze_"}
 
 
 def _to_view_copy(node):
@@ -344,11 +340,7 @@ def rewrite_to_accepted_forms(gm):
         if node.op != "call_function":
             continue
         name = _name(node.target)
-        if name in _VIEW_RENAMES:
-            target, arg_count = _VIEW_RENAMES[name]
-            node.target, node.args = target, node.args[:arg_count]
-            continue
-        if node.target in _SQUEEZES_OF_EVERY_AXIS:
+        if name in _VIEWS_AT_RESULT_SIZES:
             _to_view_copy(node)
             continue
         copy_form = _copy_form(node.target)

@@ -17,10 +17,9 @@ it is; afterwards ``refuse`` raises for the first such call, naming its node and
 ``as_strided_scatter`` writes into a clone of its operand, which lies at the start of memory of
 its own, and is outside the accepted set: it is left to the importers' refusal."""
 
-import math
-
 import torch
 
+from .in_place_calls import reach_end
 from .messages import (AS_STRIDED_NOT_CONTIGUOUS, AS_STRIDED_PAST_ELEMENTS,
                        AS_STRIDED_READS_MEMORY, AS_STRIDED_VIEW_OFFSET)
 from .model_line import called_at
@@ -72,8 +71,8 @@ def reading_fault(tensor, size, stride, storage_offset):
     if storage_offset is not None and tensor.storage_offset() != 0:
         return AS_STRIDED_VIEW_OFFSET.format(layout=layout, given=storage_offset)
     first = 0 if storage_offset is None else storage_offset
-    last = first + sum((extent - 1) * step for extent, step in zip(size, stride))
-    if last >= math.prod(tensor.size()):
+    last = first + reach_end(size, stride) - 1
+    if last >= tensor.numel():
         return AS_STRIDED_PAST_ELEMENTS.format(layout=layout, last=last,
-                                               count=math.prod(tensor.size()))
+                                               count=tensor.numel())
     return None
