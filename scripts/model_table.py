@@ -53,7 +53,7 @@ def run_one(name):
     import torch
     import native_compiler
     import velmora_torch_ext
-    from differential import assert_matches_eager
+    from differential import assert_outputs_close, dfg_and_eager_outputs
     torch.manual_seed(0)
     model = build_model(name)
     x = torch.randn(1, 3, 224, 224)
@@ -77,30 +77,28 @@ def run_one(name):
         result["message"] = f"{type(error).__name__}: {str(error).splitlines()[0] if str(error) else ''}"
         return result
     del gm
+    actual, expected = dfg_and_eager_outputs(model, [x])
     try:
-        assert_matches_eager(model, [x])
+        assert_outputs_close(actual, expected)
         result["matches"] = True
     except AssertionError as error:
         result["matches"] = False
         result["message"] = " ".join(str(error).split())
-        rounding = rounding_only(model, x)
+        rounding = rounding_only(model, x, actual, expected)
         if rounding:
             result["matches"], result["message"] = "within rounding", rounding
     return result
 
 
-def rounding_only(model, x):
-    """Where the DFG's outputs are no further from the model's float64 result than twice
-    eager's, the distances in words; else None."""
+def rounding_only(model, x, actual, expected):
+    """Where the DFG's outputs (`actual`) are no further from the model's float64 result than
+    twice eager's (`expected`), the distances in words; else None."""
     import torch
     from torch.utils import _pytree as pytree
-    from differential import dfg_outputs
-    got = dfg_outputs(model, [x])
     with torch.no_grad():
-        want = pytree.tree_flatten(model(x))[0]
         exact = pytree.tree_flatten(copy.deepcopy(model).double()(x.double()))[0]
     words = []
-    for position, (dfg, eager, reference) in enumerate(zip(got, want, exact)):
+    for position, (dfg, eager, reference) in enumerate(zip(actual, expected, exact)):
         if not dfg.is_floating_point():
             return None
         dfg_off = (dfg.double() - reference).abs().max().item()

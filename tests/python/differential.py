@@ -187,14 +187,24 @@ def in_traced_layout(node, record, value):
     return torch.as_strided(value, sizes, strides)
 
 
-def assert_matches_eager(model, inputs, **tolerances):
-    """The DFG's outputs equal the eager outputs, at float32 tolerances (exactly for integers
-    and flags). Eager runs after the compile, which leaves the model as it found it: a model that
-    writes its own tensors is compared with its first call."""
+def dfg_and_eager_outputs(model, inputs):
+    """The flattened outputs of the model's DFG and of the model itself. Eager runs after the
+    compile, which leaves the model as it found it: a model that writes its own tensors is
+    compared with its first call."""
     actual = dfg_outputs(model, inputs)
     with torch.no_grad():
         expected = pytree.tree_flatten(model(*clones(inputs)))[0]
     assert len(actual) == len(expected), f"{len(actual)} outputs, eager gives {len(expected)}"
+    return actual, expected
+
+
+def assert_outputs_close(actual, expected, **tolerances):
+    """Each output equals eager's, at float32 tolerances (exactly for integers and flags)."""
     for position, (got, want) in enumerate(zip(actual, expected)):
         torch.testing.assert_close(got, want, msg=lambda m: f"output {position}: {m}",
                                    **tolerances)
+
+
+def assert_matches_eager(model, inputs, **tolerances):
+    """The DFG's outputs equal the eager outputs (see the two functions above)."""
+    assert_outputs_close(*dfg_and_eager_outputs(model, inputs), **tolerances)
