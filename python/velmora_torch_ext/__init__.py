@@ -51,11 +51,10 @@ from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
 from .accepted_ops import ACCEPTED_OPS
-from .caller_state import CallerStateGuard
 from .composite_path import CompositePath
 from .host_memory import refuse_tensors_off_host
 from .in_place_calls import ResizesInMemory
-from .inputs import input_names, traced_inputs
+from .inputs import refuse_unopened_inputs
 from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
                        WRITE_OUTSIDE_MODEL)
 from .model_line import raised_at
@@ -63,7 +62,8 @@ from .model_state import as_attributes, constants_named_after, held_tensors, swa
 from .passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
                      rewrite_to_accepted_forms, unaccepted_nodes, write_into_captured_tensor)
 from .restrided_writes import write_back_unrestrided
-from .shared_memory import OutsideTensors, refuse_written_shared_memory
+from .session import TraceSession
+from .shared_memory import refuse_written_shared_memory
 from .strided_reads import StridedReads
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
@@ -90,13 +90,10 @@ def _trace(model, args, kwargs, options):
         raise TypeError(f"{NOT_A_MODEL}the class {_type_name(model)} "
                         "rather than an instance of it")
     refuse_tensors_off_host(model)
+    refuse_unopened_inputs(args, kwargs)
     # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
     leaves, spec = pytree.tree_flatten((args, kwargs))
     tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
-    given = [leaves[i] for i in tensor_positions]
-    names, held = input_names(args, kwargs), held_tensors(model)
-    outside = OutsideTensors(names, given, held)
-    inputs = traced_inputs(given, held)
 
     def flat_forward(*tensors):
         filled = list(leaves)
@@ -105,23 +102,22 @@ def _trace(model, args, kwargs, options):
         call_args, call_kwargs = pytree.tree_unflatten(filled, spec)
         return model(*call_args, **call_kwargs)
 
-    # Each run of the forward or of the traced graph starts from the caller's values.
-    guard = CallerStateGuard(model, args, kwargs, list(zip(names, inputs)) + held)
-    with torch.no_grad(), CompositePath():
+    with TraceSession(model, args, kwargs) as session, torch.no_grad(), CompositePath():
+        inputs = session.inputs
         resizes, strided_reads = ResizesInMemory(), StridedReads()
-        gm = _traced(guard, flat_forward, inputs, {torch.ops.aten.resize_.default: resizes,
-                                                   **strided_reads.decompositions()})
+        gm = _traced(session, flat_forward, inputs, {torch.ops.aten.resize_.default: resizes,
+                                                     **strided_reads.decompositions()})
         functionalized = needs_functionalization(gm)
         resizes.refuse(functionalized)
         strided_reads.refuse(gm)
         if functionalized:
             refuse_unfunctionalizable(gm)
-            gm = _functionalized_trace(model, flat_forward, inputs, outside, guard)
+            gm = _functionalized_trace(model, flat_forward, session)
         else:
-            refuse_written_shared_memory(gm, outside.inputs, outside)
-            constants_named_after(gm, held)
+            refuse_written_shared_memory(gm, session.outside.inputs, session.outside)
+            constants_named_after(gm, session.held)
         rewrite_to_accepted_forms(gm)
-        guard.run(ShapeProp(gm).propagate, *inputs)
+        session.run(ShapeProp(gm).propagate, *inputs)
     return gm
 
 
@@ -145,12 +141,13 @@ def _type_name(kind):
         else f"{kind.__module__}.{kind.__qualname__}"
 
 
-def _traced(guard, function, inputs, decompositions=None):
-    """The make_fx trace of ``function(*inputs)`` in a run of ``guard``, with ``DECOMPOSITIONS``
-    and ``decompositions``; PyTorch's refusal of a data-dependent trace given the model's line."""
+def _traced(session, function, inputs, decompositions=None):
+    """The make_fx trace of ``function(*inputs)`` in a run of ``session``, with
+    ``DECOMPOSITIONS`` and ``decompositions``; PyTorch's refusal of a data-dependent trace given
+    the model's line."""
     table = {**DECOMPOSITIONS, **(decompositions or {})}
     try:
-        return guard.run(make_fx(function, decomposition_table=table), *inputs)
+        return session.run(make_fx(function, decomposition_table=table), *inputs)
     except RuntimeError as error:
         if not str(error).startswith(VALUE_OF_TRACED_TENSOR):
             raise
@@ -160,10 +157,11 @@ def _traced(guard, function, inputs, decompositions=None):
         raise RuntimeError(f"{error} ({where.removeprefix(', ')})") from None
 
 
-def _functionalized_trace(model, forward, inputs, outside, guard):
-    """The trace of ``forward(*inputs)`` with every write functional, the tensors ``model`` holds
-    taken as further inputs and read back as attributes of the GraphModule."""
-    held = held_tensors(model)
+def _functionalized_trace(model, forward, session):
+    """The trace of ``forward`` on the session's inputs with every write functional, the tensors
+    ``model`` holds taken as further inputs and read back as attributes of the GraphModule."""
+    # Taken anew: a lazy module the first run materialized holds its parameters now.
+    inputs, held, outside = session.inputs, held_tensors(model), session.outside
 
     def forward_on_held(*tensors):
         swap_in(model, [tensor for _, tensor in held], tensors[len(inputs):])
@@ -171,7 +169,7 @@ def _functionalized_trace(model, forward, inputs, outside, guard):
 
     functional = functionalize(_synced_outputs(forward_on_held), remove="mutations_and_views")
     try:
-        gm = _traced(guard, functional, [*inputs, *(tensor for _, tensor in held)])
+        gm = _traced(session, functional, [*inputs, *(tensor for _, tensor in held)])
     except RuntimeError as error:
         if UNWRAPPED_WRITE not in str(error):
             raise

@@ -6,7 +6,9 @@ executes the traced graph, whose constants are those same tensors. Whatever eith
 there (batch-norm statistics of a model in training mode, an input written in place, a buffer or
 a tensor attribute assigned a new tensor, a tensor given new data with ``.data = ...`` or another
 ``requires_grad``, the tensors the functionalized trace swaps into the modules) is put back when
-the run ends, so the caller finds its objects as it left them.
+the run ends, so the caller finds its objects as it left them, and so does the next run: the
+modules' Python attributes (see ``module_attributes``) and the CPU random generator are put back
+too.
 
 A dispatch mode sees every operator that runs and saves a tensor's memory just before the first
 write into it, so a model that writes nothing costs no copy. Any memory that no operator of the
@@ -22,7 +24,10 @@ import torch
 from torch.utils import _pytree as pytree
 from torch.utils._python_dispatch import TorchDispatchMode
 
+from .memory import has_memory, layout, storage_start
 from .messages import DATA_REPLACED, RESTORE_FAILED
+from .model_state import modules_of
+from .module_attributes import ModuleAttributes
 
 # Arguments that operators update in place although their schemas do not mark them written: the
 # running statistics of the batch-norm kernels. They are written unless one of the flags is false.
@@ -48,23 +53,22 @@ class CallerStateGuard(TorchDispatchMode):
 
     def __init__(self, model, args, kwargs, watched=()):
         super().__init__()
-        modules = list(model.modules()) if isinstance(model, torch.nn.Module) else []
+        modules = modules_of(model)
         self._tables = [(table, dict(table.items())) for module in modules
                         for table in (module._parameters, module._buffers)]
-        # Only tensor attributes are put back: a first call may set others for good (a lazy
-        # module materializes itself).
-        self._module_attributes = [(vars(module), dict(vars(module))) for module in modules]
+        self._module_attributes = ModuleAttributes(modules)
+        self._random_state = torch.get_rng_state()
         tensors = pytree.tree_flatten((args, kwargs))[0]
-        tensors += [t for _, saved in self._tables + self._module_attributes
-                    for t in saved.values()]
+        tensors += [t for _, saved in self._tables for t in saved.values()]
+        tensors += [t for module in modules for t in vars(module).values()]
         tensors += [t for _, t in watched]
         # A lazy module's uninitialized parameters have no values yet: the first run materializes
         # them, as any first call of the model would.
-        unique = {id(t): t for t in tensors if _has_memory(t)}
+        unique = {id(t): t for t in tensors if has_memory(t)}
         # An alias keeps each tensor's storage, offset, sizes, strides and dtype.
         self._metadata = [(t, t.detach(), t.requires_grad) for t in unique.values()]
         self._attributes = [(t.__dict__, dict(t.__dict__)) for t in unique.values()]
-        self._watched = {id(t): (name, t) for name, t in watched if _has_memory(t)}
+        self._watched = {id(t): (name, t) for name, t in watched if has_memory(t)}
         self._layouts = {}  # id -> the layout a watched tensor had after its last operator
         self._data_replaced = []  # names of watched tensors read after new data outside operators
         self._saved = {}  # data pointer -> (the caller's storage, a copy made before the write)
@@ -82,27 +86,34 @@ class CallerStateGuard(TorchDispatchMode):
         result = func(*args, **kwargs)
         for tensor in written:
             if isinstance(tensor, torch.Tensor) and id(tensor) in self._watched:
-                self._layouts[id(tensor)] = _layout(tensor)
+                self._layouts[id(tensor)] = layout(tensor)
         if _allocates(func):
             # Checked against the operands too: an operator may hand one back as its result.
-            given = {_memory(t) for t in operands}
-            self._made.update(_memory(t) for t in _tensors_in((result,))
-                              if _memory(t) not in given)
+            given = {storage_start(t) for t in operands}
+            self._made.update(storage_start(t) for t in _tensors_in((result,))
+                              if storage_start(t) not in given)
         return result
 
-    def run(self, function, *args):
-        """``function(*args)``, with the caller's objects put back afterwards."""
+    def run(self, function, *args, torch_state=None):
+        """``function(*args)``, with the caller's objects put back afterwards. ``torch_state``, a
+        ``TorchState`` recorded before the run, is put back first: a run cut short by an
+        interrupt may leave torch's mode stacks in a state where no operator runs, nor the
+        copies that put the caller's tensors back."""
         # As the run starts: a storage that a former run grew may have moved when put back.
-        self._layouts = {key: _layout(t) for key, (_, t) in self._watched.items()}
+        self._layouts = {key: layout(t) for key, (_, t) in self._watched.items()}
         self._data_replaced = []
         try:
             with self:
                 result = function(*args)
         except BaseException as error:
+            if torch_state is not None:
+                torch_state.restore(error)
             failures = self._restore()
             if failures:
                 error.add_note(_failure_text(failures))
             raise
+        if torch_state is not None:
+            torch_state.restore()
         failures = self._restore()
         if failures:
             raise RuntimeError(_failure_text(failures)) from failures[0]
@@ -116,16 +127,16 @@ class CallerStateGuard(TorchDispatchMode):
             entry = self._watched.get(id(tensor))
             if entry is None or entry[1] is not tensor:
                 continue
-            layout = _layout(tensor)
-            if layout != self._layouts[id(tensor)]:
-                self._layouts[id(tensor)] = layout
+            now = layout(tensor)
+            if now != self._layouts[id(tensor)]:
+                self._layouts[id(tensor)] = now
                 if entry[0] not in self._data_replaced:
                     self._data_replaced.append(entry[0])
 
     def _save(self, tensor):
         if not isinstance(tensor, torch.Tensor):
             return
-        pointer = _memory(tensor)
+        pointer = storage_start(tensor)
         if pointer not in (None, 0) and pointer not in self._made and pointer not in self._saved:
             storage = tensor.storage()
             self._saved[pointer] = (storage, storage.clone())
@@ -152,8 +163,8 @@ class CallerStateGuard(TorchDispatchMode):
             attempt(_put_back_table, table, saved)
         for table, saved in self._tables:
             attempt(_put_back_table, table, saved)
-        for attributes, saved in self._module_attributes:
-            attempt(_put_back_tensor_attributes, attributes, saved)
+        attempt(self._module_attributes.restore)
+        attempt(torch.set_rng_state, self._random_state)
         return failures
 
 
@@ -164,7 +175,7 @@ def _put_back_storage(storage, copy):
 
 
 def _put_back_metadata(tensor, alias, requires_grad):
-    if _layout(tensor) != _layout(alias):
+    if layout(tensor) != layout(alias):
         # Assigning the data takes the alias's storage, offset, sizes, strides and dtype, where
         # set_ could not go back to another dtype.
         tensor.data = alias
@@ -187,14 +198,6 @@ def _put_back_table(table, saved):
             table[name] = value
 
 
-def _put_back_tensor_attributes(attributes, saved):
-    tensor_names = {name for table in (attributes, saved)
-                    for name, value in table.items() if isinstance(value, torch.Tensor)}
-    for name in sorted(tensor_names):
-        if name not in saved:
-            del attributes[name]
-        elif attributes.get(name, _MISSING) is not saved[name]:
-            attributes[name] = saved[name]
 
 
 def _failure_text(failures):
@@ -204,22 +207,10 @@ def _failure_text(failures):
                                  + (f" and {rest} more" if rest > 0 else ""))
 
 
-def _has_memory(tensor):
-    return (isinstance(tensor, torch.Tensor) and tensor.layout == torch.strided
-            and not torch.nn.parameter.is_lazy(tensor))
 
 
-def _layout(tensor):
-    """What a tensor's data is: its storage, place in it, sizes, strides and dtype."""
-    return (tensor.dtype, _memory(tensor), tensor.storage_offset(), tuple(tensor.size()),
-            tuple(tensor.stride()))
 
 
-def _memory(tensor):
-    """The data pointer of a strided tensor's storage, which identifies its memory; else None."""
-    if tensor.layout != torch.strided:
-        return None
-    return tensor.data_ptr() - tensor.storage_offset() * tensor.element_size()
 
 
 def _tensors_in(values):

@@ -28,6 +28,7 @@ decomposes what reaches ``aten.resize_`` with a ``ResizesInMemory``."""
 
 import torch
 
+from .memory import reach_end
 from .messages import RESIZE_FROM_NO_PYTHON, RESIZE_OUTSIDE_ELEMENTS
 from .model_line import called_at
 
@@ -117,13 +118,6 @@ def _strides(shape, innermost_first, step_of):
         strides[dimension] = step
         step *= step_of(shape[dimension])
     return strides
-
-
-def reach_end(sizes, strides):
-    """One past the last element of its memory that a tensor of these sizes and strides reads."""
-    if 0 in sizes:
-        return 0
-    return 1 + sum((extent - 1) * stride for extent, stride in zip(sizes, strides))
 
 
 # The call as the model makes it -> the call traced in its place, taking the same arguments.

@@ -1,17 +1,31 @@
-"""The example inputs as the trace takes them: by position, each a tensor of its own.
+"""The example inputs as the trace takes them: by position, each a tensor object of its own.
 
-make_fx tells tensors apart by identity. The same tensor passed for two inputs (``[x, x]``, or
-``[q] * 3`` for self-attention) would be one tensor to it, read through the last placeholder
-only, and a model's own parameter passed as an input would be read from that input wherever the
-model reads the parameter. So an input whose memory an earlier input or a tensor the model holds
-shares is traced as a copy with the same values, sizes, strides, storage offset and dtype: the
-graph has one placeholder per input and computes the model as a function of independent inputs.
-A write into memory that two of them share is refused (``shared_memory``)."""
+make_fx tells tensors apart by identity: every reader of an input tensor's object reads the
+placeholder. A model that also reads the tensor it is given from elsewhere (a global, a list it
+keeps, its own parameter passed as the input, the same tensor passed twice) would read the
+placeholder there too, and the graph would compute another function of its inputs. So each input
+is traced as a tensor object of its own: a fresh alias of the caller's tensor, or, where its
+memory overlaps an earlier input's or a tensor the model holds, a copy of the bytes it spans laid
+out as it is. The graph has one placeholder per input and computes the model as a function of
+independent inputs. A write into memory that two of them share is refused (``shared_memory``).
+
+The flattener opens lists, tuples, dicts and named tuples; any other leaf is fixed at trace
+time. A leaf that holds tensors (a dataclass, a dict subclass) would fix its tensors as
+constants, and the graph would return the example's result for every input, so such an input is
+refused by its position before anything is traced."""
+
+import dataclasses
+import numbers
 
 import torch
 from torch.utils import _pytree as pytree
 
-from .caller_state import _memory
+from .memory import element_span, extent, overlap
+from .messages import UNOPENED_INPUT
+
+# How deep and how far a leaf is searched for tensors.
+_SEARCH_DEPTH = 8
+_SEARCH_ITEMS = 10_000
 
 
 def input_names(args, kwargs):
@@ -19,8 +33,7 @@ def input_names(args, kwargs):
     0" for a positional one, "input 0[1]" for the second tensor within a positional list or
     tuple, "input 'mask'" for a keyword."""
     names = []
-    labels = [f"input {i}" for i in range(len(args))] + [f"input {key!r}" for key in kwargs]
-    for label, value in zip(labels, list(args) + list(kwargs.values())):
+    for label, value in _labelled(args, kwargs):
         if isinstance(value, torch.Tensor):
             names.append(label)
             continue
@@ -30,25 +43,78 @@ def input_names(args, kwargs):
     return names
 
 
+def refuse_unopened_inputs(args, kwargs):
+    """Raises TypeError naming the first input, or leaf of a list, tuple or dict input, that is
+    neither a tensor, a number, a bool nor None and holds tensors."""
+    for label, value in _labelled(args, kwargs):
+        _refuse_unopened(label, value)
+
+
+def _refuse_unopened(label, value):
+    if not pytree._is_leaf(value):
+        node_type = pytree._get_node_type(value)
+        children, context = pytree.SUPPORTED_NODES[node_type].flatten_fn(value)
+        keys = context if node_type in (dict, pytree.OrderedDict) else range(len(children))
+        for key, child in zip(keys, children):
+            _refuse_unopened(f"{label}[{key!r}]", child)
+        return
+    if isinstance(value, (torch.Tensor, numbers.Number, str, bytes, type(None))):
+        return
+    if _holds_tensor(value, _SEARCH_DEPTH, [_SEARCH_ITEMS]):
+        kind = type(value)
+        raise TypeError(UNOPENED_INPUT.format(
+            name=label, type=kind.__qualname__ if kind.__module__ == "builtins"
+            else f"{kind.__module__}.{kind.__qualname__}"))
+
+
+def _holds_tensor(value, depth, budget):
+    budget[0] -= 1
+    if isinstance(value, torch.Tensor):
+        return True
+    if depth == 0 or budget[0] < 0 or isinstance(value, (numbers.Number, str, bytes, type)):
+        return False
+    if isinstance(value, dict):
+        children = list(value.values())
+    elif isinstance(value, (list, tuple, set, frozenset)):
+        children = list(value)
+    elif dataclasses.is_dataclass(value) or isinstance(getattr(value, "__dict__", None), dict):
+        children = list(vars(value).values())
+    else:
+        return False
+    return any(_holds_tensor(child, depth - 1, budget) for child in children)
+
+
+def _labelled(args, kwargs):
+    return [(f"input {i}", value) for i, value in enumerate(args)] + \
+        [(f"input {key!r}", value) for key, value in kwargs.items()]
+
+
 def traced_inputs(inputs, held):
-    """``inputs`` as the trace takes them: each one whose memory an earlier input or one of the
-    ``held`` tensors shares replaced by a copy of its own."""
-    taken = {_memory(tensor) for _, tensor in held} - {None}
+    """``inputs`` as the trace takes them: each a fresh alias, or a copy of its own where its
+    memory overlaps that of an earlier input or one of the ``held`` tensors."""
+    taken = [extent(tensor) for _, tensor in held]
     traced = []
     for tensor in inputs:
-        memory = _memory(tensor)
-        if memory is None:
-            traced.append(tensor)
-            continue
-        traced.append(_own_copy(tensor) if memory in taken else tensor)
-        taken.add(memory)
+        span = extent(tensor)
+        shared = any(overlap(span, other) for other in taken)
+        traced.append(_own_copy(tensor) if shared else _fresh_alias(tensor))
+        taken.append(span)
     return traced
 
 
+def _fresh_alias(tensor):
+    alias = tensor.detach()
+    if tensor.requires_grad:
+        alias.requires_grad_()
+    return alias
+
+
 def _own_copy(tensor):
-    """A tensor over a copy of ``tensor``'s storage, laid out as ``tensor`` is."""
+    """A tensor over a copy of the storage elements ``tensor`` spans, laid out as ``tensor``."""
+    low, high = element_span(tensor.size(), tensor.stride(), tensor.storage_offset())
+    spanned = tensor.detach().as_strided((high - low,), (1,), low).clone()
     copy = torch.empty(0, dtype=tensor.dtype, device=tensor.device)
-    copy.set_(tensor.storage().clone(), tensor.storage_offset(), tensor.size(), tensor.stride())
+    copy.set_(spanned.storage(), tensor.storage_offset() - low, tensor.size(), tensor.stride())
     if tensor.requires_grad:
         copy.requires_grad_()
     return copy

@@ -72,3 +72,15 @@ AS_STRIDED_VIEW_OFFSET = (
     "than from its first element")
 AS_STRIDED_PAST_ELEMENTS = (
     "{layout} up to position {last} from its first element, past its {count} elements")
+
+# An input the tracer's flattener does not open; {name} is "input 0", "input 'batch'" or
+# "input 0['x']", {type} the value's qualified type.
+UNOPENED_INPUT = (
+    "{name} is a {type} holding tensors, which the tracer does not take apart (it opens lists, "
+    "tuples, dicts and named tuples only): its tensors would be fixed as constants of the "
+    "graph, which would then compute the example's result for every input; pass the tensors "
+    "themselves, or a list, tuple, dict or named tuple of them")
+
+# A trace started from inside the forward of a model being traced in the same thread.
+NESTED_TRACE = ("a model is being traced in this thread already: a compile or trace called "
+                "while a model's forward is traced cannot be traced itself")

@@ -1,5 +1,6 @@
-"""The tensors a model holds: inputs of a functionalized trace, put back as attributes named after
-them, and the same names for the constants of a trace kept in place.
+"""The one walk of a model's modules and their tables, and the tensors a model holds there:
+inputs of a functionalized trace, put back as attributes named after them, and the same names
+for the constants of a trace kept in place.
 
 Functionalization turns writes into functional operators only for the tensors it wraps: the
 traced function's inputs. A forward that writes its own parameters, buffers or tensor attributes
@@ -21,6 +22,11 @@ _MISSING = object()
 
 # What a tensor held in each of a module's tables is called in a message.
 _KINDS = ("parameter", "buffer", "tensor attribute")
+
+
+def modules_of(model):
+    """``model``'s modules, itself first; none for a model that is a plain function."""
+    return list(model.modules()) if isinstance(model, torch.nn.Module) else []
 
 
 def held_tensors(model):
@@ -57,8 +63,7 @@ def swap_in(model, originals, replacements):
     inside a run of the caller-state guard, which puts the slots back when the run ends."""
     by_id = {id(original): new for original, new in zip(originals, replacements)}
     swapped = []
-    modules = model.modules() if isinstance(model, torch.nn.Module) else ()
-    for module in modules:
+    for module in modules_of(model):
         for table in _tables(module):
             for name, value in table.items():
                 if id(value) in by_id:

@@ -11,7 +11,7 @@ disjoint parts of one storage (chunks of a parameter) share no memory."""
 
 import torch
 
-from .caller_state import _memory
+from .memory import extent, overlap
 from .messages import TENSOR_OUTSIDE_MODEL, WRITE_INTO_SHARED
 from .passes import _memory_of, written_operands
 
@@ -22,35 +22,17 @@ class OutsideTensors:
     tensors the model holds (``(name, tensor)`` pairs)."""
 
     def __init__(self, names, inputs, held):
-        self.inputs = [(name, _extent(tensor)) for name, tensor in zip(names, inputs)]
-        self._held = {id(tensor): (name, _extent(tensor)) for name, tensor in held}
+        self.inputs = [(name, extent(tensor)) for name, tensor in zip(names, inputs)]
+        self._held = {id(tensor): (name, extent(tensor)) for name, tensor in held}
 
     def held(self, held):
         """``(name, extent)`` of each of the ``held`` tensors, ``(name, tensor)`` pairs."""
-        return [self._held.get(id(tensor), (name, _extent(tensor))) for name, tensor in held]
+        return [self._held.get(id(tensor), (name, extent(tensor))) for name, tensor in held]
 
     def constant(self, tensor, attribute):
         """``(name, extent)`` of a tensor the graph reads as the attribute ``attribute``."""
         return self._held.get(id(tensor),
-                              (TENSOR_OUTSIDE_MODEL.format(attribute), _extent(tensor)))
-
-
-def _extent(tensor):
-    """``(memory, first byte, end byte)`` of the storage bytes a tensor's elements lie in; None
-    for a tensor without memory or elements."""
-    memory = _memory(tensor)
-    if memory is None or tensor.numel() == 0:
-        return None
-    low = high = tensor.storage_offset()
-    for size, stride in zip(tensor.size(), tensor.stride()):
-        reach = (size - 1) * stride
-        low, high = (low + reach, high) if reach < 0 else (low, high + reach)
-    return memory, low * tensor.element_size(), (high + 1) * tensor.element_size()
-
-
-def _overlap(first, second):
-    return (first is not None and second is not None and first[0] == second[0]
-            and first[1] < second[2] and second[1] < first[2])
+                              (TENSOR_OUTSIDE_MODEL.format(attribute), extent(tensor)))
 
 
 def refuse_written_shared_memory(gm, placeholders, outside):
@@ -77,9 +59,9 @@ def refuse_written_shared_memory(gm, placeholders, outside):
             written = tensors.get(_memory_of(operand)[0])
             if written is None:
                 continue
-            name, extent = described[written]
+            name, written_extent = described[written]
             for other, (other_name, other_extent) in described.items():
-                if other != written and other in read and _overlap(extent, other_extent):
+                if other != written and other in read and overlap(written_extent, other_extent):
                     raise RuntimeError(WRITE_INTO_SHARED.format(written=name, other=other_name))
 
 

@@ -19,7 +19,7 @@ its own, and is outside the accepted set: it is left to the importers' refusal."
 
 import torch
 
-from .in_place_calls import reach_end
+from .memory import reach_end
 from .messages import (AS_STRIDED_NOT_CONTIGUOUS, AS_STRIDED_PAST_ELEMENTS,
                        AS_STRIDED_READS_MEMORY, AS_STRIDED_VIEW_OFFSET)
 from .model_line import called_at

@@ -13,6 +13,7 @@
 #include "driver/external_compile.h"
 #include "driver/messages.h"
 #include "pyutil/boundary.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::driver {
 namespace {
@@ -27,7 +28,8 @@ void require_edf_target_for_lir(TargetIr target) {
 std::optional<container::VelmoraIR> ir_of_capsule(py::handle model) {
   try {
     return CompiledIr::into_ir(CompiledIr::from_capsule(model));
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return std::nullopt;  // an ordinary model, for the tracing road to judge
   }
 }

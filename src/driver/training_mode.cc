@@ -1,6 +1,7 @@
 #include "driver/training_mode.h"
 
 #include "driver/lazy_imports.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::driver {
 
@@ -15,7 +16,8 @@ std::optional<std::string> module_in_training(const py::handle& model) {
       if (training < 0) throw py::error_already_set();
       if (training == 1) return py::str(entry[py::int_(0)]).cast<std::string>();
     }
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
   } catch (py::cast_error&) {
   }
   return std::nullopt;

@@ -6,6 +6,7 @@
 
 #include "fx/argument.h"
 #include "fx/py_read.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::fx {
 
@@ -28,7 +29,8 @@ std::optional<std::vector<std::optional<std::string>>> node_entries(const py::tu
     try {
       if (class_name(item) != "Node") return std::nullopt;
       entries.emplace_back(to_string(attr(item, "name")));
-    } catch (py::error_already_set&) {
+    } catch (py::error_already_set& error) {
+      if (!pyutil::is_ordinary(error)) throw;
       return std::nullopt;
     }
   }
@@ -77,7 +79,8 @@ std::optional<std::vector<T>> convert_all(const py::tuple& items, F&& convert) {
   values.reserve(static_cast<std::size_t>(size));
   try {
     for (Py_ssize_t i = 0; i < size; ++i) values.push_back(convert(PyTuple_GET_ITEM(items.ptr(), i)));
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return std::nullopt;
   }
   return values;
@@ -153,7 +156,8 @@ template <class F>
 auto attempt(F&& read) -> std::optional<decltype(read())> {
   try {
     return read();
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return std::nullopt;
   }
 }

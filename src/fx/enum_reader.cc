@@ -6,6 +6,7 @@
 
 #include "fx/enums.h"
 #include "fx/py_read.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::fx {
 
@@ -60,7 +61,8 @@ bool detail::has_torch_class(py::handle object, std::string_view name) {
     py::object cls = attr(object, "__class__");
     return to_string(attr(cls, "__module__")) == "torch" &&
            to_string(attr(cls, "__name__")) == name;
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return false;
   }
 }
@@ -111,7 +113,7 @@ Device Device::extract(const py::handle& object) {
   std::optional<std::uint64_t> index;
   PyObject* raw_index = PyObject_GetAttrString(object.ptr(), "index");
   if (raw_index == nullptr) {
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
   } else {
     py::object index_object = py::reinterpret_steal<py::object>(raw_index);
     if (PyLong_Check(raw_index)) index = to_u64(index_object);

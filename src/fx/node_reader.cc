@@ -7,6 +7,7 @@
 #include "fx/graph.h"
 #include "fx/messages.h"
 #include "fx/py_read.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::fx {
 
@@ -78,6 +79,7 @@ std::vector<TensorMeta> read_meta_elements(py::handle sequence,
       metas.push_back(TensorMeta::extract(PyTuple_GET_ITEM(items.ptr(), i)));
       if (positions != nullptr) positions->push_back(static_cast<std::uint64_t>(i));
     } catch (py::error_already_set& error) {
+      if (!pyutil::is_ordinary(error)) throw;
       trace_failure(base::TraceLevel::Warn, "Failed to extract TensorMeta with error ", error);
     }
   }
@@ -109,12 +111,13 @@ std::optional<std::vector<TensorMeta>> read_node_tensor_meta(
     py::handle meta, std::vector<std::uint64_t>& positions) {
   PyObject* item = PyObject_GetItem(meta.ptr(), py::str("tensor_meta").ptr());
   if (item == nullptr) {
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
     return std::nullopt;
   }
   try {
     return read_meta_value(py::reinterpret_steal<py::object>(item), &positions);
   } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     positions.clear();
     trace_failure(base::TraceLevel::Debug,
                   "Failed to extract tensor_meta, probably it is gm before 'shape_prop' called., ",
@@ -140,7 +143,8 @@ std::optional<std::string> unbound_output_cause(py::handle args) {
       }
       return fmt::format(messages::kValueOutput, i, repr_text(item), class_name(item));
     }
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
   }
   return std::nullopt;
 }
@@ -210,7 +214,7 @@ Node Node::extract(const py::handle& node) {
     result.tensor_meta = read_node_tensor_meta(held, result.tensor_meta_positions);
     result.meta = read_string_dict<PyRef>(held, [](py::handle value) { return ref(value); });
   } else {
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
   }
 
   for_each_iterated(call_method(attr(node, "users"), "keys"), "node.users", [&](py::handle user) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "base/bounded_text.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::fx::detail {
 
@@ -20,6 +21,7 @@ void raise_conversion_error(py::handle object, const char* expected) {
 }
 
 void raise_from(py::error_already_set& cause, const std::string& message) {
+  if (!pyutil::is_ordinary(cause)) throw cause;  // an interrupt is not a failure to read
   cause.restore();
   // Chains the new TypeError to the restored exception as its __cause__.
   py::raise_from(PyExc_TypeError, message.c_str());
@@ -73,7 +75,7 @@ std::string repr_text(py::handle object) {
   PyObject* text = PyObject_Repr(object.ptr());
   if (text == nullptr) {
     // The binding layer's fallback when repr_text() itself fails.
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
     return "<unprintable object>";
   }
   py::object repr = py::reinterpret_steal<py::object>(text);

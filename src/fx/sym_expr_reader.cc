@@ -10,6 +10,7 @@
 
 #include "fx/py_read.h"
 #include "fx/sym_expr.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::fx {
 
@@ -53,7 +54,7 @@ Built SympyReader::extract(py::handle object, std::size_t level) {
     py::dict meta = to_dict(attr(object, "meta"));
     PyObject* val = PyDict_GetItemWithError(meta.ptr(), py::str("val").ptr());
     if (val == nullptr) {
-      PyErr_Clear();
+      pyutil::clear_ordinary_error();
       raise_type_error("Node that is computing symint should have val in meta");
     }
     py::object held = py::reinterpret_borrow<py::object>(val);
@@ -128,7 +129,8 @@ Built SympyReader::power(py::handle expression, std::size_t level) {
 bool is_sym_int(py::handle object) {
   try {
     return class_name(object) == "SymInt";
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return false;
   }
 }
@@ -142,7 +144,8 @@ std::optional<SymExpr> detail::try_sym_expr(py::handle object) {
   std::string name;
   try {
     name = class_name(object);
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return std::nullopt;
   }
   static constexpr std::string_view kReadable[] = {"SymInt", "int", "Integer", "One",
@@ -150,7 +153,7 @@ std::optional<SymExpr> detail::try_sym_expr(py::handle object) {
   if (name == "Node") {
     PyObject* meta = PyObject_GetAttrString(object.ptr(), "meta");
     if (meta == nullptr) {
-      PyErr_Clear();
+      pyutil::clear_ordinary_error();
       return std::nullopt;
     }
     py::object held = py::reinterpret_steal<py::object>(meta);
@@ -162,7 +165,8 @@ std::optional<SymExpr> detail::try_sym_expr(py::handle object) {
   }
   try {
     return SymExpr::extract(object);
-  } catch (py::error_already_set&) {
+  } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return std::nullopt;
   }
 }

@@ -1,4 +1,5 @@
 #include "python/arguments.h"
+#include "pyutil/interrupts.h"
 
 namespace npu::python {
 
@@ -33,7 +34,7 @@ std::optional<std::string> keyword_text(const py::handle& key) {
   Py_ssize_t size = 0;
   const char* data = PyUnicode_AsUTF8AndSize(key.ptr(), &size);
   if (data == nullptr) {
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
     return std::nullopt;
   }
   return std::string(data, static_cast<std::size_t>(size));
@@ -78,13 +79,13 @@ std::optional<std::uint64_t> optional_index(std::string_view name, const py::han
   if (value.is_none()) return std::nullopt;
   PyObject* index = PyNumber_Index(value.ptr());
   if (index == nullptr) {
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
     wrong_argument_type(name, "int or None", value);
   }
   const unsigned long long number = PyLong_AsUnsignedLongLong(index);
   Py_DECREF(index);
   if (PyErr_Occurred() != nullptr) {
-    PyErr_Clear();
+    pyutil::clear_ordinary_error();
     throw py::type_error("argument '" + std::string(name) +
                          "' must be an integer in the unsigned 64-bit range");
   }

@@ -6,6 +6,7 @@
 
 #include "base/bounded_text.h"
 #include "base/panic.h"
+#include "pyutil/interrupts.h"
 
 namespace py = pybind11;
 
@@ -18,6 +19,7 @@ class HeldPythonError : public base::ForeignError {
  public:
   explicit HeldPythonError(py::error_already_set error) : error_(std::move(error)) {}
   std::string describe() const override { return error_.what(); }
+  bool is_interrupt() const { return !is_ordinary(error_); }
   void restore() const {
     py::error_already_set copy = error_;
     copy.restore();
@@ -56,8 +58,10 @@ void set_error_text(PyObject* type, std::string_view whole) {
 }
 
 void set_report_error(const base::ErrorReport& report) {
-  if (report.is_bare_foreign()) {
-    if (auto held = std::dynamic_pointer_cast<const HeldPythonError>(report.foreign())) {
+  // A held interrupt (KeyboardInterrupt, SystemExit) is raised as itself, whatever context the
+  // report put around it: what happened is the interrupt, not the failure it cut short.
+  if (auto held = std::dynamic_pointer_cast<const HeldPythonError>(report.foreign())) {
+    if (report.is_bare_foreign() || held->is_interrupt()) {
       held->restore();
       return;
     }

@@ -23,7 +23,7 @@ DEPENDS = {
     "preprocess": ["ir", "aten", "ir_common", "utils", "base"],
     "container": ["ir"],
     "bridge": ["base", "container"],
-    "fx": ["base"],
+    "fx": ["base", "pyutil/interrupts.h"],
     "pyutil": ["base"],
     "torch_import": ["fx", "ir", "preprocess", "aten", "ir_common", "base", "pyutil"],
     "driver": ["torch_import", "bridge", "container", "ir", "base", "pyutil"],

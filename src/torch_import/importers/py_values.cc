@@ -9,6 +9,8 @@
 
 #include "base/debug.h"
 #include "fx/py_read.h"
+#include "pyutil/boundary.h"
+#include "pyutil/interrupts.h"
 #include "torch_import/importers/messages.h"
 
 namespace npu::torch_import {
@@ -43,6 +45,10 @@ base::Result<T> read_py_value(const fx::Argument& argument, F&& read) {
   try {
     return read(py::handle(reinterpret_cast<PyObject*>(value->object.get())));
   } catch (py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) {
+      error.restore();
+      return pyutil::take_python_error();
+    }
     return py_extract_failed(argument, py_exception_text(error));
   }
 }

@@ -5,6 +5,7 @@
 
 #include "base/bounded_text.h"
 #include "base/debug.h"
+#include "pyutil/interrupts.h"
 #include "torch_import/tensors/messages.h"
 
 namespace npu::torch_import {
@@ -34,6 +35,7 @@ std::optional<std::string> unreadable_metadata(const fx::PyRef& meta) {
   try {
     (void)fx::read_tensor_meta_value(py::handle(reinterpret_cast<PyObject*>(meta.get())));
   } catch (const py::error_already_set& error) {
+    if (!pyutil::is_ordinary(error)) throw;
     return exception_chain(error);
   }
   return std::nullopt;
