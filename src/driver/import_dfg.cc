@@ -19,7 +19,7 @@ base::Result<ir::Graph> import_dfg(const pybind11::handle& graph_module,
   ImportResult result = NPU_TRY(importer.import_and_cluster(cache, false));
   NPU_TRY(check_clusters(importer.graph, result.accelerated.size(), result.unaccelerated,
                          training_module));
-  NPU_TRY(reorder_to_fx_order(importer.graph, result));
+  NPU_TRY(reorder_to_fx_order(importer.graph, result, training_module));
   return std::move(result.dfg);
 }
 
