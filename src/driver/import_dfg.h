@@ -13,7 +13,7 @@
 namespace npu::driver {
 
 // `training_module` names the traced model's module in training mode, if any (training_mode.h),
-// for the cluster check's refusal.
+// for the refusals of the cluster check and the bindings.
 base::Result<ir::Graph> import_dfg(
     const pybind11::handle& graph_module, bool ignore_compile_error,
     const std::optional<std::string>& training_module = std::nullopt);
