@@ -17,6 +17,7 @@
 #include "torch_import/driver/alias_table.h"
 #include "torch_import/driver/inplace_writes.h"
 #include "torch_import/driver/messages.h"
+#include "torch_import/driver/strided_offsets.h"
 #include "torch_import/importers/node_import.h"
 #include "torch_import/tensors/populate.h"
 
@@ -146,6 +147,7 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
     trace_import(TraceLevel::Debug, std::string(msg::kBuildFrom) + base::debug_string(cluster));
   }
   NPU_TRY(check_inplace_writes(graph, cluster));
+  NPU_TRY(check_strided_offsets(graph, cluster));
   std::vector<ir::Operator> operators = NPU_TRY(import_cluster_operators(cluster, table));
   std::vector<ir_common::TensorIndex> inputs =
       NPU_TRY(boundary_tensors(cluster.producers, table, msg::kProducerRole));
