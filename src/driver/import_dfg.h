@@ -1,6 +1,7 @@
 #pragma once
 // Step 10 of compile: the graph module imported into one DFG (parameters shared with the
-// module, nothing copied), its clusters checked, its inputs and outputs put in FX order.
+// module, nothing copied), its clusters checked, its inputs and outputs put in FX order, and a
+// warning for each input written in place that no output carries (input_write_warnings.h).
 
 #include <pybind11/pybind11.h>
 
