@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "driver/input_write_warnings.h"
 #include "torch_import/cluster/check_clusters.h"
 #include "torch_import/driver/fx_order.h"
 #include "torch_import/driver/graph_importer.h"
@@ -19,7 +20,8 @@ base::Result<ir::Graph> import_dfg(const pybind11::handle& graph_module,
   ImportResult result = NPU_TRY(importer.import_and_cluster(cache, false));
   NPU_TRY(check_clusters(importer.graph, result.accelerated.size(), result.unaccelerated,
                          training_module));
-  NPU_TRY(reorder_to_fx_order(importer.graph, result));
+  NPU_TRY(reorder_to_fx_order(importer.graph, result, training_module));
+  NPU_TRY(warn_unreturned_input_writes(result.unreturned_input_writes));
   return std::move(result.dfg);
 }
 

@@ -29,6 +29,12 @@ inline constexpr std::string_view kInputOffHost =
 inline constexpr std::string_view kInputNotStrided =
     "input {} has the {} layout, without strided memory to read: parameters, buffers and inputs "
     "must be strided CPU tensors";
+// The warning for an input written in place that no output carries: its position among the
+// graph's inputs (the flattened example tensors of a traced model), its placeholder.
+inline constexpr std::string_view kInputWriteNotWrittenBack =
+    "the model writes into input {} (`{}`) in place, and the compiled graph does not write it "
+    "back: running it leaves that input as it was; return the written tensor from the model "
+    "(as one more output) to keep what the write computes";
 
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";

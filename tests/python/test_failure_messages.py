@@ -248,6 +248,8 @@ NOTHING_COMPUTED = Caused(
     "respectively)",
     "no node of the model computes on its inputs (its outputs are its inputs or constants)")
 NO_METADATA = "all static graph named node should have tensor_meta"
+BATCH_NORM_IN_TRAINING = ("the model is in training mode, which computes native_batch_norm "
+                          "(aten::native_batch_norm): an inference compile wants model.eval()")
 
 
 # id: (call of the fixtures' values, exception class, message start or Caused)
@@ -452,8 +454,26 @@ CASES = {
     "batch norm in training mode":
         (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.BatchNorm1d(3))), RuntimeError,
          Caused("Unexpected number of clusters: 1 accelerated and 1 unaccelerated",
-                "the model is in training mode, which computes native_batch_norm "
-                "(aten::native_batch_norm): an inference compile wants model.eval()")),
+                BATCH_NORM_IN_TRAINING)),
+    # The bindings refuse before the cluster check: the same line names the cause.
+    "linear and batch norm in training mode":
+        (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.Linear(3, 3),
+                                                         torch.nn.BatchNorm1d(3))),
+         RuntimeError,
+         host_refusal("all binding index should be less than 1",
+                      BATCH_NORM_IN_TRAINING,
+                      "DFG outputs that the model does not return: addmm (aten::addmm)",
+                      "1 node stays on the host side: native_batch_norm (aten::native_batch_norm)")),
+    "convolution and batch norm in training mode":
+        (lambda c, b, t: native_compiler.compile(
+            torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3), torch.nn.BatchNorm2d(4)),
+            [torch.randn(2, 3, 6, 6)], target_ir="dfg"),
+         RuntimeError,
+         host_refusal("all binding index should be less than 1",
+                      BATCH_NORM_IN_TRAINING,
+                      "DFG outputs that the model does not return: convolution "
+                      "(aten::convolution)",
+                      "1 node stays on the host side: native_batch_norm (aten::native_batch_norm)")),
     "dropout in training mode below an evaluated model":
         (lambda c, b, t: compile_dfg(TrainingDropoutInside().eval().train_dropout()),
          RuntimeError,

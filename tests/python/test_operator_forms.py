@@ -13,7 +13,9 @@ from torch.fx.experimental.proxy_tensor import make_fx
 from torch.fx.passes.shape_prop import ShapeProp
 
 import native_compiler
-from differential import Lambda, assert_matches_eager
+from dfg_executor import read_dfg
+from differential import (Lambda, assert_matches_eager, assert_outputs_close,
+                          executed_outputs)
 from velmora_torch_ext.passes import rewrite_to_accepted_forms
 
 
@@ -222,15 +224,76 @@ def test_form_refused_by_compile(model, inputs, message):
         native_compiler.compile(model, inputs, target_ir="dfg")
 
 
-def test_as_strided_of_a_graph_module_compiled_as_it_is_is_refused_by_the_import():
-    # The import sees the traced layout of the operand (t_copy keeps the transposed strides),
-    # not the tracer's tensors.
-    x = torch.randn(3, 3)
-    gm = rewrite_to_accepted_forms(make_fx(lambda x: x.t().as_strided((3, 3), (3, 1)) * 1)(x))
+class ParameterView(torch.nn.Module):
+    """A parameter over elements 2 to 7 of its storage, read from the storage's start."""
+
+    def __init__(self):
+        super().__init__()
+        self.w = torch.nn.Parameter(torch.arange(8.0)[2:], requires_grad=False)
+
+    def forward(self, x):
+        return self.w.as_strided((2,), (1,), 1) + x[:2]
+
+
+def as_it_is(forward, x):
+    """The graph module of `forward(x)` as a user's own make_fx trace hands it over, compiled
+    with both skip flags: the import sees the traced metadata, not the tracer's tensors."""
+    gm = rewrite_to_accepted_forms(make_fx(forward)(x))
     ShapeProp(gm).propagate(x)
-    with pytest.raises(RuntimeError, match=re.escape(
-            "cannot import node 'as_strided' (aten::as_strided): its operand of sizes [3, 3] and "
-            "strides [1, 3] holds its element [0, 1] at position 3 from its first, where it reads "
-            "position 1 from the first: the compiled graph holds each tensor's elements alone, "
-            "densely from its first, and as_strided reads those")):
-        native_compiler.compile(gm, [x], target_ir="dfg", skip_trace=True, skip_preprocess=True)
+    return gm
+
+
+def compile_as_it_is(gm, x):
+    return native_compiler.compile(gm, [x], target_ir="dfg", skip_trace=True,
+                                   skip_preprocess=True)
+
+
+def offset_on_view(operand, view):
+    return (f"cannot import node 'as_strided' (aten::as_strided): its storage_offset 0 counts "
+            f"from the start of the memory its operand {operand} lies in, and {view} may start "
+            "that operand past the memory's first element: the compiled graph holds each "
+            "tensor's elements alone, densely from its first, and as_strided reads those; apply "
+            "it to a contiguous tensor of its own (x.clone(memory_format=torch.contiguous_format))")
+
+
+AS_IT_IS_REFUSED = [
+    # The import sees the traced layout of the operand (t_copy keeps the transposed strides).
+    pytest.param(lambda x: x.t().as_strided((3, 3), (3, 1)) * 1, torch.randn(3, 3),
+                 "cannot import node 'as_strided' (aten::as_strided): its operand of sizes "
+                 "[3, 3] and strides [1, 3] holds its element [0, 1] at position 3 from its "
+                 "first, where it reads position 1 from the first: the compiled graph holds each "
+                 "tensor's elements alone, densely from its first, and as_strided reads those",
+                 id="as_strided of a transposed view"),
+    # A storage offset counts from the start of the memory, which the metadata does not place.
+    pytest.param(lambda x: (x * 1)[2:].as_strided((2,), (1,), 0) * 2, torch.arange(6.0),
+                 offset_on_view("slice_1", "slice_1 (aten::slice.Tensor)"),
+                 id="as_strided from an offset of a slice"),
+    pytest.param(lambda x: (x.view(2, 3) * 1)[1].as_strided((2,), (1,), 0) * 2,
+                 torch.arange(6.0), offset_on_view("select", "select (aten::select.int)"),
+                 id="as_strided from an offset of a select"),
+]
+
+
+@pytest.mark.parametrize("forward, x, message", AS_IT_IS_REFUSED)
+def test_graph_module_compiled_as_it_is_refused_by_the_import(forward, x, message):
+    with pytest.raises(RuntimeError, match=re.escape(message)):
+        compile_as_it_is(as_it_is(forward, x), x)
+
+
+# Operands that start their memory keep an as_strided from an offset.
+AS_IT_IS_MATCHING = [
+    pytest.param(lambda x: x.as_strided((2,), (1,), 2) * 2, torch.arange(6.0),
+                 id="as_strided from an offset of an input"),
+    pytest.param(lambda x: (x.view(2, 3) * 1)[0].as_strided((2,), (1,), 1) * 2,
+                 torch.arange(6.0),
+                 id="as_strided from an offset of a computed tensor's first row"),
+    pytest.param(ParameterView(), torch.arange(6.0),
+                 id="as_strided from an offset of a parameter viewing its storage"),
+]
+
+
+@pytest.mark.parametrize("forward, x", AS_IT_IS_MATCHING)
+def test_graph_module_compiled_as_it_is_matches_eager(forward, x):
+    gm = as_it_is(forward, x)
+    dfg = read_dfg(compile_as_it_is(gm, x).serialize())
+    assert_outputs_close(executed_outputs(gm, dfg, [x]), [forward(x)])

@@ -12,6 +12,8 @@
 
 namespace npu::torch_import {
 
-base::Status reorder_to_fx_order(const fx::Graph& graph, ImportResult& result);
+// `training_module` names the model's module in training mode, if any (as for check_clusters).
+base::Status reorder_to_fx_order(const fx::Graph& graph, ImportResult& result,
+                                 const std::optional<std::string>& training_module = std::nullopt);
 
 }  // namespace npu::torch_import

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "torch_import/driver/alias_table.h"
 #include "torch_import/driver/inplace_writes.h"
 #include "torch_import/driver/messages.h"
+#include "torch_import/driver/strided_offsets.h"
 #include "torch_import/importers/node_import.h"
 #include "torch_import/tensors/populate.h"
 
@@ -93,6 +95,7 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
   }
   NameOrder placeholders;
   for (std::string& name : graph.input_names()) placeholders.insert(std::move(name));
+  const NameOrder graph_placeholders = placeholders;  // an input's position in the messages
   NameOrder returned;
   for (std::string& name : graph.output_names()) returned.insert(std::move(name));
   if (dynamic) {
@@ -111,7 +114,7 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
       result.unaccelerated.push_back(std::move(cluster));
       continue;
     }
-    base::Result<ir::Graph> built = create_dfg(cluster, table);
+    base::Result<ClusterDfg> built = create_dfg(cluster, table);
     if (built.is_error()) {
       if (!ignore_compile_error) return std::move(built).error();
       trace_import(TraceLevel::Warn,
@@ -126,9 +129,21 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
     for (auto& position : positions_in(cluster.output_nodes(graph), returned)) {
       result.bindings.outputs.push_back(position);
     }
+    for (std::string& name : built->unreturned_input_writes) {
+      const auto position =
+          static_cast<std::uint64_t>(graph_placeholders.find(name) - graph_placeholders.begin());
+      result.unreturned_input_writes.push_back({position, std::move(name)});
+    }
     result.accelerated.push_back(std::move(cluster));
-    result.dfg.append_graph(std::move(built).value());
+    result.dfg.append_graph(std::move(built->dfg));
   }
+  // Placeholder order, each input once (a placeholder may feed several clusters).
+  std::vector<UnreturnedInputWrite>& writes = result.unreturned_input_writes;
+  std::stable_sort(writes.begin(), writes.end(),
+                   [](const auto& a, const auto& b) { return a.position < b.position; });
+  writes.erase(std::unique(writes.begin(), writes.end(),
+                           [](const auto& a, const auto& b) { return a.position == b.position; }),
+               writes.end());
 
   trace_import(TraceLevel::Info,
                std::string(msg::kNumAccelerated) + std::to_string(result.accelerated.size()));
@@ -137,8 +152,8 @@ base::Result<ImportResult> GraphImporter::import_and_cluster(ParameterCache& cac
   return result;
 }
 
-base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
-                                                  TensorTable& table) const {
+base::Result<ClusterDfg> GraphImporter::create_dfg(const ClusteredNode& cluster,
+                                                   TensorTable& table) const {
   if (cluster.kind != ClusterKind::Acceleratable) {
     return base::make_error(std::string(msg::kNotAcceleratable));
   }
@@ -146,6 +161,7 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
     trace_import(TraceLevel::Debug, std::string(msg::kBuildFrom) + base::debug_string(cluster));
   }
   NPU_TRY(check_inplace_writes(graph, cluster));
+  NPU_TRY(check_strided_offsets(graph, cluster));
   std::vector<ir::Operator> operators = NPU_TRY(import_cluster_operators(cluster, table));
   std::vector<ir_common::TensorIndex> inputs =
       NPU_TRY(boundary_tensors(cluster.producers, table, msg::kProducerRole));
@@ -189,6 +205,9 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
     }
   }
 
+  std::vector<std::string> unreturned =
+      unreturned_input_writes(graph, cluster, inputs, aliases, outputs);
+
   ir::Graph dfg = NPU_TRY(
       ir::Graph::create(std::move(tensors), std::move(rewritten), std::move(inputs),
                         std::move(outputs)));
@@ -198,7 +217,7 @@ base::Result<ir::Graph> GraphImporter::create_dfg(const ClusteredNode& cluster,
     trace_import(TraceLevel::Debug, std::string(msg::kToDfg) + text);
   }
   NPU_TRY(dfg.verify());
-  return dfg;
+  return ClusterDfg{std::move(dfg), std::move(unreturned)};
 }
 
 base::Result<std::vector<ir::Operator>> GraphImporter::import_cluster_operators(

@@ -16,6 +16,7 @@
 #include "ir/ops/operator.h"
 #include "torch_import/cluster/clustered_node.h"
 #include "torch_import/driver/bindings.h"
+#include "torch_import/driver/input_writes.h"
 #include "torch_import/tensors/parameter_cache.h"
 #include "torch_import/tensors/tensor_table.h"
 
@@ -26,6 +27,15 @@ struct ImportResult {
   std::vector<ClusteredNode> unaccelerated;  // host clusters, refused accelerable ones included
   ir::Graph dfg;                             // the merged graph of every accelerated cluster
   ImportBindings bindings;
+  // The inputs written in place whose value no output carries, in placeholder order.
+  std::vector<UnreturnedInputWrite> unreturned_input_writes;
+};
+
+// One accelerable cluster's graph, and the placeholders it writes without returning the value
+// (input_writes.h), in producer order.
+struct ClusterDfg {
+  ir::Graph dfg;
+  std::vector<std::string> unreturned_input_writes;
 };
 
 struct GraphImporter {
@@ -44,9 +54,10 @@ struct GraphImporter {
   // The checked graph of one accelerable cluster: its operators, its producers as inputs and
   // its output nodes as outputs, the tensors its operators name (copies sharing the table's
   // data), in-place operators rewritten. A producer or output node without a tensor in the
-  // table, and an in-place write through a view (inplace_writes.h), are refused with a report
-  // naming the node.
-  base::Result<ir::Graph> create_dfg(const ClusteredNode& cluster, TensorTable& table) const;
+  // table, an in-place write through a view (inplace_writes.h) and an as_strided from a storage
+  // offset of an operand that may start inside its memory (strided_offsets.h) are refused with a
+  // report naming the node.
+  base::Result<ClusterDfg> create_dfg(const ClusteredNode& cluster, TensorTable& table) const;
 
   // The operators of the cluster's nodes in the graph's order; get_attr nodes give none.
   base::Result<std::vector<ir::Operator>> import_cluster_operators(const ClusteredNode& cluster,

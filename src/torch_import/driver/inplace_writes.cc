@@ -2,62 +2,15 @@
 
 #include <fmt/format.h>
 
-#include <array>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <variant>
 
 #include "torch_import/driver/messages.h"
+#include "torch_import/driver/view_nodes.h"
 
 namespace npu::torch_import {
 
 namespace {
-
-// The accepted operators whose result is a view of their first operand.
-constexpr std::array<std::string_view, 11> kViewTargets = {
-    "aten::alias",       "aten::as_strided",       "aten::expand",      "aten::permute",
-    "aten::select.int",  "aten::slice.Tensor",     "aten::split_with_sizes",
-    "aten::squeeze.dim", "aten::squeeze.dims",     "aten::unsqueeze",   "aten::view"};
-
-std::string_view torch_op_name(const fx::Node& node) {
-  const auto* op = std::get_if<fx::TargetTorchOp>(&node.target.value);
-  return op == nullptr ? std::string_view() : std::string_view(op->name);
-}
-
-bool is_view_operator(const fx::Node& node) {
-  const std::string_view name = torch_op_name(node);
-  for (const std::string_view view : kViewTargets) {
-    if (name == view) return true;
-  }
-  return false;
-}
-
-// "aten::add_.Tensor", "aten::copy_": PyTorch names an in-place operator with a trailing
-// underscore before the overload.
-bool is_inplace(const fx::Node& node) {
-  const std::string_view name = torch_op_name(node);
-  const std::string_view packet = name.substr(0, name.find('.'));
-  return packet.size() > 1 && packet.back() == '_';
-}
-
-const fx::Node* first_node_argument(const fx::Graph& graph, const fx::Node& node) {
-  if (node.args.empty()) return nullptr;
-  const auto* arg = std::get_if<fx::ArgNode>(&node.args.front().value);
-  if (arg == nullptr) return nullptr;
-  const auto found = graph.named_nodes.find(arg->name);
-  return found == graph.named_nodes.end() ? nullptr : &found->second;
-}
-
-// A view, or a piece of a split view: the node's value is its first operand's memory.
-bool views_operand(const fx::Graph& graph, const fx::Node& node) {
-  if (is_view_operator(node)) return true;
-  const auto* fn = std::get_if<fx::TargetBuiltinFn>(&node.target.value);
-  if (fn == nullptr || fn->name != "getitem") return false;
-  const fx::Node* parent = first_node_argument(graph, node);
-  return parent != nullptr && is_view_operator(*parent);
-}
 
 struct Memory {
   const fx::Node* maker = nullptr;  // the node that made the memory

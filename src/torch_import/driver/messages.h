@@ -30,6 +30,15 @@ inline constexpr std::string_view kOutputRole = "output";
 inline constexpr std::string_view kWriteThroughView =
     "node {} writes in place into {}, whose memory the view {} shares: views are copies in the "
     "DFG, so a write through a view cannot be imported";
+// An as_strided given a storage offset on an operand that may start inside its memory: the
+// node, its operator, the offset, the operand, and the view that may move the operand's start
+// ("slice_1 (aten::slice.Tensor)").
+inline constexpr std::string_view kAsStridedOffsetOnView =
+    "cannot import node '{}' ({}): its storage_offset {} counts from the start of the memory its "
+    "operand {} lies in, and {} may start that operand past the memory's first element: the "
+    "compiled graph holds each tensor's elements alone, densely from its first, and as_strided "
+    "reads those; apply it to a contiguous tensor of its own "
+    "(x.clone(memory_format=torch.contiguous_format))";
 // An in-place write whose result the written tensor cannot take: the node, its operator, then
 // the operands' types, or the result's type and the written tensor's.
 inline constexpr std::string_view kNoResultType =

@@ -7,7 +7,8 @@
 // memory: at the same place from its first element, or, with a storage offset given, shifted by
 // the operand's own storage offset. The traced metadata gives the operand's sizes and strides but
 // not its storage offset, so only a read that no storage offset makes agree is refused: a graph
-// that is right for the operand it has always imports.
+// that is right for the operand it has always imports. Whether a given storage offset counts
+// from where the operand starts is the graph's to show (driver/strided_offsets.h).
 
 #include <cstdint>
 #include <optional>

@@ -1,0 +1,31 @@
+#pragma once
+// What the FX graph says of a node's memory: which accepted operators give a view of their first
+// operand, which write it in place, and the node a value's memory comes from. The checks of
+// in-place writes and of as_strided's storage offsets read the graph through these.
+
+#include <string_view>
+
+#include "fx/graph.h"
+
+namespace npu::torch_import {
+
+// The aten name of a call of a torch operator ("aten::slice.Tensor"); empty for other nodes.
+std::string_view torch_op_name(const fx::Node& node);
+
+// One of the accepted operators whose result is a view of their first operand.
+bool is_view_operator(const fx::Node& node);
+
+// "aten::add_.Tensor", "aten::copy_": an operator that writes its first operand in place.
+bool is_inplace(const fx::Node& node);
+
+// The node the first positional argument names; null when it names none.
+const fx::Node* first_node_argument(const fx::Graph& graph, const fx::Node& node);
+
+// A view, or a piece of a split view: the node's value is its first operand's memory.
+bool views_operand(const fx::Graph& graph, const fx::Node& node);
+
+// The argument at `position`, else the keyword argument `keyword`; null when neither is given.
+const fx::Argument* argument_of(const fx::Node& node, std::size_t position,
+                                std::string_view keyword);
+
+}  // namespace npu::torch_import
