@@ -55,9 +55,8 @@ from .composite_path import CompositePath
 from .host_memory import refuse_tensors_off_host
 from .in_place_calls import ResizesInMemory
 from .inputs import refuse_unopened_inputs
-from .messages import (NOT_A_MODEL, UNWRAPPED_WRITE, VALUE_OF_TRACED_TENSOR,
-                       WRITE_OUTSIDE_MODEL)
-from .model_line import raised_at
+from .messages import NOT_A_MODEL, UNWRAPPED_WRITE, WRITE_OUTSIDE_MODEL
+from .model_line import raised_at, raised_in_module, raised_in_torch
 from .model_state import as_attributes, constants_named_after, held_tensors, swap_in
 from .passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
                      rewrite_to_accepted_forms, unaccepted_nodes, write_into_captured_tensor)
@@ -143,18 +142,29 @@ def _type_name(kind):
 
 def _traced(session, function, inputs, decompositions=None):
     """The make_fx trace of ``function(*inputs)`` in a run of ``session``, with
-    ``DECOMPOSITIONS`` and ``decompositions``; PyTorch's refusal of a data-dependent trace given
-    the model's line."""
+    ``DECOMPOSITIONS`` and ``decompositions``. A failure raised inside PyTorch's own machinery
+    (a data-dependent trace, an autograd.Function functorch refuses) gets the submodule and the
+    model's line it came from; a write outside the model is left to the functionalized trace."""
     table = {**DECOMPOSITIONS, **(decompositions or {})}
     try:
         return session.run(make_fx(function, decomposition_table=table), *inputs)
-    except RuntimeError as error:
-        if not str(error).startswith(VALUE_OF_TRACED_TENSOR):
+    except Exception as error:
+        if UNWRAPPED_WRITE in str(error) or not raised_in_torch(error):
             raise
-        where = raised_at(error)
+        where = [part for part in (raised_in_module(error, session.model),
+                                   raised_at(error).removeprefix(", ")) if part]
         if not where:
             raise
-        raise RuntimeError(f"{error} ({where.removeprefix(', ')})") from None
+        located = f"{error} ({', '.join(where)})"
+        if type(error) in _MESSAGE_ONLY and error.args == (str(error),):
+            raise type(error)(located) from None
+        error.add_note(located)
+        raise
+
+
+# Exceptions whose one argument is their message, raised again with the place added to it.
+_MESSAGE_ONLY = (RuntimeError, NotImplementedError, TypeError, ValueError, AssertionError,
+                 IndexError)
 
 
 def _functionalized_trace(model, forward, session):

@@ -23,10 +23,6 @@ WRITE_OUTSIDE_MODEL = (
     "buffers and tensor attributes can be; register the tensor as a buffer of its module "
     "(register_buffer) or pass it as an input")
 
-# The start of PyTorch's own text when a trace needs a tensor's value (data-dependent control
-# flow); the stand-in adds the model's line.
-VALUE_OF_TRACED_TENSOR = "It appears that you're trying to get value out of a tracing tensor"
-
 DATA_REPLACED = (
     "the model gives {name} new data outside operators while it runs ({name}.data = ...) and "
     "reads it afterwards: no trace records such an assignment, so the traced graph would read "

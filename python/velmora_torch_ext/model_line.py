@@ -1,4 +1,5 @@
-"""The model's own line that an error or a call comes from, for the messages that name it."""
+"""The model's own line that an error or a call comes from, and the module it was in, for the
+messages that name them."""
 
 import os
 import traceback
@@ -7,8 +8,8 @@ import functorch
 import torch
 
 _OWN = os.path.dirname(__file__) + os.sep
-_LIBRARIES = tuple(os.path.dirname(package.__file__) + os.sep
-                   for package in (torch, functorch)) + (_OWN,)
+_TORCH = tuple(os.path.dirname(package.__file__) + os.sep for package in (torch, functorch))
+_LIBRARIES = _TORCH + (_OWN,)
 
 
 def raised_at(error):
@@ -31,3 +32,26 @@ def _last_own(frames):
     own = [frame for frame in frames
            if not frame.filename.startswith(_LIBRARIES) and not frame.filename.startswith("<")]
     return f", at {own[-1].filename}:{own[-1].lineno} in {own[-1].name}" if own else ""
+
+
+def raised_in_torch(error):
+    """Whether ``error`` was raised by PyTorch's own code (its last frame is PyTorch's or
+    functorch's), rather than by the model's or the tracer's."""
+    frames = traceback.extract_tb(error.__traceback__)
+    return bool(frames) and frames[-1].filename.startswith(_TORCH)
+
+
+def raised_in_module(error, model):
+    """The text "in module `NAME` (TYPE)" naming the innermost submodule of ``model`` whose code
+    ``error`` was raised under; empty when there is none (the model itself does not count)."""
+    names = {id(module): name for name, module in model.named_modules() if name} \
+        if isinstance(model, torch.nn.Module) else {}
+    frame, innermost = error.__traceback__, None
+    while frame is not None:
+        held = frame.tb_frame.f_locals.get("self")
+        if id(held) in names and isinstance(held, torch.nn.Module):
+            innermost = held
+        frame = frame.tb_next
+    if innermost is None:
+        return ""
+    return f"in module `{names[id(innermost)]}` ({type(innermost).__name__})"

@@ -25,6 +25,7 @@ from torch.fx.experimental import proxy_tensor
 from torch.utils import _pytree as pytree
 
 from .caller_state import CallerStateGuard
+from .fx_patches import FxPatches
 from .inputs import input_names, traced_inputs
 from .interrupts import HeldInterrupts, exception_chain
 from .messages import NESTED_TRACE
@@ -43,7 +44,7 @@ class TraceSession:
     from outside by name and memory; ``run`` runs the caller's code."""
 
     def __init__(self, model, args, kwargs):
-        self._model, self._args, self._kwargs = model, args, kwargs
+        self.model, self._args, self._kwargs = model, args, kwargs
 
     def __enter__(self):
         global _owner
@@ -58,7 +59,8 @@ class TraceSession:
         _owner = threading.get_ident()
         self._torch = None
         try:
-            self._torch = TorchState()
+            self._fx_patches = FxPatches(self.model)
+            self._torch = TorchState(self._fx_patches)
             self._take_inputs()
         except BaseException:
             self._end()
@@ -78,16 +80,16 @@ class TraceSession:
         """``function(*args)``, a run of the caller's code: Ctrl-C let through, and the caller's
         objects put back afterwards."""
         return self._guard.run(self._interrupts.allowing, function, *args,
-                               torch_state=TorchState())
+                               torch_state=TorchState(self._fx_patches))
 
     def _take_inputs(self):
         leaves = pytree.tree_flatten((self._args, self._kwargs))[0]
         given = [leaf for leaf in leaves if isinstance(leaf, torch.Tensor)]
         self.names = input_names(self._args, self._kwargs)
-        self.held = held_tensors(self._model)
+        self.held = held_tensors(self.model)
         self.outside = OutsideTensors(self.names, given, self.held)
         self.inputs = traced_inputs(given, self.held)
-        self._guard = CallerStateGuard(self._model, self._args, self._kwargs,
+        self._guard = CallerStateGuard(self.model, self._args, self._kwargs,
                                        list(zip(self.names, self.inputs)) + self.held)
 
     def _end(self, error=None):
@@ -98,7 +100,7 @@ class TraceSession:
             # make_fx leaves its proxy on the tensors it saw written: the caller's tensors get
             # their own attributes back from the guard, but a lazy module's parameters were
             # made in the run.
-            for _, _, tensor in held_slots(self._model):
+            for _, _, tensor in held_slots(self.model):
                 vars(tensor).pop(proxy_tensor.proxy_slot, None)
         finally:
             _owner = None

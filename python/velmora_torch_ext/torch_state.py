@@ -5,8 +5,8 @@ undo each change when their block ends. An interrupt can split such a pair: PyTo
 ``_pop_mode_temporarily`` pops a mode and pushes it back in two steps, so a KeyboardInterrupt
 between them leaves the mode stack one short, after which every torch operation of the thread
 fails ("trying to pop from empty mode stack"); one elsewhere leaves a tracer's mode on the stack,
-make_fx's decomposition table in place (a process-wide variable), grad mode off, or a functorch
-layer open. So the whole of that state is recorded when a trace starts and put back exactly when
+make_fx's decomposition table in place (a process-wide variable), grad mode off, a functorch
+layer open, or torch.fx's patches in place (``fx_patches``). So the whole of that state is recorded when a trace starts and put back exactly when
 it ends, however it ends.
 
 An interrupt can also leave such a pop suspended: raised as ``_pop_mode_temporarily``'s context
@@ -32,9 +32,11 @@ _functorch = torch._C._functorch
 
 class TorchState:
     """Torch's mode stacks, make_fx's process-wide tables, grad mode, the autocast cache flag and
-    the functorch layers of this thread, as they are now."""
+    the functorch layers of this thread, as they are now, and the places torch.fx's tracer
+    patches (``fx_patches``, an ``FxPatches``)."""
 
-    def __init__(self):
+    def __init__(self, fx_patches):
+        self._fx_patches = fx_patches
         self._function_modes = [_C._get_function_stack_at(i)
                                 for i in range(_C._len_torch_function_stack())]
         self._dispatch_modes = [_C._get_dispatch_stack_at(i)
@@ -49,6 +51,7 @@ class TorchState:
         """Puts everything back as recorded, after closing the mode pops that ``error``, the
         exception ending the trace, left suspended."""
         _close_suspended_mode_pops(error)
+        self._fx_patches.restore()
         while _functorch_level() is not None and (
                 self._functorch_level is None or _functorch_level() > self._functorch_level):
             _functorch._func_decrement_nesting()

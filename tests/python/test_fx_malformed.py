@@ -57,6 +57,13 @@ def with_list_arg(items):
     # kwargs fail after the arguments are read, so that the read ends in an exception.
     return module([Node(op="call_function", target="f", args=[items], kwargs=[])])
 
+class Meta_Interrupting:
+    '''Interrupted as the reader reads its sizes, as Ctrl-C may come at any Python call.'''
+    @property
+    def shape(self):
+        raise KeyboardInterrupt
+Meta_Interrupting.__name__ = "TensorMetadata"
+
 class EmptiesList:
     '''Empties the list it is put in as soon as the reader converts it.'''
     def __init__(self, owner):
@@ -175,6 +182,12 @@ CASES = [
     ("tensor_meta_emptied",
      "n = Node(meta={'tensor_meta': emptied_list(Meta_EmptiesList)}); del n.users; "
      "gm = module([n])", "AttributeError"),
+    # An interrupt while the reader calls Python is raised as itself, never read as a missing
+    # or unreadable value.
+    ("tensor_meta_interrupted", "gm = module([Node(meta={'tensor_meta': Meta_Interrupting()})])",
+     "KeyboardInterrupt"),
+    ("tensor_meta_entry_interrupted",
+     "gm = module([Node(meta={'tensor_meta': [Meta_Interrupting()]})])", "KeyboardInterrupt"),
     # Endless iterators.
     ("endless_nodes", "gm = module(itertools.repeat(Node()))", "ValueError"),
     ("endless_nodes_interrupted", "gm = module(itertools.repeat(Node())); alarm_interrupt()",

@@ -3,14 +3,19 @@ it: an input the model also reads from elsewhere, an input it cannot take apart,
 changes its own Python state or draws random numbers, a tensor the forward keeps, two threads
 compiling at once, and a Ctrl-C at the moment torch's own cleanup is split in two."""
 
+import contextlib
 import copy
 import dataclasses
+import gc
 import inspect
 import sys
 import threading
 
 import pytest
 import torch
+import torchvision.ops  # noqa: F401 (registers functions torch.fx's tracer wraps)
+from torch import overrides
+from torch.fx import _symbolic_trace
 from torch.utils import _python_dispatch
 
 import native_compiler
@@ -238,36 +243,83 @@ def test_compiles_in_two_threads_at_once_give_the_sequential_dfgs():
     assert all(got == expected[position] for position, got in results)
 
 
-def interrupting_torchs_mode_pop():
-    """A tracer function that raises KeyboardInterrupt once, in the first call of torch's
-    ``_pop_mode_temporarily`` that reaches the line between its pop and its push back."""
-    function = _python_dispatch._pop_mode_temporarily.__wrapped__
+def line_of(function, text):
+    """The line of ``function``'s source whose text is ``text``."""
     lines, first = inspect.getsourcelines(function)
-    between = first + next(i for i, line in enumerate(lines) if line.strip() == "try:")
+    return first + next(i for i, line in enumerate(lines) if line.strip() == text)
+
+
+def pop_mode_temporarily(module):
+    return module._pop_mode_temporarily.__wrapped__
+
+
+MODE_POPS = {pop_mode_temporarily(module).__code__ for module in (_python_dispatch, overrides)}
+
+
+def between_pop_and_push(module):
+    """In torch's temporary mode pop: after the pop, before the ``try`` that pushes it back."""
+    function = pop_mode_temporarily(module)
+    return lambda frame: (frame.f_code is function.__code__
+                          and frame.f_lineno == line_of(function, "try:"))
+
+
+def as_a_mode_pop_exits(frame):
+    """As the context manager of a temporary mode pop starts its exit: the generator stays
+    suspended in its ``try``, to push the mode back whenever it is collected."""
+    manager = frame.f_locals.get("self")
+    return (frame.f_code is contextlib._GeneratorContextManager.__exit__.__code__
+            and manager is not None and manager.gen.gi_code in MODE_POPS)
+
+
+def between_two_unpatches(frame):
+    """In torch.fx's tracer as it takes its patches off, before the first."""
+    undo = _symbolic_trace._Patcher.__exit__
+    return (frame.f_code is undo.__code__
+            and frame.f_lineno == line_of(undo, "self.patches_made.pop().revert()"))
+
+
+def interrupting_once(where):
+    """A tracer function raising KeyboardInterrupt at the first line event ``where`` accepts."""
     raised = []
 
     def in_frame(frame, event, arg):
-        if event == "line" and frame.f_lineno == between and not raised:
+        if event == "line" and not raised and where(frame):
             raised.append(True)
             raise KeyboardInterrupt
         return in_frame
 
     def tracer(frame, event, arg):
-        return in_frame if frame.f_code is function.__code__ and not raised else None
+        return None if raised else in_frame
     return tracer, raised
 
 
-def test_an_interrupt_splitting_torchs_mode_pop_leaves_torch_working():
+# name: where an interrupt comes at the worst moment for torch's own cleanup
+INTERRUPTS = {
+    "between a dispatch mode's pop and push": between_pop_and_push(_python_dispatch),
+    "between a function mode's pop and push": between_pop_and_push(overrides),
+    "as a mode pop's context manager exits": as_a_mode_pop_exits,
+    "while torch.fx takes its patches off": between_two_unpatches,
+}
+
+
+@pytest.mark.parametrize("name", list(INTERRUPTS))
+def test_an_interrupt_splitting_torchs_cleanup_leaves_torch_working(name):
     model = Lambda(lambda a: torch.relu(a) * 2)
-    tracer, raised = interrupting_torchs_mode_pop()
+    tracer, raised = interrupting_once(INTERRUPTS[name])
     stacks = (torch._C._len_torch_function_stack(), torch._C._len_torch_dispatch_stack())
+    methods = (torch.nn.Module.__getattr__, torch.nn.Module.__call__)
+    leaves = [scope.get(name) for scope, name in _symbolic_trace._wrapped_fns_to_patch]
     sys.settrace(tracer)
     try:
-        with pytest.raises(KeyboardInterrupt):
+        with pytest.raises(KeyboardInterrupt) as interrupted:
             native_compiler.compile(model, [torch.ones(3)], target_ir="dfg")
     finally:
         sys.settrace(None)
     assert raised
+    del interrupted  # the traceback held what an interrupt leaves suspended
+    gc.collect()
     assert (torch._C._len_torch_function_stack(), torch._C._len_torch_dispatch_stack()) == stacks
+    assert (torch.nn.Module.__getattr__, torch.nn.Module.__call__) == methods
+    assert [scope.get(name) for scope, name in _symbolic_trace._wrapped_fns_to_patch] == leaves
     assert torch.equal(torch.ones(2).add(1), torch.full((2,), 2.0))
     native_compiler.compile(model, clones([torch.ones(3)]), target_ir="dfg")

@@ -109,15 +109,23 @@ class Interrupts:
             raise KeyboardInterrupt
 
 
+MODULE_METHODS = (torch.nn.Module.__getattr__, torch.nn.Module.__call__)
+
+
 def snapshot(model, x):
+    with torch.no_grad():
+        computed = model.layers(x)
     return ({name: value.clone() for name, value in model.state_dict().items()},
-            model.steps, x.clone())
+            model.steps, x.clone(), computed)
 
 
 def assert_as_found(model, x, found, stacks):
-    state, steps, given = found
+    state, steps, given, computed = found
     assert torch.equal(torch.ones(2).add(1), torch.full((2,), 2.0))
     assert (torch._C._len_torch_function_stack(), torch._C._len_torch_dispatch_stack()) == stacks
+    assert (torch.nn.Module.__getattr__, torch.nn.Module.__call__) == MODULE_METHODS
+    with torch.no_grad():
+        assert torch.equal(model.layers(x), computed)
     assert model.steps == steps and torch.equal(x, given)
     now = model.state_dict()
     assert now.keys() == state.keys()

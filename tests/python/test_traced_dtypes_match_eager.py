@@ -1,8 +1,11 @@
 """The traced graph computes in the element types eager computes in: in-place operators written
-into a tensor of the model's own (whose out-of-place twins compute another type), bool scalars
+into a tensor the model made (whose out-of-place twins compute another type), into an input or
+into a parameter, bool scalars
 and fills, and inference batch norm of narrow floats. Each model is checked twice against eager:
 the traced GraphModule itself (exactly where it runs the same kernels as eager) and its DFG run by
 the reference executor."""
+
+import copy
 
 import pytest
 import torch
@@ -35,105 +38,148 @@ def traced_outputs(model, inputs):
 
 def assert_traced_matches_eager(model, inputs, **tolerances):
     """The traced GraphModule's outputs equal eager's in type and value (exactly, unless
-    tolerances are given)."""
-    actual = traced_outputs(model, inputs)
+    tolerances are given). Eager runs on a copy of the model: the traced module writes what the
+    model writes, into the model's own tensors it holds."""
     with torch.no_grad():
-        expected = model(*clones(inputs))
+        expected = copy.deepcopy(model)(*clones(inputs))
+    actual = traced_outputs(model, inputs)
     torch.testing.assert_close(actual, expected, equal_nan=True,
                                **(tolerances or {"rtol": 0, "atol": 0}))
 
 
-def written_fresh(operation):
-    """`y = x.clone(); operation(y, *others); return y`: an in-place write into a tensor the
-    model made, which the trace renames to the operator's out-of-place twin."""
-    def forward(x, *others):
-        y = x.clone()
-        operation(y, *others)
-        return y
-    return Lambda(forward)
+class WritesInPlace(torch.nn.Module):
+    """Writes ``operation(y, *others)`` in place and returns ``y``, where ``y`` is, by
+    ``written_into``: a tensor the model made ("fresh", a copy of its first input, which the trace
+    renames to the operator's out-of-place twin), its first input ("input") or a parameter of
+    its own holding ``written``'s values ("parameter"). ``others`` are its inputs, or parameters
+    of its own holding ``held_others``."""
 
-
-class ScaledInPlace(torch.nn.Module):
-    """Multiplies a copy of its bfloat16 input in place by its own float32 parameter."""
-
-    def __init__(self):
+    def __init__(self, written_into, operation, written=None, held_others=()):
         super().__init__()
-        self.scale = torch.nn.Parameter(values(F32, 4, seed=7))
+        self.written_into, self.operation = written_into, operation
+        if written is not None:
+            self.written = torch.nn.Parameter(written.clone(), requires_grad=False)
+        self.held = torch.nn.ParameterList(
+            [torch.nn.Parameter(t.clone(), requires_grad=False) for t in held_others])
 
-    def forward(self, x):
-        y = x.clone()
-        y.mul_(self.scale)
+    def forward(self, *tensors):
+        if self.written_into == "parameter":
+            y, others = self.written, tensors
+        else:
+            y, others = tensors[0], tensors[1:]
+        if self.written_into == "fresh":
+            y = y.clone()
+        self.operation(y, *(tuple(self.held) or others))
         return y
 
 
+def in_place_model(written_into, operation, tensors, by="inputs"):
+    """The model of a row and the inputs it takes: the row's tensors are the written tensor's
+    values, then the operands', passed as inputs or held as parameters (``by``)."""
+    first, others = tensors[0], list(tensors[1:])
+    held_others = others if by == "parameters" else ()
+    inputs = ([] if written_into == "parameter" else [first]) + \
+        ([] if by == "parameters" else others)
+    written = first if written_into == "parameter" else None
+    return WritesInPlace(written_into, operation, written, held_others), inputs
+
+
+def add_into(x, z):
+    x.add_(z)
+
+
+def add_assign(x, z):
+    x += z
+
+
+def add_twice_with_alphas(x, z):
+    x.add_(z, alpha=2)
+    x.add_(z, alpha=-3)
+
+
+def ints(dtype, low, high, *sizes, seed=0):
+    generator = torch.Generator().manual_seed(seed)
+    return torch.randint(low, high, sizes, generator=generator).to(dtype)
+
+
+# name: (written into, operation, the written tensor's values and the operands[, operands by])
 # The twins of comparisons and logical operators compute bool, cumsum on integers int64, and
 # arithmetic with a wider operand the wider type: the in-place form casts back to the written
-# tensor's type (rounding a narrow float, wrapping a narrow integer).
+# tensor's type (rounding a narrow float, wrapping a narrow integer). add_ stays in place: the
+# import adds in the promoted type and casts back.
 IN_PLACE_FORMS = {
-    "lt_tensor_float32": (torch.Tensor.lt_, [values(F32, 6), values(F32, 6, seed=1)]),
-    "eq_scalar_float32": (lambda y: y.eq_(0.0), [of(F32, 0.0, 1.5, -0.0, 2.0)]),
-    "ne_int32": (torch.Tensor.ne_, [values(I32, 6), of(I32, 0, 1, -2, 3, 4, 5)]),
-    "le_bfloat16": (torch.Tensor.le_, [values(BF16, 6), values(BF16, 6, seed=1)]),
-    "gt_float64_by_float32": (torch.Tensor.gt_, [values(F64, 6), values(F32, 6, seed=1)]),
-    "ge_scalar_uint8": (lambda y: y.ge_(20), [values(U8, 6)]),
-    "logical_and_float32": (torch.Tensor.logical_and_, [of(F32, 0.0, 1.5, 0.0, -2.0),
-                                                        of(F32, 1.0, 2.0, 0.0, 0.0)]),
-    "logical_or_int32": (torch.Tensor.logical_or_, [of(I32, 0, 3, 0, -1), of(I32, 0, 0, 7, 1)]),
-    "logical_xor_bfloat16": (torch.Tensor.logical_xor_, [values(BF16, 4), of(BF16, 0, 1, 0, 1)]),
-    "logical_not_uint8": (torch.Tensor.logical_not_, [of(U8, 0, 3, 0, 255)]),
-    "cumsum_int32": (lambda y: y.cumsum_(0), [values(I32, 8)]),
+    "lt_tensor_float32": ("fresh", torch.Tensor.lt_, [values(F32, 6), values(F32, 6, seed=1)]),
+    "eq_scalar_float32": ("fresh", lambda y: y.eq_(0.0), [of(F32, 0.0, 1.5, -0.0, 2.0)]),
+    "ne_int32": ("fresh", torch.Tensor.ne_, [values(I32, 6), of(I32, 0, 1, -2, 3, 4, 5)]),
+    "le_bfloat16": ("fresh", torch.Tensor.le_, [values(BF16, 6), values(BF16, 6, seed=1)]),
+    "gt_float64_by_float32": ("fresh", torch.Tensor.gt_, [values(F64, 6), values(F32, 6, seed=1)]),
+    "ge_scalar_uint8": ("fresh", lambda y: y.ge_(20), [values(U8, 6)]),
+    "logical_and_float32": ("fresh", torch.Tensor.logical_and_, [of(F32, 0.0, 1.5, 0.0, -2.0),
+                                                                 of(F32, 1.0, 2.0, 0.0, 0.0)]),
+    "logical_or_int32": ("fresh", torch.Tensor.logical_or_, [of(I32, 0, 3, 0, -1),
+                                                             of(I32, 0, 0, 7, 1)]),
+    "logical_xor_bfloat16": ("fresh", torch.Tensor.logical_xor_, [values(BF16, 4),
+                                                                  of(BF16, 0, 1, 0, 1)]),
+    "logical_not_uint8": ("fresh", torch.Tensor.logical_not_, [of(U8, 0, 3, 0, 255)]),
+    "cumsum_int32": ("fresh", lambda y: y.cumsum_(0), [values(I32, 8)]),
     # The running sums pass 255: uint8 wraps them as eager does.
-    "cumsum_uint8_wrapping": (lambda y: y.cumsum_(0), [of(U8, 200, 100, 7, 250)]),
+    "cumsum_uint8_wrapping": ("fresh", lambda y: y.cumsum_(0), [of(U8, 200, 100, 7, 250)]),
     # 2.5 * 2.4921 is 6.2302 in float32, 6.2188 once rounded to bfloat16.
-    "mul_bfloat16_by_float32": (torch.Tensor.mul_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
-                                                    of(F32, 2.4921, 1.1, 1.3, 1.7)]),
-    "sub_bfloat16_by_float32": (torch.Tensor.sub_, [values(BF16, 6), values(F32, 6, seed=1)]),
-    "div_bfloat16_by_float32": (torch.Tensor.div_, [values(BF16, 6), values(F32, 6, seed=1)]),
-    "mul_float32_by_float64": (torch.Tensor.mul_, [values(F32, 6), values(F64, 6, seed=1)]),
-    "mul_uint8_by_int32_wrapping": (torch.Tensor.mul_, [of(U8, 200, 3, 17, 255),
-                                                        of(I32, 2, 100, 16, 255)]),
-    "clamp_bfloat16_min_float32": (lambda y, low: y.clamp_(min=low),
+    "mul_bfloat16_by_float32": ("fresh", torch.Tensor.mul_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
+                                                             of(F32, 2.4921, 1.1, 1.3, 1.7)]),
+    "mul_bfloat16_by_float32_parameter": ("fresh", torch.Tensor.mul_,
+                                          [values(BF16, 4), values(F32, 4, seed=7)],
+                                          "parameters"),
+    "sub_bfloat16_by_float32": ("fresh", torch.Tensor.sub_, [values(BF16, 6),
+                                                             values(F32, 6, seed=1)]),
+    "div_bfloat16_by_float32": ("fresh", torch.Tensor.div_, [values(BF16, 6),
+                                                             values(F32, 6, seed=1)]),
+    "mul_float32_by_float64": ("fresh", torch.Tensor.mul_, [values(F32, 6),
+                                                            values(F64, 6, seed=1)]),
+    "mul_uint8_by_int32_wrapping": ("fresh", torch.Tensor.mul_, [of(U8, 200, 3, 17, 255),
+                                                                 of(I32, 2, 100, 16, 255)]),
+    "clamp_bfloat16_min_float32": ("fresh", lambda y, low: y.clamp_(min=low),
                                    [values(BF16, 6), values(F32, 6, seed=1)]),
-    "remainder_bfloat16_by_float32": (torch.Tensor.remainder_,
+    "remainder_bfloat16_by_float32": ("fresh", torch.Tensor.remainder_,
                                       [values(BF16, 6), values(F32, 6, seed=1).abs() + 0.5]),
-    "bitwise_and_uint8_by_int32": (torch.Tensor.bitwise_and_, [of(U8, 200, 3, 17, 255),
-                                                               of(I32, -1, 258, 16, 15)]),
-    # add_ stays in place: the import adds in the promoted type and casts back.
-    "add_bfloat16_by_float32": (torch.Tensor.add_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
-                                                    of(F32, 0.0117, 1.1, 1.3, 1.7)]),
-    "add_with_alpha": (lambda y, z: y.add_(z, alpha=3), [values(F32, 6), values(F32, 6, seed=1)]),
+    "bitwise_and_uint8_by_int32": ("fresh", torch.Tensor.bitwise_and_,
+                                   [of(U8, 200, 3, 17, 255), of(I32, -1, 258, 16, 15)]),
     # An in-place operator writing the cast result of the one before it.
-    "lt_then_mul_float32": (lambda y, z: y.lt_(z).mul_(3),
+    "lt_then_mul_float32": ("fresh", lambda y, z: y.lt_(z).mul_(3),
                             [values(F32, 6), values(F32, 6, seed=1)]),
+    "add_bfloat16_by_float32": ("fresh", add_into, [of(BF16, 2.5, 1.25, 3.0, 4.0),
+                                                    of(F32, 0.0117, 1.1, 1.3, 1.7)]),
+    "add_with_alpha": ("fresh", lambda y, z: y.add_(z, alpha=3),
+                       [values(F32, 6), values(F32, 6, seed=1)]),
+    # The sums leave the written type: the promoted result wraps when cast back.
+    "add_assign_uint8_by_int32": ("fresh", add_assign, [ints(U8, 0, 256, 6),
+                                                        ints(I32, -1000, 1000, 6)]),
+    "add_twice_with_alphas_float32": ("fresh", add_twice_with_alphas,
+                                      [values(F32, 2, 3), values(F32, 2, 3, seed=1)]),
+    "add_twice_with_alphas_int64": ("fresh", add_twice_with_alphas,
+                                    [ints(torch.int64, -50, 50, 4), ints(torch.int64, -9, 9, 4)]),
+    "add_bfloat16_by_float32_input": ("input", add_into, [of(BF16, 2.5, 1.25, 3.0, 4.0),
+                                                          of(F32, 0.0117, 1.1, 1.3, 1.7)]),
+    "add_with_alpha_input": ("input", lambda x, z: x.add_(z, alpha=3),
+                             [values(F32, 6), values(F32, 6, seed=1)]),
+    "add_bfloat16_by_float32_with_alpha_input": (
+        "input", lambda x, z: x.add_(z, alpha=-0.5), [values(BF16, 2, 3), values(F32, 2, 3)]),
+    "add_uint8_by_broadcast_int32_input": ("input", add_into, [ints(U8, 0, 256, 2, 3),
+                                                               ints(I32, 0, 1000, 3)]),
+    "add_int8_by_uint8_input": ("input", add_into, [ints(torch.int8, -128, 128, 6),
+                                                    ints(U8, 0, 256, 6)]),
+    "add_bfloat16_by_float32_parameter": ("parameter", add_into, [
+        of(BF16, 2.5, 1.25, 3.0, 4.0), of(F32, 0.0117, 1.1, 1.3, 1.7)]),
+    "mul_uint8_by_int32_parameter": ("parameter", torch.Tensor.mul_, [of(U8, 200, 3, 17, 255),
+                                                                      of(I32, 2, 100, 16, 255)]),
+    "lt_float32_parameter": ("parameter", torch.Tensor.lt_, [values(F32, 6),
+                                                             values(F32, 6, seed=1)]),
 }
 
 
 @pytest.mark.parametrize("name", list(IN_PLACE_FORMS))
 def test_in_place_form_keeps_written_type(name):
-    operation, inputs = IN_PLACE_FORMS[name]
-    model = written_fresh(operation)
-    assert_traced_matches_eager(model, inputs)
-    assert_matches_eager(model, inputs)
-
-
-def test_in_place_form_with_parameter_operand_keeps_written_type():
-    model, inputs = ScaledInPlace(), [values(BF16, 4)]
-    assert_traced_matches_eager(model, inputs)
-    assert_matches_eager(model, inputs)
-
-
-# Written into an input, add_ stays in place as well.
-INPUT_WRITES = {
-    "add_bfloat16_by_float32": (torch.Tensor.add_, [of(BF16, 2.5, 1.25, 3.0, 4.0),
-                                                    of(F32, 0.0117, 1.1, 1.3, 1.7)]),
-    "add_with_alpha": (lambda x, z: x.add_(z, alpha=3), [values(F32, 6), values(F32, 6, seed=1)]),
-}
-
-
-@pytest.mark.parametrize("name", list(INPUT_WRITES))
-def test_in_place_form_into_input_keeps_written_type(name):
-    operation, inputs = INPUT_WRITES[name]
-    model = Lambda(lambda x, z: operation(x, z))
+    model, inputs = in_place_model(*IN_PLACE_FORMS[name])
     assert_traced_matches_eager(model, inputs)
     assert_matches_eager(model, inputs)
 

@@ -141,26 +141,46 @@ class BranchesOnItsInput(torch.nn.Module):
         return x
 
 
-def test_data_dependent_control_flow_is_refused_naming_the_models_line():
+VALUE_OF_TRACED_TENSOR = ("It appears that you're trying to get value out of a tracing tensor - "
+                          "erroring out!")
+BRANCH_LINE = f"at {__file__}:{BranchesOnItsInput.forward.__code__.co_firstlineno + 1} in forward"
+AUTOGRAD_FUNCTION = ("functorch functions (vmap, grad, vjp, etc.) currently do not support the "
+                     "use of autograd.Function")
+
+# name: (model, the start of PyTorch's refusal, the place the stand-in adds)
+REFUSED_INSIDE_TORCH = {
+    "data-dependent control flow": (BranchesOnItsInput, VALUE_OF_TRACED_TENSOR,
+                                    f" ({BRANCH_LINE})"),
+    "data-dependent control flow in a submodule": (
+        lambda: torch.nn.Sequential(torch.nn.ReLU(), BranchesOnItsInput()),
+        VALUE_OF_TRACED_TENSOR, f" (in module `1` (BranchesOnItsInput), {BRANCH_LINE})"),
+    "an autograd.Function of PyTorch's own module": (
+        lambda: torch.nn.Sequential(torch.nn.Conv2d(3, 3, 1), torch.nn.CrossMapLRN2d(3)),
+        AUTOGRAD_FUNCTION, " (in module `1` (CrossMapLRN2d))"),
+}
+
+
+@pytest.mark.parametrize("name", list(REFUSED_INSIDE_TORCH))
+def test_a_refusal_inside_torch_names_the_submodule_and_the_models_line(name):
+    make, start, place = REFUSED_INSIDE_TORCH[name]
     with pytest.raises(RuntimeError) as raised:
-        native_compiler.compile(BranchesOnItsInput(), [torch.ones(3)], target_ir="fx")
-    line = BranchesOnItsInput.forward.__code__.co_firstlineno + 1
+        native_compiler.compile(make().eval(), [torch.ones(1, 3, 4, 4)], target_ir="fx")
     message = str(raised.value)
-    assert message.startswith("It appears that you're trying to get value out of a tracing "
-                              "tensor - erroring out!"), message
-    assert message.endswith(f" (at {__file__}:{line} in forward)"), message
+    assert message.startswith(start) and message.endswith(place), message
 
 
 class DataReplacer(torch.nn.Module):
-    """Gives its buffer new data of another dtype, as a first call would."""
+    """Gives its buffer new data of another dtype, as a first call would, and computes with the
+    new data itself."""
 
     def __init__(self):
         super().__init__()
-        self.register_buffer("b", torch.ones(3))
+        self.register_buffer("b", torch.arange(3.0))
 
     def forward(self, x):
-        self.b.data = self.b.data.double()
-        return x * 2
+        new = self.b.data.double() + 1
+        self.b.data = new
+        return x * 2 + new
 
 
 class CountedAffine(torch.nn.Module):
