@@ -32,6 +32,8 @@ inline constexpr std::string_view kInputNotStrided =
 
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";
+// A call off Python's main thread ended by a SIGINT while it waited.
+inline constexpr std::string_view kInterruptedBySigint = "interrupted by SIGINT";
 inline constexpr std::string_view kUnexpectedIr = "unexpected IR";
 // The cause of the refusal of a result of another level, "unexpected IR" for an LIR asked for,
 // "compile to edf doesn't result in edf" for an EDF.

@@ -276,6 +276,7 @@ def interrupted_in_worker(tmp_path, held):
     interrupted, and this thread then raises its KeyboardInterrupt."""
     sent = tmp_path / "sent"
     outcome = {}
+    done = threading.Event()
 
     def work():
         try:
@@ -283,15 +284,18 @@ def interrupted_in_worker(tmp_path, held):
         except Exception as error:  # noqa: BLE001 (the failure is the outcome)
             outcome["error"] = error
         outcome["ended"] = time.time()
+        done.set()
 
     previous = signal.signal(signal.SIGINT, signal.default_int_handler)
     try:
         sender = signal_when_held(held, sent)
         worker = threading.Thread(target=work)
         worker.start()
+        # Not in join: this Python's join, interrupted, takes a running thread for ended.
         with pytest.raises(KeyboardInterrupt):
-            worker.join()
-            time.sleep(PROMPT_SECONDS)  # where the signal reached the worker, its handler runs
+            while not done.is_set():
+                time.sleep(0.02)
+            time.sleep(PROMPT_SECONDS)  # the handler runs here at the latest
         worker.join()
         assert sender.wait(timeout=10) == 0
     finally:
@@ -362,6 +366,7 @@ UNENDING = {
     "a compiler that sets its terminal's modes, at a terminal": (SET_TERMINAL, at_terminal),
     "a compiler that joins the caller's group, then hangs": (JOIN_GROUP, interrupted_in_main),
     "a compiler that answers, then runs on": (ANSWER_THEN_RUN_ON, answered),
+    "a silent compiler, the call in a worker thread": (SILENT, interrupted_in_worker),
 }
 
 
