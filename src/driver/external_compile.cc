@@ -67,14 +67,21 @@ bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
   return compiler;
 }
 
-// One compile, whose result is of the level asked: an LIR for the target lir, else an EDF.
+// One compile, whose result is of the level asked: an LIR for the target lir, else an EDF. The
+// compiler's refusal of a model already at that level does not say so: its cause does.
 container::VelmoraIR compile_one_stage(const bridge::Compiler& compiler, bridge::Model model) {
+  const std::string_view asked = bridge::ir_kind_name(compiler.target_ir());
+  const bool at_asked_level = model.format == bridge::model_format_from_name(asked);
   std::vector<bridge::Model> models;
   models.push_back(std::move(model));
   auto artifact = compiler.compile(models);
   if (artifact.is_error()) {
-    raise_bridge_error(artifact.error(),
-                       fmt::format(messages::kCompile, artifact.error().to_string()));
+    bridge::BridgeError error = std::move(artifact).error();
+    if (at_asked_level && error.cause.empty() &&
+        std::holds_alternative<bridge::BridgeError::Compile>(error.value)) {
+      error.cause = fmt::format(messages::kAlreadyAtLevel, asked);
+    }
+    raise_bridge_error(error, fmt::format(messages::kCompile, error.to_string()));
   }
   container::VelmoraIR ir = std::move(artifact->ir).into_ir();
   require_asked_level(compiler.target_ir(), ir);

@@ -32,6 +32,8 @@ inline constexpr std::string_view kInputNotStrided =
 
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";
+// The cause of a compiler's refusal of a model already at the level asked for.
+inline constexpr std::string_view kAlreadyAtLevel = "the model is already {}, the level asked for";
 // A call off Python's main thread ended by a SIGINT while it waited.
 inline constexpr std::string_view kInterruptedBySigint = "interrupted by SIGINT";
 inline constexpr std::string_view kUnexpectedIr = "unexpected IR";
