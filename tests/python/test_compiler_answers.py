@@ -1,8 +1,10 @@
 """The external compiler's answer is checked before it is believed, and no wait of a call outlives
 the answer: replies of another IR level than the one asked for, replies that are no IR container,
-children that end badly, and children that leave a process holding their output. Hostile
-compilers are shell scripts first on the search path, in front of the stand-in, or the stand-in
-answering stored bytes (its reply-file knob)."""
+children that end badly, children that leave a process holding their output, and children that
+would hold the call without end (touching the terminal, leaving their group, running on after
+their answer, silent while a worker thread waits). Hostile compilers are shell scripts first on
+the search path, in front of the stand-in, or the stand-in answering stored bytes (its reply-file
+knob)."""
 import os
 import pty
 import signal
