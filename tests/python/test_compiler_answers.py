@@ -226,7 +226,8 @@ def test_a_call_returns_when_the_compiler_ends_whatever_holds_its_output(wrapper
 # A compiler ends well soon after it answered; one that does not is given this long.
 GRACE_SECONDS = 1
 SILENT = 'echo $$ >> "{held}"\nexec sleep 60\n'
-# The child moves into the caller's process group (allowed within one session), then hangs.
+# The child moves into the caller's process group (allowed within one session, so refused to a
+# child in a session of its own), then hangs.
 JOIN_GROUP = """exec /usr/bin/python3 -c '
 import os, time
 try:
@@ -362,8 +363,8 @@ def at_terminal(tmp_path, held):
     return float(text.rsplit("returned after", 1)[1].split()[0])
 
 
-# The compiler, how the call is made and what it must give (its checks are in the runner), and
-# the time from the cause to the end of the call.
+# Each: the compiler, and the run of a call, which checks what the call gives and returns the
+# seconds from the cause (the signal sent, the grace over, the call begun) to the call's end.
 UNENDING = {
     "a compiler that sets its terminal's modes, at a terminal": (SET_TERMINAL, at_terminal),
     "a compiler that joins the caller's group, then hangs": (JOIN_GROUP, interrupted_in_main),
