@@ -75,8 +75,14 @@ void BM_RawCopyPump(benchmark::State& state) {
         if (n > 0) output.insert(output.end(), chunk.data(), chunk.data() + n);
       }
     }
-    auto ok = child->wait();
-    if (output.size() != kBenchBytes || ok.is_error() || !ok->succeeded()) {
+    auto ended = child->peek_exit();
+    while (ended.has_value() && !*ended) {
+      ::poll(nullptr, 0, 1);
+      ended = child->peek_exit();
+    }
+    const bool ok = ended.has_value() && (*ended)->succeeded();
+    if (ok) child->reap();
+    if (output.size() != kBenchBytes || !ok) {
       state.SkipWithError("the raw copy failed");
       return;
     }

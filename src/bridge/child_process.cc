@@ -1,14 +1,17 @@
 #include "bridge/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -62,6 +65,25 @@ struct ChildSpawnSetup {
     ::posix_spawnattr_destroy(&attributes);
   }
 };
+
+// Whether the kernel reaps this process's children unseen: SIGCHLD ignored, or SA_NOCLDWAIT.
+bool child_end_unseen() {
+  struct sigaction action {};
+  if (::sigaction(SIGCHLD, nullptr, &action) != 0) return false;
+  return action.sa_handler == SIG_IGN || (action.sa_flags & SA_NOCLDWAIT) != 0;
+}
+
+IoError child_end_unseen_error() {
+  return IoError::with_message(std::errc::no_child_process,
+                               std::string(messages::kSigchldIgnored));
+}
+
+// "SIG" and the signal's abbreviation, or a text saying it is unknown.
+std::string child_signal_name(int number) {
+  const char* abbreviation = ::sigabbrev_np(number);
+  return abbreviation != nullptr ? std::string("SIG") + abbreviation
+                                 : std::string(messages::kUnknownSignal);
+}
 
 }  // namespace
 
@@ -125,6 +147,7 @@ void OwnedFd::reset() {
 
 base::Result<ChildProcess, IoError> ChildProcess::spawn(
     const std::string& path, std::string_view name, const std::vector<std::string>& environment) {
+  if (child_end_unseen()) return child_end_unseen_error();
   auto input = child_pipe();
   if (input.is_error()) return input.error();
   auto output = child_pipe();
@@ -147,13 +170,13 @@ base::Result<ChildProcess, IoError> ChildProcess::spawn(
   sigaddset(&defaults, SIGPIPE);
   if (rc == 0) rc = ::posix_spawnattr_setsigmask(&setup.attributes, &empty);
   if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  // A group of its own: what the compiler starts can be ended with it, and a terminal's Ctrl-C
-  // goes to the caller, which decides.
-  if (rc == 0) rc = ::posix_spawnattr_setpgroup(&setup.attributes, 0);
+  // A session of its own, and so a group of its own: no terminal stops the compiler for touching
+  // it (it has none to be in the background of), what it starts can be ended with it, and a
+  // terminal's Ctrl-C goes to the caller, which decides.
   if (rc == 0) {
     rc = ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK |
                                                            POSIX_SPAWN_SETSIGDEF |
-                                                           POSIX_SPAWN_SETPGROUP);
+                                                           POSIX_SPAWN_SETSID);
   }
   if (rc != 0) return IoError::from_errno(rc);
 
@@ -180,42 +203,63 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
 ChildProcess::~ChildProcess() {
   input_.reset();
   output_.reset();
-  if (pid_ > 0) kill_group_and_reap();
+  if (pid_ > 0) (void)kill_and_reap({});
 }
 
 IoError ChildProcess::lost_child(int error_number) {
-  // ECHILD: reaped elsewhere (a host ignoring SIGCHLD); its id, and so its group's, may already
-  // name other processes, which must not be killed.
-  if (error_number == ECHILD) pid_ = -1;
-  return IoError::from_errno(error_number);
+  if (error_number != ECHILD) return IoError::from_errno(error_number);
+  // Reaped elsewhere (a host ignoring SIGCHLD, a waitpid(-1) of another thread): its id, and so
+  // its group's, may already name other processes, which must not be killed.
+  pid_ = -1;
+  return child_end_unseen() ? child_end_unseen_error() : IoError::from_errno(error_number);
 }
 
 void ChildProcess::reap() {
-  int status = 0;
-  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid_, nullptr, WNOHANG) < 0 && errno == EINTR) {
   }
   pid_ = -1;
 }
 
-void ChildProcess::kill_group_and_reap() {
-  // The unreaped leader keeps the group's id ours.
+base::Result<void, ReapFailure> ChildProcess::kill_and_reap(const InterruptCheck& interrupt) {
+  if (pid_ <= 0) return {};
+  // The group's signal reaches what the child started and left in it, the child's own reaches
+  // the child in whatever group it is. The unreaped child keeps both ids ours.
   ::kill(-pid_, SIGKILL);
-  reap();
-}
-
-base::Result<ChildExit, IoError> ChildProcess::wait() {
-  int status = 0;
+  ::kill(pid_, SIGKILL);
+  const auto deadline = std::chrono::steady_clock::now() + kKilledChildBound;
+  std::chrono::milliseconds pause{1};
   while (true) {
-    if (::waitpid(pid_, &status, 0) >= 0) break;
-    if (errno != EINTR) return lost_child(errno);
+    const pid_t reaped = ::waitpid(pid_, nullptr, WNOHANG);
+    if (reaped == pid_ || (reaped < 0 && errno == ECHILD)) {
+      pid_ = -1;
+      return {};
+    }
+    if (reaped < 0 && errno != EINTR) {
+      pid_ = -1;
+      return ReapFailure(IoError::from_errno(errno));
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      const pid_t given_up = std::exchange(pid_, -1);
+      return ReapFailure(IoError::with_message(
+          std::errc::timed_out, fmt::format(fmt::runtime(messages::kOutlivedKill), given_up,
+                                            kKilledChildBound.count())));
+    }
+    ::poll(nullptr, 0, static_cast<int>(pause.count()));
+    if (interrupt) {
+      base::Status answer = interrupt();
+      if (answer.is_error()) {
+        pid_ = -1;
+        return ReapFailure(std::move(answer).error());
+      }
+    }
+    pause = std::min(pause * 2, kInterruptPollInterval);
   }
-  pid_ = -1;
-  return ChildExit::of_wait_status(status);
 }
 
 base::Result<std::optional<ChildExit>, IoError> ChildProcess::peek_exit() {
   siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info,
+                  WEXITED | WSTOPPED | WNOHANG | WNOWAIT) != 0) {
     if (errno != EINTR) return lost_child(errno);
   }
   // WNOHANG leaves si_pid 0 while the child runs.
@@ -223,22 +267,31 @@ base::Result<std::optional<ChildExit>, IoError> ChildProcess::peek_exit() {
   return std::optional<ChildExit>(ChildExit::of_siginfo(info));
 }
 
-ChildExit ChildExit::of_wait_status(int status) {
-  if (WIFSIGNALED(status)) return ChildExit(true, WTERMSIG(status));
-  return ChildExit(false, WEXITSTATUS(status));
-}
-
 ChildExit ChildExit::of_siginfo(const siginfo_t& info) {
-  const bool signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
-  return ChildExit(signalled, info.si_status);
+  switch (info.si_code) {
+    case CLD_KILLED:
+    case CLD_DUMPED:
+      return ChildExit(Kind::Ended, info.si_status);
+    case CLD_STOPPED:
+    case CLD_TRAPPED:
+      return ChildExit(Kind::Stopped, info.si_status);
+    default:
+      return ChildExit(Kind::Exited, info.si_status);
+  }
 }
 
 std::string ChildExit::describe() const {
-  if (!signalled_) return fmt::format(fmt::runtime(messages::kExitedWithStatus), number_);
-  const char* abbreviation = ::sigabbrev_np(number_);
-  return fmt::format(fmt::runtime(messages::kEndedBySignal), number_,
-                     abbreviation != nullptr ? std::string("SIG") + abbreviation
-                                             : std::string(messages::kUnknownSignal));
+  switch (kind_) {
+    case Kind::Exited:
+      return fmt::format(fmt::runtime(messages::kExitedWithStatus), number_);
+    case Kind::Ended:
+      return fmt::format(fmt::runtime(messages::kEndedBySignal), number_,
+                         child_signal_name(number_));
+    case Kind::Stopped:
+      return fmt::format(fmt::runtime(messages::kStoppedBySignal), number_,
+                         child_signal_name(number_));
+  }
+  return {};
 }
 
 }  // namespace npu::bridge

@@ -1,20 +1,26 @@
 #pragma once
 // The compiler's child process: finding the program on the search path, starting it with
 // posix_spawn (safe in a process with threads) with two close-on-exec pipes as its standard input
-// and output, in a process group of its own, and the guard that kills that group and reaps the
-// child when its exchange failed. The child leads its group, and its id stays unreaped until the
-// group has been dealt with, so the group's id can never name processes that are not ours.
+// and output, in a session of its own, and the guard that kills it and reaps it when its exchange
+// failed. As the leader of a new session the child has no controlling terminal, so no terminal
+// can stop it, and it leads a process group that can be killed as one. Its id stays unreaped
+// until that group has been dealt with, so the group's id can never name processes that are not
+// ours. No wait on it is without a bound.
 
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
+#include "base/error.h"
 #include "base/result.h"
+#include "bridge/interrupt.h"
 #include "bridge/io_error.h"
 
 namespace npu::bridge {
@@ -48,30 +54,41 @@ class OwnedFd {
   int fd_ = -1;
 };
 
-// How a child ended: its exit status, or the signal that ended it.
+// How a child ended, its exit status or the signal that ended it, or the signal that stopped it.
 class ChildExit {
  public:
-  static ChildExit of_wait_status(int status);
   static ChildExit of_siginfo(const siginfo_t& info);
 
-  // Exit status 0; a child ended by a signal has not succeeded.
-  bool succeeded() const { return !signalled_ && number_ == 0; }
-  // "the compiler exited with status 3", "the compiler was ended by signal 9 (SIGKILL)".
+  // Exit status 0; a child ended or stopped by a signal has not succeeded.
+  bool succeeded() const { return kind_ == Kind::Exited && number_ == 0; }
+  bool stopped() const { return kind_ == Kind::Stopped; }
+  // "the compiler exited with status 3", "the compiler was ended by signal 9 (SIGKILL)", "the
+  // compiler was stopped by signal 22 (SIGTTOU)".
   std::string describe() const;
 
  private:
-  ChildExit(bool signalled, int number) : signalled_(signalled), number_(number) {}
-  bool signalled_;
+  enum class Kind { Exited, Ended, Stopped };
+  ChildExit(Kind kind, int number) : kind_(kind), number_(number) {}
+  Kind kind_;
   int number_;  // the exit status or the signal
 };
 
+// Why a killed child was not reaped: it outlived kKilledChildBound (an error naming its id), or
+// the caller's check ended the wait with its own error.
+using ReapFailure = std::variant<IoError, base::ErrorReport>;
+
+// How long a killed child is waited for before it is given up.
+inline constexpr std::chrono::milliseconds kKilledChildBound{2000};
+
 // A started child: its id and the parent's ends of its input and output pipes. Until the child
-// has been reaped, the destructor kills its whole process group and reaps it.
+// has been reaped, the destructor kills it and its whole process group and reaps it, waiting at
+// most kKilledChildBound.
 class ChildProcess {
  public:
   // Starts `path` (absolute) with argv[0] `name`, no arguments and `environment`, as the leader
-  // of a new process group (so a terminal's Ctrl-C reaches the caller alone); standard error is
-  // inherited.
+  // of a new session and process group (a terminal's Ctrl-C reaches the caller alone, and the
+  // caller decides); standard error is inherited. Refused, naming the cause, while this process
+  // ignores SIGCHLD: the child's end could never be waited for.
   static base::Result<ChildProcess, IoError> spawn(const std::string& path, std::string_view name,
                                                    const std::vector<std::string>& environment);
 
@@ -81,16 +98,17 @@ class ChildProcess {
 
   OwnedFd& input() { return input_; }
   OwnedFd& output() { return output_; }
+  pid_t pid() const { return pid_; }
 
-  // Blocks until the child ends and reaps it; the rest of its group is left as it is.
-  base::Result<ChildExit, IoError> wait();
-  // How the child ended, without reaping it; nothing while it runs.
+  // How the child ended, or the signal that stopped it, without reaping it; nothing while it
+  // runs.
   base::Result<std::optional<ChildExit>, IoError> peek_exit();
   // Reaps a child that peek_exit saw end; the rest of its group is left as it is.
   void reap();
-  // Sends SIGKILL to every process of the child's group, ignoring failure, then reaps the child
-  // so no zombie stays behind.
-  void kill_group_and_reap();
+  // Sends SIGKILL to the child and to every process of its group, ignoring failure, then reaps
+  // the child so no zombie stays behind: at most kKilledChildBound, asking `interrupt` (when
+  // given) between the looks. A child given up is forgotten.
+  base::Result<void, ReapFailure> kill_and_reap(const InterruptCheck& interrupt);
 
  private:
   ChildProcess(pid_t pid, OwnedFd input, OwnedFd output)
@@ -98,7 +116,7 @@ class ChildProcess {
   // The error of a failed wait; a child that is no longer ours to wait for is forgotten.
   IoError lost_child(int error_number);
 
-  pid_t pid_ = -1;  // -1 once the child is reaped
+  pid_t pid_ = -1;  // -1 once the child is reaped or given up
   OwnedFd input_;
   OwnedFd output_;
 };

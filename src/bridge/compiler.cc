@@ -129,9 +129,12 @@ base::Result<CompiledArtifact, BridgeError> Compiler::compile(
   auto compiled = bridge_compile(compile_options, config, log_path, working_dir, models, &env,
                                  interrupt);
   if (compiled.is_error()) return std::move(compiled).error();
-  const std::vector<std::uint8_t>& output = compiled->output;
 
-  auto ir = container::VelmoraIR::from_bytes(output);
+  // The output is given up to its reading, which returns its memory as the IR takes its data:
+  // what a span shows of it is known before.
+  const bool traced = base::trace_enabled(messages::kTelemetryTarget, base::TraceLevel::Info);
+  const std::uint64_t fingerprint = traced ? output_fingerprint(compiled->output) : 0;
+  auto ir = container::VelmoraIR::from_given_bytes(std::move(compiled->output));
   if (ir.is_error()) return refused_reply(ir.error().message(), *version);
   const std::size_t level = ir->value.index();
   if (!is_runtime_level(level)) {
@@ -143,7 +146,7 @@ base::Result<CompiledArtifact, BridgeError> Compiler::compile(
   const base::TraceSpan span = base::TraceSpan::enter(
       messages::kTelemetryTarget, base::TraceLevel::Info, messages::kCompilerSpan, [&] {
         return base::TraceFields{{"cat", std::string(messages::kCompilerSpanCategory)},
-                                 {"enf_fingerprint", std::to_string(output_fingerprint(output))}};
+                                 {"enf_fingerprint", std::to_string(fingerprint)}};
       });
 
   std::vector<ModelInfo> infos;

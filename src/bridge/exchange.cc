@@ -11,10 +11,13 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <variant>
 
 #include <fmt/format.h>
 
+#include "base/trace.h"
 #include "bridge/codec.h"
 #include "bridge/messages.h"
 #include "bridge/response_frame_reader.h"
@@ -26,9 +29,9 @@ IoError exchange_eof_error() {
   return IoError::with_message(std::errc::io_error, std::string(messages::kOutputEnded));
 }
 
-// How long a child that failed its exchange is given to end by itself, so its exit status can
-// say what happened; then it is killed.
-constexpr std::chrono::milliseconds kFailedChildGrace{1000};
+// How long a child is given to end by itself once it answered, or once its exchange failed (so
+// its exit status can say what happened); then it is killed.
+constexpr std::chrono::milliseconds kChildGrace{1000};
 
 // Blocks SIGPIPE in this thread for the exchange, so a write to a child that closed its input
 // fails with EPIPE; a SIGPIPE the exchange caused is consumed before the old mask returns.
@@ -183,11 +186,37 @@ base::Result<void, BridgeError> exchange_ask(const InterruptCheck& interrupt) {
 }
 
 // The frame phase's failures: the exchange's own error, to which the child's end may add the
-// cause, or the caller's interruption, which ends everything at once.
+// cause, or an error that ends everything at once (the caller's interruption, a stopped child).
 struct FrameFailure {
   BridgeError error;
-  bool interrupted = false;
+  bool final = false;
 };
+
+// A stopped child ends nothing by itself: the exchange fails naming the signal.
+BridgeError exchange_stopped_error(const ChildExit& stop) {
+  return BridgeError::from_io(IoError::with_message(std::errc::io_error, stop.describe()));
+}
+
+// What a reap that did not finish says: the check's error as Interrupted, else the child given up.
+BridgeError exchange_reap_error(ReapFailure failure) {
+  if (auto* report = std::get_if<base::ErrorReport>(&failure)) {
+    return BridgeError{BridgeError::Interrupted{std::move(*report)}};
+  }
+  return BridgeError::from_io(std::get<IoError>(std::move(failure)));
+}
+
+// Kills and reaps a child the exchange is done with, then hands back `error`: the check's error
+// meanwhile replaces it, and a child given up is named in its cause.
+BridgeError exchange_kill_child(ChildProcess& child, BridgeError error,
+                                const InterruptCheck& interrupt) {
+  auto reaped = child.kill_and_reap(interrupt);
+  if (!reaped.is_error()) return error;
+  BridgeError reap_error = exchange_reap_error(std::move(reaped).error());
+  if (std::holds_alternative<BridgeError::Interrupted>(reap_error.value)) return reap_error;
+  const std::string given_up = reap_error.to_string();
+  error.cause = error.cause.empty() ? given_up : error.cause + "; " + given_up;
+  return error;
+}
 
 // Writes the request and reads the response together until the response frame is complete.
 // No wait is longer than kInterruptPollInterval; after each the caller's check is asked and the
@@ -226,6 +255,7 @@ base::Result<std::vector<std::uint8_t>, FrameFailure> exchange_frames(
     auto ended = child.peek_exit();
     if (ended.is_error()) return io_failure(ended.error());
     if (!*ended) continue;
+    if ((*ended)->stopped()) return FrameFailure{exchange_stopped_error(**ended), true};
     auto waiting = exchange_bytes_waiting(child.output().get());
     if (waiting.is_error()) return io_failure(waiting.error());
     auto read = exchange_read_some(child.output().get(), reader, chunk, *waiting, eof);
@@ -236,19 +266,20 @@ base::Result<std::vector<std::uint8_t>, FrameFailure> exchange_frames(
   return reader.take_body();
 }
 
-// After the complete frame: nothing more is sent, and the child is waited for, its further
-// output read and dropped, never to its end, which another process holding it could withhold.
-// The pauses between looks grow from 1 ms to kInterruptPollInterval; the caller's check is asked
-// after each.
-base::Result<ChildExit, BridgeError> exchange_wait(ChildProcess& child,
-                                                   std::vector<std::uint8_t>& chunk,
-                                                   const InterruptCheck& interrupt) {
+// After the complete frame: nothing more is sent, and the child is given kChildGrace to end, its
+// further output read and dropped, never to its end, which another process holding it could
+// withhold. How it ended or stopped; nothing when it ran on past the grace. The pauses between
+// looks grow from 1 ms to kInterruptPollInterval; the caller's check is asked after each.
+base::Result<std::optional<ChildExit>, BridgeError> exchange_wait(
+    ChildProcess& child, std::vector<std::uint8_t>& chunk, const InterruptCheck& interrupt) {
   child.input().reset();
+  const auto deadline = std::chrono::steady_clock::now() + kChildGrace;
   std::chrono::milliseconds pause{1};
   while (true) {
     auto ended = child.peek_exit();
     if (ended.is_error()) return BridgeError::from_io(ended.error());
-    if (*ended) return **ended;
+    if (*ended) return *ended;
+    if (std::chrono::steady_clock::now() >= deadline) return std::optional<ChildExit>();
     pollfd output{child.output().get(), POLLIN, 0};
     const int ready =
         ::poll(&output, child.output().is_open() ? 1 : 0, static_cast<int>(pause.count()));
@@ -259,27 +290,38 @@ base::Result<ChildExit, BridgeError> exchange_wait(ChildProcess& child,
   }
 }
 
-// How a child whose exchange failed ended, given kFailedChildGrace to end by itself; a child
-// still running then is killed, which the text says. Its input and output are closed first, so
-// a child blocked on either can go on. An interruption meanwhile comes back as the error.
+// How a child whose exchange failed ended, given kChildGrace to end by itself; a child still
+// running then is killed, which the text says. Its input and output are closed first, so a child
+// blocked on either can go on. An interruption meanwhile comes back as the error.
 base::Result<std::string, BridgeError> exchange_failed_child_end(ChildProcess& child,
                                                                 const InterruptCheck& interrupt) {
   child.input().reset();
   child.output().reset();
-  const auto deadline = std::chrono::steady_clock::now() + kFailedChildGrace;
+  const auto deadline = std::chrono::steady_clock::now() + kChildGrace;
   std::chrono::milliseconds pause{1};
   while (true) {
     auto ended = child.peek_exit();
     if (ended.is_error()) return BridgeError::from_io(ended.error());
     if (*ended) return (*ended)->describe();
     if (std::chrono::steady_clock::now() >= deadline) {
-      return fmt::format(fmt::runtime(messages::kStillRunning), kFailedChildGrace.count());
+      return fmt::format(fmt::runtime(messages::kStillRunning), kChildGrace.count());
     }
     ::poll(nullptr, 0, static_cast<int>(pause.count()));
     auto asked = exchange_ask(interrupt);
     if (asked.is_error()) return asked.error();
     pause = std::min(pause * 2, kInterruptPollInterval);
   }
+}
+
+// The answer of a child that answered in full and then ran on past the grace: it is killed, and
+// the answer taken.
+base::Result<std::vector<std::uint8_t>, BridgeError> exchange_answer_of_lingering_child(
+    ChildProcess& child, std::vector<std::uint8_t> body, const InterruptCheck& interrupt) {
+  NPU_TRACE(base::TraceLevel::Warn, std::string(messages::kApiTraceTarget),
+            fmt::format(fmt::runtime(messages::kNoExitAfterAnswer), kChildGrace.count()), {});
+  auto reaped = child.kill_and_reap(interrupt);
+  if (reaped.is_error()) return exchange_reap_error(std::move(reaped).error());
+  return body;
 }
 
 }  // namespace
@@ -293,26 +335,32 @@ base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
   auto child = ChildProcess::spawn(*path, kCompilerProgram, child_env);
   if (child.is_error()) return BridgeError::from_io(child.error());
 
-  // Every failure below leaves the child unreaped: its destructor kills its whole group.
+  // Every failure below kills the child and its group and reaps it (its destructor would too,
+  // but could not say so when the child outlived the kill).
   SigpipeBlock sigpipe_block;
   RequestFrame frame(encode_request_runs(request));
   std::vector<std::uint8_t> chunk(kExchangeReadChunk);
   auto body = exchange_frames(*child, frame, chunk, interrupt);
   if (body.is_error()) {
     FrameFailure failure = std::move(body).error();
-    if (failure.interrupted) return failure.error;
+    if (failure.final) return exchange_kill_child(*child, std::move(failure.error), {});
     auto end = exchange_failed_child_end(*child, interrupt);
-    if (end.is_error()) return end.error();
+    if (end.is_error()) return exchange_kill_child(*child, std::move(end).error(), {});
     failure.error.cause = std::move(*end);
-    return failure.error;
+    return exchange_kill_child(*child, std::move(failure.error), interrupt);
   }
   auto ended = exchange_wait(*child, chunk, interrupt);
-  if (ended.is_error()) return ended.error();
-  if (!ended->succeeded()) {
-    return BridgeError{BridgeError::InvalidResponse{}, ended->describe()};
+  if (ended.is_error()) return exchange_kill_child(*child, std::move(ended).error(), {});
+  if (!*ended) return exchange_answer_of_lingering_child(*child, std::move(*body), interrupt);
+  if ((*ended)->stopped()) {
+    return exchange_kill_child(*child, exchange_stopped_error(**ended), interrupt);
   }
-  // A compiler that answered may leave processes of its own (a cache server): they are its
-  // business, as after any program that ended well.
+  if (!(*ended)->succeeded()) {
+    return exchange_kill_child(
+        *child, BridgeError{BridgeError::InvalidResponse{}, (*ended)->describe()}, interrupt);
+  }
+  // A compiler that answered and ended well may leave processes of its own (a cache server):
+  // they are its business, as after any program that ended well.
   child->reap();
   return std::move(*body);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // One exchange with the compiler: start a fresh child, write one length-framed request while
 // reading its length-framed response (so a child that writes before it reads never blocks us),
-// then close its input and wait for it to end, reading and dropping what it writes meanwhile.
-// Nothing waits for the end of the child's output, which a process it started could hold open.
-// A broken pipe is an error, never a signal that ends us. A failed or interrupted exchange kills
-// the child's whole process group and reaps the child; a failure's cause says how the child
-// ended (given a second to end by itself). The caller's interrupt check (interrupt.h) is asked
-// throughout the waits.
+// then close its input and give it a second to end, reading and dropping what it writes
+// meanwhile; one that runs on past it is killed and its answer taken. Nothing waits for the end
+// of the child's output, which a process it started could hold open. A broken pipe is an error,
+// never a signal that ends us. A failed or interrupted exchange kills the child and its whole
+// process group and reaps it; a failure's cause says how the child ended (given a second to end
+// by itself), and a stopped child fails the exchange naming the signal. The caller's interrupt
+// check (interrupt.h) is asked throughout the waits, none of which is without a bound.
 
 #include <cstdint>
 #include <vector>

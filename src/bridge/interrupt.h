@@ -3,7 +3,8 @@
 // after every wake-up of its waits and at least every kInterruptPollInterval; an error it returns
 // ends the exchange at once: the child is killed and reaped, and the error comes back as
 // BridgeError::Interrupted. A Python host answers with the exception of a pending signal
-// (Ctrl-C), which the bridge itself cannot see.
+// (Ctrl-C), which the bridge itself cannot see, or, off its main thread, with a SIGINT its own
+// watch saw.
 
 #include <chrono>
 #include <functional>

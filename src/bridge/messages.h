@@ -24,9 +24,18 @@ inline constexpr std::string_view kOutputEnded =
 inline constexpr std::string_view kWriteAcceptedNothing = "failed to write whole buffer";
 inline constexpr std::string_view kExitedWithStatus = "the compiler exited with status {}";
 inline constexpr std::string_view kEndedBySignal = "the compiler was ended by signal {} ({})";
+inline constexpr std::string_view kStoppedBySignal = "the compiler was stopped by signal {} ({})";
 inline constexpr std::string_view kUnknownSignal = "an unknown signal";
 inline constexpr std::string_view kStillRunning =
     "the compiler was still running {} ms after the failure and was killed";
+// A WARN event of the api target: the answer is taken all the same.
+inline constexpr std::string_view kNoExitAfterAnswer =
+    "the compiler did not exit within {} ms of its complete response and was killed";
+inline constexpr std::string_view kOutlivedKill =
+    "the compiler (process {}) had not ended {} ms after it was killed and was given up";
+inline constexpr std::string_view kSigchldIgnored =
+    "SIGCHLD is ignored in this process, so the compiler's end cannot be waited for: set it back "
+    "to its default (SIG_DFL) before compiling";
 inline constexpr std::string_view kNoResult =
     "the compile response holds neither an error kind nor an output";
 

@@ -2,8 +2,8 @@
 // A model handed to the external compiler: its bytes (immutable and shared, so copies of a Model
 // share them), where they came from, and its format when one is recognised. compile_from_path
 // reads model files through Model::read_file; the compile driver wraps an in-memory DFG or LIR
-// with Model::from_bytes. A model file is read only when it is a regular file, into one buffer of
-// the size its metadata gives.
+// with Model::from_bytes. A model file is read only when it is a regular file with a size, into
+// one buffer of the size its metadata gives.
 
 #include <array>
 #include <cstdint>
@@ -79,10 +79,12 @@ struct Model {
 
   // The bytes shared as they are, Memory source of their length.
   static Model from_bytes(std::vector<std::uint8_t> bytes, ModelFormat format);
-  // Bytes: shared, not copied, with no format. Path: a regular file only (a FIFO or a device
-  // could feed bytes without end), opened without waiting for a FIFO's writer, sized once from
-  // its metadata and read into one buffer of that size, `interrupt` asked between the steps of
-  // the read. The first error is returned and nothing of the attempt remains.
+  // Bytes: shared, not copied, with no format. Path: a regular file only (a FIFO, a device, a
+  // socket or a file of size 0 that reads bytes all the same, a /proc file, could feed bytes
+  // without end), opened without waiting for a FIFO's writer, sized once from its metadata and
+  // read in steps into one buffer of that size, none of it touched before its bytes arrive,
+  // `interrupt` asked before each step. The first error is returned and nothing of the attempt
+  // remains.
   static base::Result<Model, ModelReadError> read_file(const ModelInput& input,
                                                        const InterruptCheck& interrupt = {});
   // The model of a file already read: File source, format from the extension.

@@ -50,10 +50,13 @@ std::span<std::uint8_t> ResponseFrameReader::body_space(std::size_t wanted) {
       static_cast<std::size_t>(std::min<std::uint64_t>(wanted, length_ - filled));
   if (filled + room > body_.capacity()) {
     // Growing fourfold keeps the copies of earlier bytes to a third of the body; untouched
-    // capacity costs no memory until bytes arrive.
+    // capacity costs no memory until bytes arrive. Once a fourfold body would be a quarter of
+    // the announced length, the whole length is taken: no later copy, and none of more than a
+    // quarter of the body, so growing never holds the body about twice.
     std::uint64_t grown = std::max<std::uint64_t>(std::uint64_t{body_.capacity()} * 4,
                                                   filled + std::max(room, kExchangeReadChunk));
-    body_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(grown, length_)));
+    if (grown >= length_ / 4) grown = length_;
+    body_.reserve(static_cast<std::size_t>(grown));
   }
   body_.resize(filled + room);
   return {body_.data() + filled, room};

@@ -2,7 +2,8 @@
 // ResponseFrameReader: the compiler's response frame parsed from its output as the bytes arrive.
 // Non-zero bytes before the length are skipped, the first 0x00 starts the 8-byte big-endian
 // length, then comes the body. The body grows with the bytes that arrived, never past its
-// announced length, so a length announced by the child reserves nothing by itself.
+// announced length: a length announced by the child reserves at most 256 KiB by itself, and all
+// of it only once a sixteenth of it came.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,6 @@
 #include "container/framing.h"
 
+#include <optional>
 #include <utility>
 
 #include "base/assert.h"
@@ -38,14 +39,28 @@ base::Result<std::vector<std::uint8_t>> encode_container(std::string_view json_t
   return out;
 }
 
-base::Result<ContainerParts> read_container_parts(std::span<const std::uint8_t> bytes) {
+namespace {
+
+base::Result<ContainerParts> read_parts_of(std::span<const std::uint8_t> bytes, bool releasing) {
   ByteReader reader(bytes);
   std::uint64_t length = NPU_TRY(reader.read_u64());
   std::span<const std::uint8_t> text = NPU_TRY(reader.read_bytes(length));
   ContainerParts parts;
   parts.json_text = std::string_view(reinterpret_cast<const char*>(text.data()), text.size());
-  parts.buffers = NPU_TRY(read_nested_buffer_map(reader));
+  std::optional<PageRelease> release;
+  if (releasing) release.emplace(text.data() + text.size());
+  parts.buffers = NPU_TRY(read_nested_buffer_map(reader, release ? &*release : nullptr));
   return parts;
+}
+
+}  // namespace
+
+base::Result<ContainerParts> read_container_parts(std::span<const std::uint8_t> bytes) {
+  return read_parts_of(bytes, false);
+}
+
+base::Result<ContainerParts> read_container_parts_releasing(std::span<const std::uint8_t> bytes) {
+  return read_parts_of(bytes, true);
 }
 
 }  // namespace npu::container

@@ -36,5 +36,9 @@ struct ContainerParts {
 // Splits a container into its text and its tensor data. Fails with "io error: unexpected end of
 // file" when the input ends inside a count, length, text or data block.
 base::Result<ContainerParts> read_container_parts(std::span<const std::uint8_t> bytes);
+// The same for bytes the caller gives up: the memory of the data behind each step of its copy
+// goes back to the system (page_release.h), so the bytes and the data they become take it about
+// once. Only the text may be read afterwards.
+base::Result<ContainerParts> read_container_parts_releasing(std::span<const std::uint8_t> bytes);
 
 }  // namespace npu::container

@@ -70,7 +70,23 @@ base::Status write_at(ByteSink& out, const NestedBufferMap& map, std::size_t dep
   return {};
 }
 
-base::Result<NestedBufferMap> read_at(ByteReader& reader, std::size_t depth) {
+// How much of a data block is copied before the input behind it is given back.
+constexpr std::size_t kReleaseStep = std::size_t{16} << 20;
+
+// The block's own copy of its data; with `release`, made in steps behind which the input goes.
+std::vector<std::uint8_t> copy_data(std::span<const std::uint8_t> data, PageRelease* release) {
+  if (release == nullptr) return std::vector<std::uint8_t>(data.begin(), data.end());
+  std::vector<std::uint8_t> copy;
+  copy.reserve(data.size());
+  for (std::size_t at = 0; at < data.size(); at += kReleaseStep) {
+    const auto step = data.subspan(at, std::min(kReleaseStep, data.size() - at));
+    copy.insert(copy.end(), step.begin(), step.end());
+    release->read_before(step.data() + step.size());
+  }
+  return copy;
+}
+
+base::Result<NestedBufferMap> read_at(ByteReader& reader, std::size_t depth, PageRelease* release) {
   if (depth > kMaxBufferMapDepth) return too_deep();
   NestedBufferMap map;
   std::uint64_t buffer_count = NPU_TRY(reader.read_u64());
@@ -80,13 +96,13 @@ base::Result<NestedBufferMap> read_at(ByteReader& reader, std::size_t depth) {
     std::uint64_t length = NPU_TRY(reader.read_u64());
     std::span<const std::uint8_t> data = NPU_TRY(reader.read_bytes(length));
     // One block per buffer, handed over without a further copy.
-    map.buffers.insert_or_assign(index, Buffer::from_vec(std::vector<std::uint8_t>(data.begin(), data.end())));
+    map.buffers.insert_or_assign(index, Buffer::from_vec(copy_data(data, release)));
   }
   std::uint64_t child_count = NPU_TRY(reader.read_u64());
   map.children.reserve(static_cast<std::size_t>(std::min(child_count, kMaxReservedChildEntries)));
   for (std::uint64_t i = 0; i < child_count; ++i) {
     std::uint64_t key = NPU_TRY(reader.read_u64());
-    NestedBufferMap child = NPU_TRY(read_at(reader, depth + 1));
+    NestedBufferMap child = NPU_TRY(read_at(reader, depth + 1, release));
     map.children.insert_or_assign(key, std::move(child));
   }
   return map;
@@ -100,6 +116,8 @@ base::Status write_nested_buffer_map(ByteSink& out, const NestedBufferMap& map) 
   return write_at(out, map, 1);
 }
 
-base::Result<NestedBufferMap> read_nested_buffer_map(ByteReader& reader) { return read_at(reader, 1); }
+base::Result<NestedBufferMap> read_nested_buffer_map(ByteReader& reader, PageRelease* release) {
+  return read_at(reader, 1, release);
+}
 
 }  // namespace npu::container

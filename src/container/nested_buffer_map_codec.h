@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "container/byte_reader.h"
 #include "container/byte_sink.h"
+#include "container/page_release.h"
 #include "ir_common/tensor/nested_buffer_map.h"
 
 namespace npu::container {
@@ -37,7 +38,9 @@ base::Status write_nested_buffer_map(ByteSink& out, const ir_common::NestedBuffe
 
 // Reads one map at the reader's position. Fails with "io error: unexpected end of file" when a
 // count, length or data block runs past the input, and with a depth error past
-// kMaxBufferMapDepth levels; whatever was read is released.
-base::Result<ir_common::NestedBufferMap> read_nested_buffer_map(ByteReader& reader);
+// kMaxBufferMapDepth levels; whatever was read is released. With `release`, each data block is
+// copied out in steps, the input behind each step handed to it.
+base::Result<ir_common::NestedBufferMap> read_nested_buffer_map(ByteReader& reader,
+                                                                PageRelease* release = nullptr);
 
 }  // namespace npu::container

@@ -231,4 +231,9 @@ base::Result<VelmoraIR> VelmoraIR::from_bytes(std::span<const std::uint8_t> byte
   return read_parts(parts.json_text, std::move(parts.buffers), &base::parse_json_text);
 }
 
+base::Result<VelmoraIR> VelmoraIR::from_given_bytes(std::vector<std::uint8_t> bytes) {
+  ContainerParts parts = NPU_TRY(read_container_parts_releasing(bytes));
+  return read_parts(parts.json_text, std::move(parts.buffers), &base::parse_json_text);
+}
+
 }  // namespace npu::container

@@ -13,7 +13,9 @@
 // memory goes back to the system before it returns. Nothing of the data is copied before the
 // container is written, once per buffer, into memory sized for it (to_bytes, or the caller's
 // own) or into a file. from_bytes splits the frame, parses the text, reads the value and puts
-// the data back. None adds context of its own; callers say what they were doing.
+// the data back; from_given_bytes, for bytes the caller gives up, hands their memory back to the
+// system behind its copy of the data. None adds context of its own; callers say what they were
+// doing.
 
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +77,9 @@ struct VelmoraIR {
   base::Result<PreparedContainer> prepare_container() &&;
   base::Result<std::vector<std::uint8_t>> to_bytes() const;
   static base::Result<VelmoraIR> from_bytes(std::span<const std::uint8_t> bytes);
+  // The same from bytes the caller gives up, whose memory goes back behind the copy of the data
+  // out of them: reading costs about the bytes once, not twice.
+  static base::Result<VelmoraIR> from_given_bytes(std::vector<std::uint8_t> bytes);
   // The first level name present as a key decides; a bare level name lacks its content, another
   // string or no level key is an unknown variant, any other value InvalidValue "enum variant".
   static base::Result<VelmoraIR, base::FromValueError> from_value(const base::JsonValue& value);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "driver/call_interrupt.h"
 #include "driver/compiled_ir_input.h"
 #include "driver/config_conversion.h"
 #include "driver/dump_files.h"
@@ -110,7 +111,9 @@ CompileResult compile_impl(CompileRequest request) {
   settings.experimental_lower_only_einsum_by_dpe = request.experimental_lower_only_einsum_by_dpe;
   settings.dump = dump;
   settings.dump_lir = request.dump_lir;
-  CompiledGraph compiled = compile_externally(settings, std::move(model), request.dump_tag);
+  const CallInterrupt interrupt;
+  CompiledGraph compiled =
+      compile_externally(settings, std::move(model), request.dump_tag, interrupt.function());
   if (target == TargetIr::DfgEdf) {
     // The DFG's lent parameter memory is copied only now, as the graph leaves the call.
     return CompiledPair(CompiledGraph::from_dfg(std::move(dfg), request.dump_tag),

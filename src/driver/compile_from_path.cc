@@ -18,8 +18,8 @@
 #include "driver/external_compile.h"
 #include "driver/messages.h"
 #include "driver/target_ir.h"
+#include "driver/call_interrupt.h"
 #include "pyutil/boundary.h"
-#include "pyutil/signals.h"
 
 namespace npu::driver {
 namespace {
@@ -59,9 +59,9 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
   if (source != bridge::ModelFormat::Dfg && source != bridge::ModelFormat::Lir) {
     throw pyutil::ArgumentError(fmt::format(messages::kSourceFormat, base::debug_string(source)));
   }
+  const CallInterrupt interrupt;
   auto read = bridge::Model::read_file(
-      bridge::ModelInput{bridge::ModelInput::Path{request.model_path}},
-      &pyutil::check_python_signals);
+      bridge::ModelInput{bridge::ModelInput::Path{request.model_path}}, interrupt.function());
   if (read.is_error()) {
     const bridge::ModelReadError& error = read.error();
     if (const bridge::IoError* io = error.io()) {
@@ -94,7 +94,7 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
   settings.experimental_lower_only_einsum_by_dpe = request.experimental_lower_only_einsum_by_dpe;
   settings.dump = dump;
   settings.dump_lir = request.dump_lir;
-  return compile_externally(settings, std::move(model), request.dump_tag);
+  return compile_externally(settings, std::move(model), request.dump_tag, interrupt.function());
 }
 
 bool check_velmora_ir_impl(std::span<const std::uint8_t> bytes, const std::string& ir_kind) {

@@ -32,7 +32,8 @@ struct FromPathRequest {
 // A missing file is reported first, whatever the other arguments say: the OSError subclass of
 // its errno, with the path as its filename. Then the format its name gives is judged, and only
 // then the file read: a regular file only (anything else is an OSError naming it), while
-// Python's pending signals are checked (Ctrl-C ends the read with its KeyboardInterrupt).
+// the call's CallInterrupt is asked (Ctrl-C ends the read with its KeyboardInterrupt; off the
+// main thread with "interrupted by SIGINT"), as it is while the compiler runs.
 CompiledGraph compile_from_path_impl(const FromPathRequest& request);
 
 // True exactly for a DFG container with "dfg", an LIR with "lir" and an EDF with "edf". An

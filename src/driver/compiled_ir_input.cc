@@ -9,6 +9,7 @@
 
 #include "bridge/model.h"
 #include "container/velmora_ir.h"
+#include "driver/call_interrupt.h"
 #include "driver/compiled_ir.h"
 #include "driver/external_compile.h"
 #include "driver/messages.h"
@@ -74,9 +75,10 @@ CompiledGraph compile_lir_capsule(const CompileRequest& request, std::optional<Y
   settings.verbose = request.verbose;
   settings.enable_cache = request.enable_cache;
   settings.config = std::move(config);
+  const CallInterrupt interrupt;
   return compile_externally(
       settings, bridge::Model::from_bytes(std::move(lir), bridge::ModelFormat::Lir),
-      request.dump_tag);
+      request.dump_tag, interrupt.function());
 }
 
 }  // namespace npu::driver

@@ -10,10 +10,10 @@
 #include "base/trace.h"
 #include "bridge/compiler.h"
 #include "bridge/runtime_ir.h"
+#include "driver/call_interrupt.h"
 #include "driver/messages.h"
 #include "driver/working_dir.h"
 #include "pyutil/boundary.h"
-#include "pyutil/signals.h"
 
 namespace npu::driver {
 namespace {
@@ -42,10 +42,11 @@ void require_asked_level(bridge::IrKind asked, const container::VelmoraIR& retur
 }
 
 bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
-                             const CompilerWorkingDir* working_dir) {
+                             const CompilerWorkingDir* working_dir,
+                             const bridge::InterruptCheck& interrupt) {
   bridge::Compiler compiler;
   compiler.set_target_npu(settings.target_npu).set_target_ir(settings.target_ir);
-  compiler.set_interrupt_check(&pyutil::check_python_signals);
+  compiler.set_interrupt_check(interrupt);
   compiler.compile_options.verbose = settings.verbose;
   compiler.compile_options.options.enable_cache = settings.enable_cache;
   if (settings.config) compiler.set_config(*settings.config);
@@ -66,14 +67,21 @@ bridge::Compiler compiler_of(const ExternalCompileSettings& settings,
   return compiler;
 }
 
-// One compile, whose result is of the level asked: an LIR for the target lir, else an EDF.
+// One compile, whose result is of the level asked: an LIR for the target lir, else an EDF. The
+// compiler's refusal of a model already at that level does not say so: its cause does.
 container::VelmoraIR compile_one_stage(const bridge::Compiler& compiler, bridge::Model model) {
+  const std::string_view asked = bridge::ir_kind_name(compiler.target_ir());
+  const bool at_asked_level = model.format == bridge::model_format_from_name(asked);
   std::vector<bridge::Model> models;
   models.push_back(std::move(model));
   auto artifact = compiler.compile(models);
   if (artifact.is_error()) {
-    raise_bridge_error(artifact.error(),
-                       fmt::format(messages::kCompile, artifact.error().to_string()));
+    bridge::BridgeError error = std::move(artifact).error();
+    if (at_asked_level && error.cause.empty() &&
+        std::holds_alternative<bridge::BridgeError::Compile>(error.value)) {
+      error.cause = fmt::format(messages::kAlreadyAtLevel, asked);
+    }
+    raise_bridge_error(error, fmt::format(messages::kCompile, error.to_string()));
   }
   container::VelmoraIR ir = std::move(artifact->ir).into_ir();
   require_asked_level(compiler.target_ir(), ir);
@@ -96,7 +104,8 @@ bridge::Model lir_stage(bridge::Compiler& compiler, bridge::Model dfg, const Dum
 }  // namespace
 
 bridge::protocol::GetVersionResponse compiler_version_or_raise() {
-  auto version = bridge::Compiler::compiler_version(&pyutil::check_python_signals);
+  const CallInterrupt interrupt;
+  auto version = bridge::Compiler::compiler_version(interrupt.function());
   if (version.is_error()) raise_bridge_error(version.error(), version.error().to_string());
   return std::move(version).value();
 }
@@ -108,10 +117,12 @@ void report_edf_stats(const CompiledGraph& graph) {
 }
 
 CompiledGraph compile_externally(const ExternalCompileSettings& settings, bridge::Model model,
-                                 std::optional<std::string> tag) {
+                                 std::optional<std::string> tag,
+                                 const bridge::InterruptCheck& interrupt) {
   std::optional<CompilerWorkingDir> working_dir;
   if (settings.dump) working_dir.emplace(CompilerWorkingDir::create());
-  bridge::Compiler compiler = compiler_of(settings, working_dir ? &*working_dir : nullptr);
+  bridge::Compiler compiler =
+      compiler_of(settings, working_dir ? &*working_dir : nullptr, interrupt);
 
   const bool two_stages = settings.dump && settings.dump_lir &&
                           settings.target_ir == bridge::IrKind::Edf &&

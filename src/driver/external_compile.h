@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/interrupt.h"
 #include "bridge/ir_kind.h"
 #include "bridge/model.h"
 #include "bridge/protocol.h"
@@ -36,14 +37,15 @@ struct ExternalCompileSettings {
 // report's cause; dump failures raise as dump_files.h says. Every stage's result must be of the
 // level it asked for: another raises RuntimeError "unexpected IR" (an LIR asked for) or "compile
 // to edf doesn't result in edf", with both levels as its cause. The result carries `tag`. While a
-// child runs, Python's pending signals are checked: the exception a handler raises (Ctrl-C's
-// KeyboardInterrupt) ends the call as it is, the child's process group killed, the child reaped,
-// the working directory removed.
+// child runs, `interrupt` (the call's CallInterrupt) is asked: its error (Ctrl-C's
+// KeyboardInterrupt, "interrupted by SIGINT" off the main thread) ends the call as it is, the
+// child and its process group killed, the child reaped, the working directory removed.
 CompiledGraph compile_externally(const ExternalCompileSettings& settings, bridge::Model model,
-                                 std::optional<std::string> tag);
+                                 std::optional<std::string> tag,
+                                 const bridge::InterruptCheck& interrupt);
 
 // The compiler's answer to the version query; a refusal raises RuntimeError with the bridge's
-// text, a signal's exception as compile_externally does.
+// text, an interruption as compile_externally does.
 bridge::protocol::GetVersionResponse compiler_version_or_raise();
 
 // The INFO event "Edf stats: ..." of an EDF result; nothing for another level.

@@ -38,6 +38,10 @@ inline constexpr std::string_view kInputWriteNotWrittenBack =
 
 // The external compile and its dumps.
 inline constexpr std::string_view kCompile = "fail to compile: {}";
+// The cause of a compiler's refusal of a model already at the level asked for.
+inline constexpr std::string_view kAlreadyAtLevel = "the model is already {}, the level asked for";
+// A call off Python's main thread ended by a SIGINT while it waited.
+inline constexpr std::string_view kInterruptedBySigint = "interrupted by SIGINT";
 inline constexpr std::string_view kUnexpectedIr = "unexpected IR";
 // The cause of the refusal of a result of another level, "unexpected IR" for an LIR asked for,
 // "compile to edf doesn't result in edf" for an EDF.

@@ -13,11 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include <yaml-cpp/yaml.h>
 
+#include "base/trace.h"
 #include "bridge/bridge_client.h"
 #include "bridge/exchange.h"
 
@@ -360,6 +362,51 @@ TEST(ExchangeTest, AFailedChildsGroupIsKilled) {
     EXPECT_EQ(version.error().cause, row.cause) << row.script;
     expect_no_child_left(row.script);
     EXPECT_TRUE(ends_soon(compiler.held())) << row.script;
+  }
+}
+
+// A child that answered in full and runs on is given a second, then killed with what it started,
+// and its answer taken, which a WARN event says.
+TEST(ExchangeTest, AnAnswerIsTakenFromAChildThatRunsOn) {
+  const ScriptCompiler compiler(std::string(kEmptyFrame) + kHoldOutput + "exec sleep 30\n");
+  const EnvironmentMap env = compiler.env();
+  auto receiver = std::make_shared<base::CapturingTraceReceiver>(base::TraceLevel::Warn);
+  auto previous = base::set_trace_receiver(receiver);
+  const auto start = std::chrono::steady_clock::now();
+  auto version = bridge_get_version(version_request(), &env);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  base::set_trace_receiver(previous);
+  ASSERT_TRUE(version.has_value()) << version.error().to_string();
+  EXPECT_EQ(*version, protocol::GetVersionResponse{});
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  ASSERT_EQ(receiver->events.size(), 1u);
+  EXPECT_EQ(receiver->events[0].target, "velmora_compiler::api");
+  EXPECT_EQ(receiver->events[0].message,
+            "the compiler did not exit within 1000 ms of its complete response and was killed");
+  expect_no_child_left("a child that ran on after its answer");
+  EXPECT_TRUE(ends_soon(compiler.held()));
+}
+
+// A stopped child, before or after its answer, fails the exchange naming the signal, and is
+// killed. (In a session of its own only SIGSTOP can stop it: the terminal's stop signals do not
+// stop an orphaned group.) The check bounds a wait that would not see the stop.
+TEST(ExchangeTest, AStoppedChildFailsTheExchange) {
+  const std::string scripts[] = {
+      "kill -STOP $$\n",
+      std::string(kEmptyFrame) + "kill -STOP $$\n",
+  };
+  for (std::size_t i = 0; i < std::size(scripts); ++i) {
+    const ScriptCompiler compiler(scripts[i]);
+    const EnvironmentMap env = compiler.env();
+    const auto start = std::chrono::steady_clock::now();
+    const InterruptCheck bound = [&]() -> base::Status {
+      if (std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) return {};
+      return base::make_error("the stop was not seen");
+    };
+    auto version = bridge_get_version(version_request(), &env, bound);
+    ASSERT_TRUE(version.is_error()) << scripts[i];
+    EXPECT_EQ(version.error().to_string(), "the compiler was stopped by signal 19 (SIGSTOP)");
+    expect_no_child_left(scripts[i]);
   }
 }
 

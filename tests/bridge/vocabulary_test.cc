@@ -115,13 +115,15 @@ TEST(ModelTest, ReadFailuresAreTheSystemsIoErrors) {
   EXPECT_EQ(directory.error().io()->code, std::errc::is_a_directory);
 }
 
-// Only a regular file is read: a FIFO (here without a writer, whose open would wait for one) or
-// a device could feed bytes without end. The refusal keeps EINVAL's meaning with a text of ours.
+// Only a regular file with a size is read: a FIFO (here without a writer, whose open would wait
+// for one), a device or a /proc file (regular, of size 0, made as it is read) could feed bytes
+// without end. The refusal keeps EINVAL's meaning with a text of ours; an empty file is read.
 TEST(ModelTest, OnlyARegularFileIsRead) {
   const std::filesystem::path fifo =
       std::filesystem::temp_directory_path() / fmt::format("bridge_model_{}.dfg", ::getpid());
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::filesystem::path& path : {fifo, std::filesystem::path("/dev/zero")}) {
+  for (const std::filesystem::path& path :
+       {fifo, std::filesystem::path("/dev/zero"), std::filesystem::path("/proc/self/status")}) {
     auto read = Model::read_file(ModelInput{ModelInput::Path{path}});
     ASSERT_FALSE(read) << path;
     ASSERT_NE(read.error().io(), nullptr) << path;
@@ -129,6 +131,12 @@ TEST(ModelTest, OnlyARegularFileIsRead) {
     EXPECT_EQ(read.error().io()->code.message(), "not a regular file") << path;
   }
   std::filesystem::remove(fifo);
+  const std::filesystem::path empty_file = fifo.string() + ".empty.dfg";
+  { std::ofstream create(empty_file); }
+  auto empty = Model::read_file(ModelInput{ModelInput::Path{empty_file}});
+  std::filesystem::remove(empty_file);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->bytes->empty());
 }
 
 // The caller's check is asked while the file is read; its error ends the read and comes back.

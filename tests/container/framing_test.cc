@@ -75,6 +75,28 @@ TEST(ContainerReader, ReadsWhatTheEncoderWrote) {
   EXPECT_EQ(parts.buffers.buffers.at(3).size(), 0u);
 }
 
+// Reading bytes given up returns their memory behind the copy of each data block, in steps of
+// its own: data of many steps, blocks after it and in a child, and the text before them (parsed
+// afterwards) all read as from bytes kept.
+TEST(ContainerReader, ReadingGivenUpBytesReadsTheSame) {
+  const auto pattern = [](std::size_t size, std::uint8_t seed) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + seed);
+    return bytes;
+  };
+  NestedBufferMap child;
+  child.buffers.emplace(7, buffer_of(pattern(std::size_t{2} << 20, 3)));
+  NestedBufferMap root;
+  root.buffers.emplace(1, buffer_of(pattern(std::size_t{40} << 20, 1)));
+  root.buffers.emplace(2, buffer_of(pattern(std::size_t{3} << 20, 2)));
+  root.children.emplace(5, std::move(child));
+  const std::string text(5000, 't');
+  std::vector<std::uint8_t> given = encode_container(text, root).value();
+  ContainerParts parts = read_container_parts_releasing(given).value();
+  EXPECT_EQ(parts.json_text, text);
+  EXPECT_TRUE(same_maps(parts.buffers, root));
+}
+
 TEST(ContainerReader, AcceptanceRules) {
   // 24 zero bytes: an empty text and an empty map.
   ContainerParts zeros = read_container_parts(std::vector<std::uint8_t>(24, 0)).value();

@@ -1,6 +1,6 @@
 // The external road's EDF statistics event, against the stand-in compiler found through this
-// process's PATH. The road runs inside Python, which it asks for pending signals while the
-// compiler runs, so the test embeds an interpreter.
+// process's PATH. The road runs inside Python, which its interrupt check asks for pending signals
+// while the compiler runs, so the test embeds an interpreter.
 
 #include "driver/external_compile.h"
 
@@ -14,6 +14,7 @@
 
 #include "base/trace.h"
 #include "container/velmora_ir.h"
+#include "driver/call_interrupt.h"
 
 namespace npu::driver {
 namespace {
@@ -27,8 +28,10 @@ TEST(ExternalCompileTest, AnEdfResultReportsItsTaskCounts) {
 
   auto receiver = std::make_shared<base::CapturingTraceReceiver>();
   auto previous = base::set_trace_receiver(receiver);
+  const CallInterrupt interrupt;
   const CompiledGraph edf = compile_externally(
-      ExternalCompileSettings{}, bridge::Model::from_bytes(*lir, bridge::ModelFormat::Lir), "t");
+      ExternalCompileSettings{}, bridge::Model::from_bytes(*lir, bridge::ModelFormat::Lir), "t",
+      interrupt.function());
   base::set_trace_receiver(previous);
 
   EXPECT_EQ(edf.npu_task_num(), 2u);

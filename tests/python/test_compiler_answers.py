@@ -1,9 +1,16 @@
 """The external compiler's answer is checked before it is believed, and no wait of a call outlives
 the answer: replies of another IR level than the one asked for, replies that are no IR container,
-children that end badly, and children that leave a process holding their output. Hostile
-compilers are shell scripts first on the search path, in front of the stand-in, or the stand-in
-answering stored bytes (its reply-file knob)."""
+children that end badly, children that leave a process holding their output, and children that
+would hold the call without end (touching the terminal, leaving their group, running on after
+their answer, silent while a worker thread waits). Hostile compilers are shell scripts first on
+the search path, in front of the stand-in, or the stand-in answering stored bytes (its reply-file
+knob)."""
 import os
+import pty
+import signal
+import subprocess
+import sys
+import threading
 import time
 
 import pytest
@@ -212,3 +219,178 @@ def test_a_call_returns_when_the_compiler_ends_whatever_holds_its_output(wrapper
         assert len(pids) == 2 and all(alive(pid) for pid in pids)
     finally:
         end_all(held_pids(held))
+
+
+# ---- children that would hold the call without end --------------------------------------------
+
+# A compiler ends well soon after it answered; one that does not is given this long.
+GRACE_SECONDS = 1
+SILENT = 'echo $$ >> "{held}"\nexec sleep 60\n'
+# The child moves into the caller's process group (allowed within one session, so refused to a
+# child in a session of its own), then hangs.
+JOIN_GROUP = """exec /usr/bin/python3 -c '
+import os, time
+try:
+    os.setpgid(0, os.getpgid(os.getppid()))
+except OSError:
+    pass
+with open("{held}", "a") as held:
+    print(os.getpid(), file=held)
+time.sleep(60)'
+"""
+# The compile's child answers, then runs on (the version query's ends as it should).
+ANSWER_THEN_RUN_ON = ('"{real}"\nstatus=$?\necho $$ >> "{held}"\n'
+                      '[ "$(wc -l < "{held}")" -lt 2 ] && exit $status\nexec sleep 60\n')
+# Sets its terminal's modes, as progress-bar and colour libraries do, then compiles.
+SET_TERMINAL = 'stty -echo <&2\necho $$ >> "{held}"\nexec "{real}"\n'
+
+SIGNAL_WHEN_HELD = """
+until [ -s "{held}" ]; do sleep 0.02; done
+sleep 0.3
+date +%s.%N > "{sent}"
+kill -INT {pid}
+"""
+
+
+def signal_when_held(held, sent):
+    """Another process that, once the child has written its id, writes the time to `sent` and
+    sends SIGINT to this process (whose calls hold the interpreter lock)."""
+    script = SIGNAL_WHEN_HELD.format(held=held, sent=sent, pid=os.getpid())
+    return subprocess.Popen(["sh", "-c", script])
+
+
+def interrupted_in_main(tmp_path, held):
+    """Compiles in this thread, SIGINT sent meanwhile: the call ends with KeyboardInterrupt."""
+    sent = tmp_path / "sent"
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        sender = signal_when_held(held, sent)
+        with pytest.raises(KeyboardInterrupt):
+            native_compiler.compile(*small_model())
+        ended = time.time()
+        assert sender.wait(timeout=10) == 0
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    return ended - float(sent.read_text())
+
+
+def interrupted_in_worker(tmp_path, held):
+    """Compiles in another thread, SIGINT sent meanwhile: the call fails saying it was
+    interrupted, and this thread then raises its KeyboardInterrupt."""
+    sent = tmp_path / "sent"
+    outcome = {}
+    done = threading.Event()
+
+    def work():
+        try:
+            native_compiler.compile(*small_model())
+        except Exception as error:  # noqa: BLE001 (the failure is the outcome)
+            outcome["error"] = error
+        outcome["ended"] = time.time()
+        done.set()
+
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        sender = signal_when_held(held, sent)
+        worker = threading.Thread(target=work)
+        worker.start()
+        # Not in join: this Python's join, interrupted, takes a running thread for ended.
+        with pytest.raises(KeyboardInterrupt):
+            while not done.is_set():
+                time.sleep(0.02)
+            time.sleep(PROMPT_SECONDS)  # the handler runs here at the latest
+        worker.join()
+        assert sender.wait(timeout=10) == 0
+    finally:
+        signal.signal(signal.SIGINT, previous)
+    assert isinstance(outcome["error"], RuntimeError)
+    assert str(outcome["error"]).startswith("interrupted by SIGINT\n")
+    return outcome["ended"] - float(sent.read_text())
+
+
+def answered(tmp_path, held):
+    started = time.monotonic()
+    assert native_compiler.compile(*small_model()).is_edf() is True
+    return time.monotonic() - started - GRACE_SECONDS
+
+
+AT_TERMINAL = """
+import fcntl, os, signal, sys, termios, time
+fcntl.ioctl(0, termios.TIOCSCTTY, 0)  # this new session's controlling terminal
+import torch
+import native_compiler
+
+class AddRelu(torch.nn.Module):
+    def forward(self, x):
+        return torch.relu(x + 1)
+
+def waited_too_long(signum, frame):
+    raise TimeoutError()
+
+signal.signal(signal.SIGALRM, waited_too_long)
+signal.alarm(30)
+started = time.monotonic()
+native_compiler.compile(AddRelu(), [torch.randn(2, 3)])
+print("returned after", time.monotonic() - started)
+"""
+
+
+def at_terminal(tmp_path, held):
+    """Compiles in a fresh process whose controlling terminal is a pseudo-terminal, its standard
+    streams on it: the call returns."""
+    leader, follower = pty.openpty()
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    child = subprocess.Popen([sys.executable, "-c", AT_TERMINAL], stdin=follower,
+                             stdout=follower, stderr=follower, start_new_session=True, env=env)
+    os.close(follower)
+    output = b""
+    try:
+        while True:
+            try:
+                chunk = os.read(leader, 4096)
+            except OSError:  # EIO: every holder of the terminal has closed it
+                break
+            if not chunk:
+                break
+            output += chunk
+        child.wait(timeout=60)
+    finally:
+        os.close(leader)
+        if child.poll() is None:
+            child.kill()
+    text = output.decode(errors="replace")
+    assert child.returncode == 0, text
+    return float(text.rsplit("returned after", 1)[1].split()[0])
+
+
+# Each: the compiler, and the run of a call, which checks what the call gives and returns the
+# seconds from the cause (the signal sent, the grace over, the call begun) to the call's end.
+UNENDING = {
+    "a compiler that sets its terminal's modes, at a terminal": (SET_TERMINAL, at_terminal),
+    "a compiler that joins the caller's group, then hangs": (JOIN_GROUP, interrupted_in_main),
+    "a compiler that answers, then runs on": (ANSWER_THEN_RUN_ON, answered),
+    "a silent compiler, the call in a worker thread": (SILENT, interrupted_in_worker),
+}
+
+
+@pytest.mark.parametrize("script, run", UNENDING.values(), ids=UNENDING.keys())
+def test_a_call_ends_promptly_whatever_the_compiler_does(wrapper, tmp_path, script, run):
+    held = wrapper(script)
+    try:
+        assert run(tmp_path, held) < PROMPT_SECONDS
+        # Nothing the call started is left running.
+        assert wait_until_ended(held_pids(held)) == []
+    finally:
+        end_all(held_pids(held))
+
+
+def test_an_ignored_sigchld_is_named_with_what_to_do(standin):  # noqa: F811
+    previous = signal.signal(signal.SIGCHLD, signal.SIG_IGN)
+    try:
+        with pytest.raises(RuntimeError) as raised:
+            native_compiler.compile(*small_model())
+    finally:
+        signal.signal(signal.SIGCHLD, previous)
+    assert str(raised.value) == (
+        "fail to compile: SIGCHLD is ignored in this process, so the compiler's end cannot be "
+        "waited for: set it back to its default (SIG_DFL) before compiling")

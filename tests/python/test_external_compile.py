@@ -3,6 +3,7 @@ functions, as a user sees them, with the stand-in compiler first on the search p
 stand-in records each run (its environment and the request it was sent), which shows which
 children ran and what they were given."""
 import os
+import socket
 import subprocess
 import sys
 from pathlib import Path
@@ -336,13 +337,24 @@ def fed_fifo(tmp_path):
     feeder.wait(timeout=10)
 
 
+def bound_socket(path):
+    """A path where a socket was bound; the file stays after the socket is closed."""
+    with socket.socket(socket.AF_UNIX) as bound:
+        bound.bind(str(path))
+    return path
+
+
 @pytest.mark.parametrize("make, error, text", [
     (lambda files, fifo: fifo, OSError, "not a regular file"),
     (lambda files, fifo: (files / "null.dfg").symlink_to("/dev/null") or files / "null.dfg",
      OSError, "not a regular file"),
     (lambda files, fifo: (files / "dir.lir").mkdir() or files / "dir.lir", IsADirectoryError,
      "Is a directory"),
-], ids=["a FIFO", "a link to a device", "a directory"])
+    # Regular by its type, but without a size: its content is made as it is read.
+    (lambda files, fifo: (files / "proc.dfg").symlink_to("/proc/self/status") or
+     files / "proc.dfg", OSError, "not a regular file"),
+    (lambda files, fifo: bound_socket(files / "s.dfg"), OSError, "not a regular file"),
+], ids=["a FIFO", "a link to a device", "a directory", "a /proc file", "a socket"])
 def test_compile_from_path_reads_only_a_regular_file(standin, model_files, fed_fifo, make, error,
                                                      text):
     path = make(model_files, fed_fifo)
@@ -424,6 +436,11 @@ def test_compile_from_path_of_an_lir(standin, model_files, tmp_path):
         native_compiler.compile_from_path(str(model_files / "m.dfg"), target_ir="lir").serialize())
     with pytest.raises(ValueError, match=r"^cannot compile Some\(Lir\) -> Dfg$"):
         native_compiler.compile_from_path(str(lir_file), target_ir="dfg")
+    # The stand-in, like the compiler, lowers only what is above the level asked.
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile_from_path(str(lir_file), target_ir="lir")
+    assert str(raised.value).startswith(
+        report("fail to compile: Invalid model", "the model is already lir, the level asked for"))
     before = len(standin.compile_runs())
     edf = native_compiler.compile_from_path(str(lir_file), "corvane-s", **dumping(tmp_path),
                                             unused_option=1)

@@ -1,0 +1,32 @@
+#include "driver/call_interrupt.h"
+
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "driver/messages.h"
+#include "pyutil/signals.h"
+
+namespace npu::driver {
+namespace {
+
+bool on_python_main_thread() {
+  namespace py = pybind11;
+  const py::object main_thread = py::module_::import("threading").attr("main_thread")();
+  return main_thread.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
+}
+
+}  // namespace
+
+CallInterrupt::CallInterrupt() {
+  if (!on_python_main_thread()) watch_.emplace();
+}
+
+base::Status CallInterrupt::check() const {
+  base::Status python = pyutil::check_python_signals();
+  if (python.is_error()) return python;
+  if (watch_ && watch_->seen()) return base::make_error(std::string(messages::kInterruptedBySigint));
+  return {};
+}
+
+}  // namespace npu::driver
