@@ -13,8 +13,10 @@ inline bool is_ordinary(const pybind11::error_already_set& error) {
   return error.matches(PyExc_Exception);
 }
 
-// Clears the Python error now set when it is ordinary; throws it when it is an interrupt.
+// Clears the Python error now set (if any) when it is ordinary; throws it when it is an
+// interrupt.
 inline void clear_ordinary_error() {
+  if (PyErr_Occurred() == nullptr) return;
   if (PyErr_ExceptionMatches(PyExc_Exception) == 0) throw pybind11::error_already_set();
   PyErr_Clear();
 }
