@@ -137,6 +137,11 @@ MATCHING = [
          torch.randn(1, 3, 4, 2)),
     case("permute_copy with negative dims, written through",
          lambda x: x.permute(0, -1, -2).add_(1), torch.randn(2, 3, 4)),
+    # PyTorch leaves a one-dimensional empty operand out of a join of others.
+    case("cat after a legacy empty tensor", lambda x: torch.cat([torch.empty(0), x * 2]),
+         torch.randn(4, 1, 8)),
+    case("cat around a legacy empty input", lambda m, x: torch.cat([x, m, x * 2], -1),
+         torch.randn(0), torch.randn(4, 1, 8)),
     # Non-finite numbers in tensor data are stored as bytes.
     case("a float operand of infinity", lambda x: x * float("inf"), torch.randn(4)),
     pytest.param(WithBuffer([float("inf"), float("-inf"), 1.0], lambda x, c: x + c),
