@@ -172,6 +172,17 @@ class SegmentationHead(torch.nn.Module):
         return features + torch.nn.functional.interpolate(self.skip(x), scale_factor=2.0)
 
 
+def embedding_bag_of(weight):
+    """A summing EmbeddingBag over the weight given (a transposed one is read through strides)."""
+    bag = torch.nn.EmbeddingBag(*weight.shape, mode="sum").to(weight.dtype)
+    bag.weight = torch.nn.Parameter(weight)
+    return bag
+
+
+def bag_indices():
+    return [torch.randint(0, 10, (6,)), torch.tensor([0, 2, 4])]
+
+
 def with_random_statistics(model, low_variance=0.5, high_variance=2):
     # Batch norm with its initial statistics is the identity; other ones show a wrong fold.
     for module in model.modules():
@@ -254,6 +265,16 @@ SMALL_MODULES = {
                                         [torch.randint(0, 10, (12,))[::2],
                                          torch.tensor([0, 2, 4])]),
     "group_norm_of_transposed_input": (torch.nn.GroupNorm(2, 4), [randn(5, 4, 3).transpose(0, 2)]),
+    # PyTorch sums float32 bags read through strides on its slow path, whose offset2bag it fills.
+    "embedding_bag_of_transposed_float32_weight": (embedding_bag_of(randn(3, 10).t()),
+                                                   bag_indices()),
+    "embedding_bag_of_transposed_float64_weight": (embedding_bag_of(randn(3, 10).double().t()),
+                                                   bag_indices()),
+    "embedding_bag_of_gapped_float32_per_sample_weights": (
+        torch.nn.EmbeddingBag(10, 3, mode="sum"), bag_indices() + [torch.rand(12)[::2]]),
+    "embedding_bag_of_gapped_float64_per_sample_weights": (
+        torch.nn.EmbeddingBag(10, 3, mode="sum").double(),
+        bag_indices() + [torch.rand(12).double()[::2]]),
 }
 
 

@@ -248,6 +248,14 @@ REFUSED = [
             message=incompatible("Vec<SymExpr>", "EmptyList")),
     refused("a bool operand", lambda x: x * True, torch.randn(2),
             message="Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"),
+    # PyTorch fills offset2bag for float32 weights it reads through strides; the DFG reads them
+    # densely, where its kernel leaves offset2bag empty.
+    refused("embedding_bag's offset2bag of a transposed weight",
+            lambda w, i, o: torch.ops.aten._embedding_bag(w, i, o)[1], torch.randn(3, 10).t(),
+            torch.tensor([1, 2, 4, 5, 4, 3]), torch.tensor([0, 2, 4]),
+            message="operator '_embedding_bag' is an embedding bag whose weight or per-sample "
+                    "weights PyTorch read through strides (a transposed or gapped tensor), so its "
+                    "kernel filled offset2bag, which the model reads"),
     # Forms the shape rules refuse.
     refused("sum of a 0-d tensor over dim 0", lambda x: torch.sum(x, 0), torch.randn(()),
             message="index 0 is out of range 0"),
