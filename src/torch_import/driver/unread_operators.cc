@@ -6,8 +6,8 @@
 
 namespace npu::torch_import {
 
-std::vector<ir::Operator> without_unread_operators(std::vector<ir::Operator> operators,
-                                                   std::span<const ir_common::TensorIndex> outputs) {
+std::vector<ir::Operator> without_unread_operators(
+    std::vector<ir::Operator> operators, std::span<const ir_common::TensorIndex> outputs) {
   std::set<ir_common::TensorIndex> read(outputs.begin(), outputs.end());
   std::vector<ir::Operator> kept;
   kept.reserve(operators.size());

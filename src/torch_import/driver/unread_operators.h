@@ -13,7 +13,7 @@ namespace npu::torch_import {
 
 // `operators` (in an order where each reads what earlier ones write) without those whose results
 // neither a later kept operator nor `outputs` read; the order stays.
-std::vector<ir::Operator> without_unread_operators(std::vector<ir::Operator> operators,
-                                                   std::span<const ir_common::TensorIndex> outputs);
+std::vector<ir::Operator> without_unread_operators(
+    std::vector<ir::Operator> operators, std::span<const ir_common::TensorIndex> outputs);
 
 }  // namespace npu::torch_import

@@ -314,7 +314,8 @@ TEST(Unstride, AnEmbeddingBagOfATransposedWeightTakesTheFastPathOnItsDenseWeight
     graph.inputs = {ut(1), ut(2)};
     graph.outputs = c.outputs;
     graph
-        .add_operator(aten_op("bag", Aten(op::EmbeddingBag{false, 0, false, std::nullopt, false, -1}),
+        .add_operator(aten_op("bag",
+                              Aten(op::EmbeddingBag{false, 0, false, std::nullopt, false, -1}),
                               {ut(0), ut(1), ut(2)}, {ut(3), ut(4), ut(5), ut(6)}))
         .value();
     ASSERT_TRUE(graph.verify());

@@ -118,8 +118,8 @@ TEST_F(CustomImportersTest, ModelCompressionNodes) {
             "error: Not importable, out (velmora::gather_i32)");
   // A node is named by its name and operator, never by its debug form (which holds the addresses
   // of Python objects): an argument of 100,000 numbers adds nothing.
-  const fx::Node long_list = call_node("velmora::gather_i32",
-                                       {x, testing::arg_ints(std::vector<std::int64_t>(100'000, 5))});
+  const fx::Node long_list = call_node(
+      "velmora::gather_i32", {x, testing::arg_ints(std::vector<std::int64_t>(100'000, 5))});
   EXPECT_EQ(imported_text(&import_model_compression, long_list),
             "error: Not importable, out (velmora::gather_i32)");
 }
