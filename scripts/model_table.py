@@ -1,8 +1,11 @@
-"""Compiles every image-classification model of torchvision to a DFG, checks that the DFG
-computes what the model computes, and writes the README's model table.
+"""Compiles every image-classification model of torchvision and three of its segmentation models
+to a DFG, checks that the DFG computes what the model computes, and writes the README's model
+table.
 
-Each model is built with random weights (weights=None, auxiliary heads off), in eval mode, on
-an input of shape [1, 3, 224, 224], in a process of its own. Per model, the median of three runs
+Each model is built with random weights (weights=None, auxiliary heads off; a segmentation
+model's backbone without weights too, its "out" tensor taken from the dict it returns, since only
+tensors bind to a DFG's outputs), in eval mode, on an input of shape [1, 3, 224, 224], in a
+process of its own. Per model, the median of three runs
 of each of:
   - trace: tracing with the stand-in tracer (`velmora_torch_ext.trace_module`);
   - import: the compile driver's road from the traced module to the checked DFG, without tracing
@@ -33,14 +36,29 @@ sys.path[:0] = [os.path.join(os.environ.get("NPU_BUILD_DIR", os.path.join(ROOT, 
                 os.path.join(ROOT, "tests", "python")]
 BEGIN, END = "<!-- model-table:begin -->", "<!-- model-table:end -->"
 RUNS = 3
+SEGMENTATION = ["deeplabv3_mobilenet_v3_large", "fcn_resnet50", "lraspp_mobilenet_v3_large"]
 
 
 def build_model(name):
+    import torch
     import torchvision
     options = {"weights": None}
     if name in ("googlenet", "inception_v3"):
         options.update(aux_logits=False, init_weights=False)
-    return torchvision.models.get_model(name, **options).eval()
+    if name not in SEGMENTATION:
+        return torchvision.models.get_model(name, **options).eval()
+
+    class Out(torch.nn.Module):
+        """The segmentation map of the dict the model returns."""
+
+        def __init__(self, model):
+            super().__init__()
+            self.model = model
+
+        def forward(self, x):
+            return self.model(x)["out"]
+
+    return Out(torchvision.models.get_model(name, weights_backbone=None, **options)).eval()
 
 
 def timed(call):
@@ -176,7 +194,7 @@ def main():
         print(json.dumps(run_one(args.one)))
         return
     import torchvision
-    every = torchvision.models.list_models(module=torchvision.models)
+    every = torchvision.models.list_models(module=torchvision.models) + SEGMENTATION
     # The machine is the one of the first run that filled the cache.
     done, where, recorded = {}, machine(args.jobs), False
     if args.cache and os.path.exists(args.cache):

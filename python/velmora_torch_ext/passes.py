@@ -9,6 +9,7 @@ from torch._prims_common import ELEMENTWISE_TYPE_PROMOTION_KIND, elementwise_dty
 from torch.fx.passes.shape_prop import _extract_tensor_metadata
 
 from .accepted_ops import ACCEPTED_OPS
+from .argument_forms import write_arguments_as_read
 from .messages import NOT_FUNCTIONALIZABLE
 
 aten = torch.ops.aten
@@ -335,7 +336,8 @@ def refuse_unfunctionalizable(gm):
 
 
 def rewrite_to_accepted_forms(gm):
-    """Replaces unaccepted view and in-place operators by accepted forms and drops dead nodes."""
+    """Replaces unaccepted view and in-place operators by accepted forms, writes the accepted
+    operators' arguments as the importers read them and drops dead nodes."""
     for node in gm.graph.nodes:
         if node.op != "call_function":
             continue
@@ -350,6 +352,8 @@ def rewrite_to_accepted_forms(gm):
         functional = _functional_form(gm, node)
         if functional is not None:
             _to_functional_form(gm, node, functional)
+    for node in gm.graph.nodes:
+        write_arguments_as_read(node, lambda n: _meta_value(gm, n))
     _eliminate_dead_code(gm.graph)
     gm.recompile()
     return gm

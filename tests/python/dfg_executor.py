@@ -395,29 +395,22 @@ def run_aten(variant, attributes, inputs, tensor):
             positional.append(value)
     if own:
         raise ExecutionError(f"{variant}: {len(own)} operands left over")
-    if variant in _WIDENED_PRODUCTS:
-        return _widened_product(overload, positional, keywords)
     result = overload(*positional, **keywords)
     return tuple(result) if isinstance(result, (tuple, list)) else (result,)
 
 
-# An addmm of narrow floats is computed in float32 and rounded once, as PyTorch computes
-# F.linear (a transposed weight view). The DFG gives the transposed weight its own dense tensor,
-# for which PyTorch's CPU kernel rounds the product before it adds the bias: a result up to half
-# a unit of the product's last place away, beyond the element type's tolerance where the bias
-# cancels the product.
-_WIDENED_PRODUCTS = frozenset(["Addmm"])
-_NARROW_FLOATS = (torch.bfloat16, torch.float16)
-
-
-def _widened_product(overload, positional, keywords):
-    narrow = [v.dtype for v in positional if isinstance(v, torch.Tensor)
-              and v.dtype in _NARROW_FLOATS]
-    if not narrow:
-        return (overload(*positional, **keywords),)
-    widened = [v.float() if isinstance(v, torch.Tensor) and v.dtype in _NARROW_FLOATS else v
-               for v in positional]
-    return (overload(*widened, **keywords).to(narrow[0]),)
+# The traced copy of a transposing view keeps the view's strides, and a product kernel rounds
+# by its operands' layouts: PyTorch's CPU mm of narrow floats sums in float32 over the transposed
+# weight F.linear passes, and rounds otherwise over a dense one. A product therefore reads an
+# operand that a transposing copy made through the copy's source, seen as the view (the same
+# values), where the DFG holds a dense copy.
+_PRODUCTS = frozenset(["Addmm", "Baddbmm", "Bmm", "Mm"])
+_TRANSPOSING_COPIES = {
+    "TCopy": lambda source, attributes: source.t(),
+    "TransposeCopyInt": lambda source, attributes: source.transpose(attributes["dim0"],
+                                                                     attributes["dim1"]),
+    "PermuteCopy": lambda source, attributes: source.permute(attributes["dims"]),
+}
 
 
 # --- graph-level kinds ----------------------------------------------------------------------
@@ -450,17 +443,21 @@ def _operands(kind, payload):
     raise ExecutionError(f"operator kind {kind} is not executed")
 
 
-def _run_operator(name, kind, payload, dfg, values):
+def _run_operator(name, kind, payload, dfg, values, viewed):
     """Runs one operator and stores its results: a computed result in the layout its tensor
     declares, a value passed on unchanged (a no-op, a view) as its tensor must already hold
-    it."""
+    it. `viewed` gives the result of each transposing copy run so far as its source's view."""
     _, outputs = _operands(kind, payload)
     inputs = payload["inputs"] if kind == "Aten" else [payload["input"]]
     arguments = [values[i] for i in inputs]
     computed = True
     if kind == "Aten":
         variant, attributes = _variant(payload["inner"])
+        if variant in _PRODUCTS:
+            arguments = [viewed.get(i, value) for i, value in zip(inputs, arguments)]
         results = run_aten(variant, attributes or {}, arguments, lambda i: values[i])
+        if variant in _TRANSPOSING_COPIES and isinstance(arguments[0], torch.Tensor):
+            viewed[outputs[0]] = _TRANSPOSING_COPIES[variant](arguments[0], attributes)
         if len(results) < len(outputs):
             raise ExecutionError(f"operator {name} ({variant}) gives {len(results)} results "
                                  f"for {len(outputs)} outputs")
@@ -521,7 +518,7 @@ def run(dfg, inputs):
         values[index] = stored_value(index, dfg.tensors[index], data)
 
     # Operators run as their operands become ready, lowest operator index first.
-    readers, unready = {}, {}
+    readers, unready, viewed = {}, {}, {}
     for op in dfg.operators:
         operands = set(_operands(op[2], op[3])[0]) - set(values)
         unready[op[0]] = len(operands)
@@ -536,7 +533,7 @@ def run(dfg, inputs):
         for index in written:
             if index in values:
                 raise ExecutionError(f"operator {name} writes tensor {index} a second time")
-        _run_operator(name, kind, payload, dfg, values)
+        _run_operator(name, kind, payload, dfg, values, viewed)
         done += 1
         for index in written:
             for reader in readers.pop(index, []):

@@ -80,6 +80,12 @@ FAULT_ROWS = frozenset([
     # The executor ran a bfloat16 addmm on the dense transposed weight, a kernel that rounds the
     # product before the bias: off by half a unit where the bias cancels the product.
     "nn.functional.linear bfloat16 #2",
+    # The executor ran bfloat16 products on the dense copy the DFG makes of a transposed operand
+    # (a bias-free linear's weight, a matmul's batch), where eager's kernel sums in float32 over
+    # the view: up to a unit of the result's last place apart.
+    "matmul bfloat16 #9", "__rmatmul__ bfloat16 #9", "nn.functional.linear bfloat16 #11",
+    "nn.functional.linear bfloat16 #14", "nn.functional.linear bfloat16 #15",
+    "nn.functional.linear aliased bfloat16 #14", "nn.functional.linear parameter bfloat16 #14",
 ])
 EXPECTED_FILE = "operator_table_expected.json"
 

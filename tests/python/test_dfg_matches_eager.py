@@ -156,6 +156,33 @@ def conv_net():
         torch.nn.BatchNorm2d(4), torch.nn.Flatten(), torch.nn.Linear(16, 5))
 
 
+class SegmentationHead(torch.nn.Module):
+    """A segmentation decoder's shape: features at a quarter of the input's size, brought back
+    to it by bilinear upsampling and added to a nearest-upsampled skip path."""
+
+    def __init__(self):
+        super().__init__()
+        self.features = torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3, stride=2, padding=1),
+                                            torch.nn.ReLU(), torch.nn.MaxPool2d(2))
+        self.skip = torch.nn.Conv2d(3, 4, 1, stride=2)
+
+    def forward(self, x):
+        features = torch.nn.functional.interpolate(self.features(x), size=x.shape[-2:],
+                                                   mode="bilinear", align_corners=False)
+        return features + torch.nn.functional.interpolate(self.skip(x), scale_factor=2.0)
+
+
+def embedding_bag_of(weight):
+    """A summing EmbeddingBag over the weight given (a transposed one is read through strides)."""
+    bag = torch.nn.EmbeddingBag(*weight.shape, mode="sum").to(weight.dtype)
+    bag.weight = torch.nn.Parameter(weight)
+    return bag
+
+
+def bag_indices():
+    return [torch.randint(0, 10, (6,)), torch.tensor([0, 2, 4])]
+
+
 def with_random_statistics(model, low_variance=0.5, high_variance=2):
     # Batch norm with its initial statistics is the identity; other ones show a wrong fold.
     for module in model.modules():
@@ -211,6 +238,7 @@ SMALL_MODULES = {
     "cat_and_stack_of_views": (Lambda(cat_and_stack_of_views), [randn(2, 3)]),
     "attention": (Attention().eval(), [randn(2, 5, 16)]),
     "conv_net_with_batch_norm": (with_random_statistics(conv_net()), [randn(2, 3, 12, 12)]),
+    "segmentation_head": (SegmentationHead().eval(), [randn(1, 3, 12, 16)]),
     # Variances near eps (1e-5): a lost or misplaced eps changes the result by about half.
     "batch_norm_variances_near_eps": (
         with_random_statistics(torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3),
@@ -237,6 +265,16 @@ SMALL_MODULES = {
                                         [torch.randint(0, 10, (12,))[::2],
                                          torch.tensor([0, 2, 4])]),
     "group_norm_of_transposed_input": (torch.nn.GroupNorm(2, 4), [randn(5, 4, 3).transpose(0, 2)]),
+    # PyTorch sums float32 bags read through strides on its slow path, whose offset2bag it fills.
+    "embedding_bag_of_transposed_float32_weight": (embedding_bag_of(randn(3, 10).t()),
+                                                   bag_indices()),
+    "embedding_bag_of_transposed_float64_weight": (embedding_bag_of(randn(3, 10).double().t()),
+                                                   bag_indices()),
+    "embedding_bag_of_gapped_float32_per_sample_weights": (
+        torch.nn.EmbeddingBag(10, 3, mode="sum"), bag_indices() + [torch.rand(12)[::2]]),
+    "embedding_bag_of_gapped_float64_per_sample_weights": (
+        torch.nn.EmbeddingBag(10, 3, mode="sum").double(),
+        bag_indices() + [torch.rand(12).double()[::2]]),
 }
 
 

@@ -42,9 +42,11 @@ class EightOnTheHost(torch.nn.Module):
         return y
 
 
-class CdistAtTheEnd(torch.nn.Module):
-    def forward(self, a, b):
-        return torch.cdist(torch.relu(a), b)
+class EmptyViewAtTheEnd(torch.nn.Module):
+    """An accepted operator at the end whose argument the import refuses."""
+
+    def forward(self, x):
+        return torch.relu(x).amax().view([])
 
 
 class DictOutput(torch.nn.Module):
@@ -311,11 +313,13 @@ CASES = {
         (lambda c, b, t: import_as_it_is(traced_view_with_size([1.0] * 100_000)), RuntimeError,
          "Not importable, view\naten_err: incompatible argument type for Vec<SymExpr>, input is "
          "VecFloat([" + ", ".join(["1.0"] * 16) + ", ... (100000 items)])\n"
-         "model_compression_err: Not importable, Node { origin: Py("),
+         "model_compression_err: Not importable, view (aten::view)\n"
+         "model_rewriter_err: Not importable, view (aten::view) \n"),
     "a node holding a tensor of rank 3,001":
         (lambda c, b, t: compile_dfg(HighRankAddTrue()), RuntimeError,
          "Not importable, add\naten_err: Failed to transform torch_gm_rs::Argument Bool(true) to "
-         "TensorIndex!\nmodel_compression_err: Not importable, Node { origin: Py("),
+         "TensorIndex!\nmodel_compression_err: Not importable, add (aten::add.Tensor)\n"
+         "model_rewriter_err: Not importable, add (aten::add.Tensor) \n"),
     "the verification of an operator with a list of 100,001 sizes":
         (lambda c, b, t: import_as_it_is(traced_view_with_size([1] * 100_000 + [6])),
          RuntimeError,
@@ -366,11 +370,11 @@ CASES = {
                       "8 nodes stay on the host side: erfinv (aten::erfinv), "
                       "erfinv_1 (aten::erfinv), erfinv_2 (aten::erfinv), "
                       "erfinv_3 (aten::erfinv), erfinv_4 (aten::erfinv) and 3 more")),
-    "torch.cdist at the end (accepted, but its None argument is refused)":
-        (lambda c, b, t: native_compiler.compile(CdistAtTheEnd(), [x(), x()], target_ir="dfg"),
-         RuntimeError, "Not importable, _cdist_forward\naten_err: incompatible argument type for "
-                       "i64, input is None\nmodel_compression_err: Not importable, Node { origin: "
-                       "Py("),
+    "an accepted operator at the end whose argument is refused":
+        (lambda c, b, t: compile_dfg(EmptyViewAtTheEnd()), RuntimeError,
+         "Not importable, view\naten_err: incompatible argument type for Vec<SymExpr>, input is "
+         "EmptyList\nmodel_compression_err: Not importable, view (aten::view)\n"
+         "model_rewriter_err: Not importable, view (aten::view) \n"),
     "a dict output":
         (lambda c, b, t: compile_dfg(DictOutput()), RuntimeError,
          host_refusal("Unexpected number of clusters: 1 accelerated and 1 unaccelerated "

@@ -104,6 +104,46 @@ MATCHING = [
          torch.randn(1, 2, 1, 3)),
     case("squeeze_ without a dim of an input, then written",
          lambda x: x.squeeze_().add_(1) * 2, torch.randn(2, 1, 3)),
+    # A trace writes an optional argument it does not use as None where the schema gives it no
+    # default (the output size or the scale factors of an upsampling, cdist's compute_mode, a
+    # reduction's dims); the tracer leaves such a None out, as the importers read it.
+    case("interpolate nearest by a scale factor", lambda x: F.interpolate(x, scale_factor=2),
+         torch.randn(1, 2, 3, 4)),
+    case("interpolate nearest to a size", lambda x: F.interpolate(x, size=(5, 7)),
+         torch.randn(1, 2, 3, 4)),
+    case("interpolate bilinear to a size",
+         lambda x: F.interpolate(x, size=(5, 7), mode="bilinear"), torch.randn(1, 2, 3, 4)),
+    case("interpolate bilinear to a size, corners aligned",
+         lambda x: F.interpolate(x, size=(5, 7), mode="bilinear", align_corners=True),
+         torch.randn(1, 2, 3, 4)),
+    # A scale factor that does not divide the output size places the samples by the factor.
+    case("interpolate bilinear by a scale factor",
+         lambda x: F.interpolate(x, scale_factor=1.5, mode="bilinear"), torch.randn(1, 2, 3, 4)),
+    case("interpolate bilinear by a scale factor, corners aligned",
+         lambda x: F.interpolate(x, scale_factor=1.5, mode="bilinear", align_corners=True),
+         torch.randn(1, 2, 3, 4)),
+    pytest.param(torch.nn.Upsample(scale_factor=2), [torch.randn(1, 2, 3, 4)], id="nn.Upsample"),
+    pytest.param(torch.nn.Upsample(size=(4, 6), mode="bilinear"), [torch.randn(1, 2, 3, 4)],
+                 id="nn.Upsample bilinear to a size"),
+    case("cdist", lambda a, b: torch.cdist(a, b), torch.randn(3, 2), torch.randn(4, 2)),
+    case("cdist of batches with p=1", lambda a, b: torch.cdist(a, b, p=1.0),
+         torch.randn(2, 3, 2), torch.randn(2, 4, 2)),
+    case("var over every axis (dim None)", lambda x: x.var(), torch.randn(2, 3)),
+    case("mean over dim None, kept", lambda x: torch.mean(x, dim=None, keepdim=True),
+         torch.randn(2, 3)),
+    case("argmax over every axis, kept", lambda x: torch.argmax(x, keepdim=True),
+         torch.randn(2, 3)),
+    # PyTorch counts a negative permute axis from the end.
+    case("permute with negative dims", lambda x: x.permute(-1, 0, 1), torch.randn(2, 3, 4)),
+    case("permute from channels last with a negative axis", lambda x: x.permute(0, -1, 1, 2) * 2,
+         torch.randn(1, 3, 4, 2)),
+    case("permute_copy with negative dims, written through",
+         lambda x: x.permute(0, -1, -2).add_(1), torch.randn(2, 3, 4)),
+    # PyTorch leaves a one-dimensional empty operand out of a join of others.
+    case("cat after a legacy empty tensor", lambda x: torch.cat([torch.empty(0), x * 2]),
+         torch.randn(4, 1, 8)),
+    case("cat around a legacy empty input", lambda m, x: torch.cat([x, m, x * 2], -1),
+         torch.randn(0), torch.randn(4, 1, 8)),
     # Non-finite numbers in tensor data are stored as bytes.
     case("a float operand of infinity", lambda x: x * float("inf"), torch.randn(4)),
     pytest.param(WithBuffer([float("inf"), float("-inf"), 1.0], lambda x, c: x + c),
@@ -116,6 +156,17 @@ MATCHING = [
 @pytest.mark.parametrize("model, inputs", MATCHING)
 def test_form_matches_eager(model, inputs):
     assert_matches_eager(model, inputs)
+
+
+def test_a_none_left_out_keeps_the_traced_graph_running():
+    # The upsampling's output size has no default: the graph still calls the operator with it.
+    model = Lambda(lambda x: F.interpolate(x, scale_factor=1.5, mode="bilinear"))
+    x = torch.randn(1, 2, 3, 4)
+    gm = native_compiler.compile(model, [x], target_ir="fx")
+    (node,) = [n for n in gm.graph.nodes if n.op == "call_function"]
+    assert node.args[1:] == ()
+    assert node.kwargs == {"align_corners": False, "scale_factors": [1.5, 1.5]}
+    assert torch.equal(gm(x), model(x))
 
 
 def test_non_finite_constants_read_back():
@@ -199,18 +250,15 @@ REFUSED = [
             message=incompatible("Vec<SymExpr>", "EmptyList")),
     refused("a bool operand", lambda x: x * True, torch.randn(2),
             message="Failed to transform torch_gm_rs::Argument Bool(true) to TensorIndex!"),
-    refused("var over every axis (dim None)", lambda x: x.var(), torch.randn(2, 3),
-            message=incompatible("Vec<i64>", "None")),
-    refused("interpolate by a scale factor", lambda x: F.interpolate(x, scale_factor=2),
-            torch.randn(1, 1, 2, 2), message=incompatible("Vec<i64>", "None")),
-    refused("interpolate to a size", lambda x: F.interpolate(x, size=(4, 4), mode="bilinear"),
-            torch.randn(1, 1, 2, 2), message=incompatible("Vec<f64>", "None")),
-    refused("cdist", lambda a, b: torch.cdist(a, b), torch.randn(3, 2), torch.randn(4, 2),
-            message=incompatible("i64", "None")),
+    # PyTorch fills offset2bag for float32 weights it reads through strides; the DFG reads them
+    # densely, where its kernel leaves offset2bag empty.
+    refused("embedding_bag's offset2bag of a transposed weight",
+            lambda w, i, o: torch.ops.aten._embedding_bag(w, i, o)[1], torch.randn(3, 10).t(),
+            torch.tensor([1, 2, 4, 5, 4, 3]), torch.tensor([0, 2, 4]),
+            message="operator '_embedding_bag' is an embedding bag whose weight or per-sample "
+                    "weights PyTorch read through strides (a transposed or gapped tensor), so its "
+                    "kernel filled offset2bag, which the model reads"),
     # Forms the shape rules refuse.
-    refused("permute with negative dims", lambda x: x.permute(-1, 0, 1), torch.randn(2, 3, 4),
-            message="Permute dims [-1, 0, 1] at position 0: axis -1 is not an axis of a "
-                    "3-dimensional input"),
     refused("sum of a 0-d tensor over dim 0", lambda x: torch.sum(x, 0), torch.randn(()),
             message="index 0 is out of range 0"),
     refused("amax of a 0-d tensor over dim 0", lambda x: torch.amax(x, 0), torch.randn(()),

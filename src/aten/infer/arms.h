@@ -162,8 +162,8 @@ base::Result<SizeLists> reflect_replicate_pad(std::string_view op, std::size_t s
 // ---- Embeddings, indexing along an axis, layout and strided sizes ----
 base::Result<SizeLists> embedding(Inputs inputs);
 base::Result<SizeLists> embedding_dense_backward(std::int64_t num_weights, Inputs inputs);
-// `fast_sum_weight`: the weight is of half or single precision. The per-sample weights are
-// looked up from `lookup`.
+// `fast_sum_weight`: the weight is of half or single precision and its rows, like the per-sample
+// weights, step by one element. The per-sample weights are looked up from `lookup`.
 base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs,
                                       const ir_common::TensorLookup& lookup);
 base::Result<SizeLists> index_select(std::int64_t dim, Inputs inputs);

@@ -60,7 +60,8 @@ base::Result<SizeLists> embedding_dense_backward(std::int64_t num_weights, Input
 
 // weight [N, D], indices [I] and offsets [B]; with include_last_offset the last offset closes the
 // last bag. Outputs: the bags, offset2bag, bag_size and max_indices. The CPU kernel sums half and
-// single-precision weights without a padding index on a fast path that fills no offset2bag.
+// single-precision weights of unit inner strides without a padding index on a fast path that
+// fills no offset2bag.
 base::Result<SizeLists> embedding_bag(const op::EmbeddingBag& p, bool fast_sum_weight, Inputs inputs,
                                       const ir_common::TensorLookup& lookup) {
   NPU_TRY(require_inputs(inputs, 3));

@@ -12,6 +12,7 @@
 #include "base/check.h"
 #include "base/debug.h"
 #include "ir_common/tensor/map.h"
+#include "ir_common/tensor/shape_queries.h"
 
 namespace npu::aten {
 
@@ -65,14 +66,27 @@ base::Result<SizeLists> slice(const P& p, std::string_view op, Inputs inputs) {
   return infer::slice(op, p.dim, p.start, p.end, p.step, inputs);
 }
 
-// Half and single precision weights take the CPU kernel's fast summing path.
-bool fast_sum_weight(std::span<const ir_common::TensorIndex> indices,
+// Whether a tensor's axis `position` steps by one element.
+bool unit_stride(const ir_common::TensorLike& tensor, std::size_t position) {
+  const auto stride = ir_common::stride(tensor.shape, position);
+  return stride.has_value() && *stride == std::optional<std::uint64_t>(1);
+}
+
+// The CPU kernel's fast summing path: half and single-precision weights whose rows are dense
+// (inner stride 1), and per-sample weights, if any, of stride 1.
+bool fast_sum_weight(const op::EmbeddingBag& p, std::span<const ir_common::TensorIndex> indices,
                      const ir_common::TensorLookup& lookup) {
   if (indices.empty()) return false;
   auto weight = lookup.try_get(indices.front());
   if (!weight.has_value()) return false;
   const auto kind = (*weight)->element_type.kind();
-  return kind == ir_common::ElementKind::Float32 || kind == ir_common::ElementKind::Float16;
+  if (kind != ir_common::ElementKind::Float32 && kind != ir_common::ElementKind::Float16) {
+    return false;
+  }
+  if (!unit_stride(**weight, 1)) return false;
+  if (!p.per_sample_weights) return true;
+  auto scales = lookup.try_get(*p.per_sample_weights);
+  return scales.has_value() && unit_stride(**scales, 0);
 }
 
 template <class P>
@@ -185,9 +199,10 @@ base::Result<SizeLists> dispatch(const Aten& aten, Inputs in,
     case AtenKind::EmbeddingDenseBackward:
       return infer::embedding_dense_backward(
           aten.get_if<op::EmbeddingDenseBackward>()->num_weights, in);
-    case AtenKind::EmbeddingBag:
-      return infer::embedding_bag(*aten.get_if<op::EmbeddingBag>(),
-                                  fast_sum_weight(indices, lookup), in, lookup);
+    case AtenKind::EmbeddingBag: {
+      const auto& p = *aten.get_if<op::EmbeddingBag>();
+      return infer::embedding_bag(p, fast_sum_weight(p, indices, lookup), in, lookup);
+    }
     case AtenKind::IndexSelect:
       return infer::index_select(aten.get_if<op::IndexSelect>()->dim, in);
     case AtenKind::SelectInt: {

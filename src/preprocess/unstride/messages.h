@@ -9,6 +9,14 @@ namespace npu::preprocess::unstride_messages {
 inline constexpr std::string_view kWrappedScalarOutput =
     "output tensor with wrapped scalar shape is not expected";
 
+// The embedding bag's operator name: an offset2bag the model reads, which PyTorch filled because
+// it read the weights through strides, and which the dense operands leave empty.
+inline constexpr std::string_view kOffset2bagRead =
+    "operator '{}' is an embedding bag whose weight or per-sample weights PyTorch read through "
+    "strides (a transposed or gapped tensor), so its kernel filled offset2bag, which the model "
+    "reads; the compiled graph holds them densely, where that kernel leaves offset2bag empty: "
+    "make them contiguous (.contiguous()), or read only the summed bags";
+
 inline constexpr const char* kTraceTarget = "npu_compiler_preprocess::unstride";
 // The strided shape, then the strides and sizes left after the expand step.
 inline constexpr std::string_view kUnexpectedPermutation =

@@ -12,6 +12,7 @@
 #include "preprocess/transform/noop_remover.h"
 #include "preprocess/transform/redundancy_remover.h"
 #include "preprocess/transform/runner.h"
+#include "preprocess/unstride/embedding_bag_offsets.h"
 #include "preprocess/unstride/messages.h"
 #include "preprocess/unstride/standard_tensor.h"
 
@@ -185,7 +186,10 @@ base::Status unstride_graph(ir::Graph& graph) {
   cleanup.transformers.push_back(std::make_unique<RedundancyRemover>(is_reshape_operator));
   cleanup.transformers.push_back(std::make_unique<NoopRemover>());
   cleanup.remove_unused = true;
-  return cleanup.run(graph);
+  NPU_TRY(cleanup.run(graph));
+  // On dense operands, with the reshape chains folded: an offset2bag's readers are then the
+  // model's own.
+  return refit_embedding_bag_offsets(graph);
 }
 
 }  // namespace npu::preprocess

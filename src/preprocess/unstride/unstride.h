@@ -6,7 +6,8 @@
 // Every remaining strided operand of an aten, primitive, model-rewriter or model-compression
 // operator is bridged by a Reshape to or from a new plain tensor, aten view operators become
 // their copying twins, and a transformer runner folds reshape chains, bypasses no-ops and
-// removes what the outputs no longer need. No aten view operator is left; a strided shape stays
+// removes what the outputs no longer need; an embedding bag's offset2bag is then refitted to its
+// dense operands (embedding_bag_offsets.h). No aten view operator is left; a strided shape stays
 // only at the ends of Reshape operators and on boundary tensors that could not be rebuilt.
 
 #include <unordered_map>

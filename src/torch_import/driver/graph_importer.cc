@@ -19,6 +19,7 @@
 #include "torch_import/driver/inplace_writes.h"
 #include "torch_import/driver/messages.h"
 #include "torch_import/driver/strided_offsets.h"
+#include "torch_import/driver/unread_operators.h"
 #include "torch_import/importers/node_import.h"
 #include "torch_import/tensors/populate.h"
 
@@ -173,6 +174,8 @@ base::Result<ClusterDfg> GraphImporter::create_dfg(const ClusteredNode& cluster,
     for (const ir_common::TensorIndex index : op.option.inputs()) operator_tensors.insert(index);
     for (const ir_common::TensorIndex index : op.option.outputs()) operator_tensors.insert(index);
   }
+  // An input only a join's left-out empty operand read is still an input.
+  operator_tensors.insert(inputs.begin(), inputs.end());
   if (base::trace_enabled(kTarget, TraceLevel::Debug)) {
     trace_import(TraceLevel::Debug,
                  std::string(msg::kOperatorTensors) + base::debug_string(operator_tensors));
@@ -207,7 +210,7 @@ base::Result<ClusterDfg> GraphImporter::create_dfg(const ClusteredNode& cluster,
 
   std::vector<std::string> unreturned =
       unreturned_input_writes(graph, cluster, inputs, aliases, outputs);
-
+  rewritten = without_unread_operators(std::move(rewritten), outputs);
   ir::Graph dfg = NPU_TRY(
       ir::Graph::create(std::move(tensors), std::move(rewritten), std::move(inputs),
                         std::move(outputs)));

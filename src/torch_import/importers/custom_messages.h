@@ -6,11 +6,12 @@
 
 namespace npu::torch_import::custom_import_messages {
 
-// + the node's debug form.
+// + the node's name and operator ("out (velmora::gather_i32)").
 inline constexpr std::string_view kNoDataInput = "can't find data input from node: ";
 inline constexpr std::string_view kNoIndexInput = "can't find index input from node: ";
 inline constexpr std::string_view kNoDim = "can't find dim from node: ";
-// A node with fewer positional arguments than its operator reads: + the node's debug form.
+// A node with fewer positional arguments than its operator reads: + the node's name and
+// operator.
 inline constexpr std::string_view kTooFewArguments = "too few positional arguments in node: ";
 
 inline constexpr std::string_view kNoIndices = "indices should not be None";

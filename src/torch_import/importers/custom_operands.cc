@@ -3,6 +3,7 @@
 #include "base/panic.h"
 #include "torch_import/importers/arguments.h"
 #include "torch_import/importers/custom_messages.h"
+#include "torch_import/importers/frame.h"
 #include "torch_import/importers/tensor_arguments.h"
 
 namespace npu::torch_import {
@@ -18,7 +19,7 @@ base::Result<ir_common::TensorIndex> custom_output(const TensorTable& table, std
 }
 
 base::ErrorReport node_error(std::string_view text, const fx::Node& node) {
-  return base::make_error(std::string(text) + base::bounded_debug_string(node));
+  return base::make_error(std::string(text) + node_in_message(node));
 }
 
 base::Result<ir_common::TensorIndex> custom_data_operand(const fx::Node& node, TensorTable& table) {

@@ -21,13 +21,13 @@ const std::string& custom_target_name(const fx::Node& node);
 base::Result<ir_common::TensorIndex> custom_output(const TensorTable& table, std::string_view name);
 
 // The first positional argument, else the keyword "self", as a tensor; no tensor is the report
-// "can't find data input from node: " and the node's debug form.
+// "can't find data input from node: " and the node.
 base::Result<ir_common::TensorIndex> custom_data_operand(const fx::Node& node, TensorTable& table);
 
 // At least `count` positional arguments, else a report naming the node.
 base::Status require_positional(const fx::Node& node, std::size_t count);
 
-// "<text><node's debug form>".
+// "<text><node's name> (<operator>)".
 base::ErrorReport node_error(std::string_view text, const fx::Node& node);
 
 }  // namespace npu::torch_import

@@ -5,7 +5,6 @@
 
 #include <unordered_map>
 
-#include "base/debug.h"
 #include "base/panic.h"
 #include "torch_import/cluster/op_names.h"
 #include "torch_import/importers/frame.h"
@@ -76,7 +75,7 @@ base::Result<ImportedOp> import_aten(const fx::Node& node, std::string_view name
       found == dispatch.entry_of.end() ? nullptr : dispatch.entries[found->second].second;
   if (importer == nullptr) {
     return base::make_error(std::string(importer_messages::kNotImportable) +
-                            base::bounded_debug_string(node));
+                            node_in_message(node));
   }
   if (const auto* row = std::get_if<PlainRow>(&importer->how)) {
     return import_row(*row, node, name, table);

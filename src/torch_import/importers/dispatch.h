@@ -12,8 +12,8 @@
 
 namespace npu::torch_import {
 
-// The importer's result, or "Not importable, " and the node's debug form for a name without
-// one. A target that is not a torch operator stops the call.
+// The importer's result, or "Not importable, " and the node ("view (aten::view)") for a name
+// without one. A target that is not a torch operator stops the call.
 base::Result<ImportedOp> import_aten(const fx::Node& node, std::string_view name,
                                      TensorTable& table);
 

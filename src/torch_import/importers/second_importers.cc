@@ -1,8 +1,12 @@
 // The second group of aten importers, from acosh to _embedding_bag: one-operand and
 // two-operand operators, cat, the clamps, padding, convolution, the copies, cumsum, the
-// divisions and the embeddings. All are rows: the positional checks of cat's and cumsum's `dim`
-// and of clamp's and div.Scalar's scalars are the frame's own i64 and Scalar conversions.
+// divisions and the embeddings. All are rows but cat's, which is its row and a step after it:
+// the positional checks of cat's and cumsum's `dim` and of clamp's and div.Scalar's scalars are
+// the frame's own i64 and Scalar conversions.
 
+#include <algorithm>
+
+#include "ir_common/tensor/shape_queries.h"
 #include "torch_import/importers/frame_rows.h"
 #include "torch_import/importers/importer_groups.h"
 
@@ -27,6 +31,34 @@ PlainRow unary(std::string_view op_name) {
 template <class P>
 PlainRow binary(std::string_view op_name, Operand second = kOtherArg) {
   return plain_row<P>(op_name, 1, {kSelfArg, second});
+}
+
+// Whether a tensor is one-dimensional and empty, as `torch.empty(0)` is.
+bool is_legacy_empty(const TensorTable& table, ir_common::TensorIndex index) {
+  const ir_common::TensorShape& shape = table.tensors.get(index).shape;
+  if (shape.get_if<ir_common::DynamicStridedShape>() != nullptr) {
+    auto sizes = ir_common::to_sym_sizes(shape);
+    return sizes && sizes->size() == 1 && sizes->front() == ir_common::SymExpr::constant(0);
+  }
+  return ir_common::ndim(shape) == 1 && ir_common::sizes(shape).front() == 0;
+}
+
+// PyTorch leaves a one-dimensional empty operand out of a join of others, whatever their rank
+// (`torch.cat([torch.empty(0), x])` is x), and so does the import, before the shapes are checked;
+// a join of nothing else keeps them.
+base::Result<ImportedOp> import_cat(const fx::Node& node, std::string_view name,
+                                    TensorTable& table) {
+  static const PlainRow row = plain_row<op::Cat>(
+      "aten::cat", 1, {}, {attr(0, "tensors"), attr(1, "dim").or_default(std::int64_t{0})});
+  ImportedOp imported = NPU_TRY(import_row(row, node, name, table));
+  std::vector<ir_common::TensorIndex>& tensors = imported.op.get_if<op::Cat>()->tensors;
+  const auto legacy_empty = [&](ir_common::TensorIndex index) {
+    return is_legacy_empty(table, index);
+  };
+  if (!std::all_of(tensors.begin(), tensors.end(), legacy_empty)) {
+    std::erase_if(tensors, legacy_empty);
+  }
+  return imported;
 }
 
 }  // namespace second_group_rows
@@ -54,8 +86,7 @@ std::vector<AtenImporter> second_importers() {
       binary<op::LogicalOr>("aten::logical_or"),
       binary<op::Bmm>("aten::bmm", {1, "mat2"}),
       // The joined tensors are an attribute: the input list stays empty.
-      plain_row<op::Cat>("aten::cat", 1, {},
-                         {attr(0, "tensors"), attr(1, "dim").or_default(std::int64_t{0})}),
+      {"aten::cat", &import_cat},
       unary<op::Ceil>("aten::ceil"),
       plain_row<op::Clamp>("aten::clamp", 1, {kSelfArg},
                            {attr(1, "min").optional(), attr(2, "max").optional()}),

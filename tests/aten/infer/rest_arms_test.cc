@@ -231,7 +231,7 @@ TEST(AtenInferRest, EmbeddingsAndAxisIndexing) {
       {op::EmbeddingDenseBackward{7, -1, false}, {{2, 5, 3}, {2, 5}}, {{7, 3}}, ""},
       {op::EmbeddingDenseBackward{-7, -1, false}, {{2, 5, 3}, {2, 5}}, {},
        "out of range integral type conversion attempted"},
-      // Float weights sum on the fast path, which fills no offset2bag.
+      // Dense float weights sum on the fast path, which fills no offset2bag.
       {bag(0, false), {{10, 3}, {6}, {3}}, {{3, 3}, {0}, {3}, {3}}, ""},
       {bag(2, true), {{10, 3}, {6}, {3}}, {{2, 3}, {6}, {2}, {2, 3}}, ""},
       {bag(2, true), {{10, 3}, {6}, {0}}, {}, "EmbeddingBag offsets [0] hold no bag with include_last_offset"},
@@ -260,6 +260,50 @@ TEST(AtenInferRest, EmbeddingsAndAxisIndexing) {
       {op::Topk{6, -1, true, true}, {{4, 5}}, {}, "Topk k 6 is out of range for dim -1 of size 5"},
       {op::Topk{-1, 0, true, true}, {{4, 5}}, {}, "Topk k -1 is out of range for dim 0 of size 4"},
   });
+}
+
+// PyTorch's CPU kernel sums half and single-precision weights on its fast path, which fills no
+// offset2bag, only where the weight's rows and the per-sample weights step by one element.
+TEST(AtenInferRest, EmbeddingBagTakesTheFastPathOnlyOverUnitInnerStrides) {
+  const auto strided = [](std::vector<std::int64_t> sizes, std::vector<std::int64_t> strides,
+                          ir_common::ElementKind kind) {
+    return ir_common::TensorLike::from_shape(
+        ir_common::TensorShape(ir_common::StridedShape::from_sizes_strides(sizes, strides).value()),
+        ir_common::ElementType(kind));
+  };
+  using ir_common::ElementKind;
+  struct Case {
+    const char* what;
+    ir_common::TensorLike weight;
+    std::optional<ir_common::TensorLike> per_sample_weights;
+    std::uint64_t offset2bag;
+  };
+  const Case cases[] = {
+      {"rows apart", strided({10, 3}, {6, 1}, ElementKind::Float32), std::nullopt, 0},
+      {"a transposed weight", strided({10, 3}, {1, 10}, ElementKind::Float32), std::nullopt, 6},
+      {"a transposed weight of one column", strided({10, 1}, {1, 10}, ElementKind::Float32),
+       std::nullopt, 6},
+      {"gapped per-sample weights", strided({10, 3}, {3, 1}, ElementKind::Float32),
+       strided({6}, {2}, ElementKind::Float32), 6},
+      {"dense per-sample weights", strided({10, 3}, {3, 1}, ElementKind::Float32),
+       strided({6}, {1}, ElementKind::Float32), 0},
+      {"a transposed half-precision weight", strided({10, 3}, {1, 10}, ElementKind::Float16),
+       std::nullopt, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ir_common::TensorLikeMap map;
+    const ir_common::ElementType i64(ElementKind::RawInt64);
+    std::vector<ir_common::TensorIndex> inputs = {
+        map.push(c.weight), map.push(ir_common::TensorLike::from_sizes({6}, i64)),
+        map.push(ir_common::TensorLike::from_sizes({3}, i64))};
+    std::optional<ir_common::TensorIndex> scales;
+    if (c.per_sample_weights) scales = map.push(*c.per_sample_weights);
+    const Aten bag(op::EmbeddingBag{false, 0, false, scales, false, -1});
+    auto sizes = bag.infer_output_shapes(inputs, map);
+    ASSERT_TRUE(sizes.has_value()) << sizes.error().message();
+    EXPECT_EQ((*sizes)[1], (std::vector<std::uint64_t>{c.offset2bag}));
+  }
 }
 
 TEST(AtenInferRest, LayoutAndStridedSizes) {

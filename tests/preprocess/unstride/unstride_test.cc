@@ -287,5 +287,51 @@ TEST(Unstride, ParameterAtAnOffsetIsNeverRebuilt) {
   }
 }
 
+// PyTorch sums the bags of a transposed float32 weight on its slow path, which fills offset2bag;
+// the dense weight the pass gives the operator takes the fast path, which leaves it empty.
+TEST(Unstride, AnEmbeddingBagOfATransposedWeightTakesTheFastPathOnItsDenseWeight) {
+  struct Case {
+    std::string what;
+    std::vector<TensorIndex> outputs;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an offset2bag nothing reads becomes empty", {ut(3)}, ""},
+      {"one the graph returns is refused", {ut(3), ut(4)},
+       "operator 'bag' is an embedding bag whose weight or per-sample weights PyTorch read "
+       "through strides (a transposed or gapped tensor), so its kernel filled offset2bag, which "
+       "the model reads; the compiled graph holds them densely, where that kernel leaves "
+       "offset2bag empty: make them contiguous (.contiguous()), or read only the summed bags"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ir::Graph graph;
+    graph.add_tensor(with_data(strided({10, 3}, {1, 10}), 30 * 4));
+    for (const std::vector<std::uint64_t>& sizes :
+         std::vector<std::vector<std::uint64_t>>{{6}, {3}, {3, 3}, {6}, {3}, {3}}) {
+      graph.add_tensor(plain(sizes));
+    }
+    graph.inputs = {ut(1), ut(2)};
+    graph.outputs = c.outputs;
+    graph
+        .add_operator(aten_op("bag",
+                              Aten(op::EmbeddingBag{false, 0, false, std::nullopt, false, -1}),
+                              {ut(0), ut(1), ut(2)}, {ut(3), ut(4), ut(5), ut(6)}))
+        .value();
+    ASSERT_TRUE(graph.verify());
+    const base::Status unstrided = unstride_graph(graph);
+    if (!c.message.empty()) {
+      ASSERT_FALSE(unstrided);
+      EXPECT_EQ(unstrided.error().message(), c.message);
+      continue;
+    }
+    ASSERT_TRUE(unstrided) << unstrided.error().to_string();
+    const ir::OperatorKind& bag = only_operator_named(graph, "bag").option;
+    EXPECT_EQ(graph.get(bag.outputs()[1]).shape, unlabeled({0}));
+    const base::Status verified = graph.verify();
+    EXPECT_TRUE(verified) << verified.error().to_string();
+  }
+}
+
 }  // namespace
 }  // namespace npu::preprocess::unstride_testing

@@ -103,7 +103,7 @@ TEST_F(CustomImportersTest, ModelCompressionNodes) {
        call_node("velmora::type_emulation_out", {x, py_value("'unread'"), py_value("'s'")}),
        compression_text(compression::TypeEmulationCastOut{"s"})},
       {"type_emulation_out with two positional arguments", two_arguments,
-       "error: too few positional arguments in node: " + base::debug_string(two_arguments)},
+       "error: too few positional arguments in node: out (velmora::type_emulation_out)"},
       {"self as a keyword", call_node("velmora::fp32_to_fp8_cast", {}, {{"self", x}}),
        compression_text(compression::Fp32ToFp8e4{})},
       {"no output tensor", call_node("velmora::fp32_to_fp8_cast", {x}, {}, "ghost"),
@@ -112,21 +112,16 @@ TEST_F(CustomImportersTest, ModelCompressionNodes) {
   for (const Case& c : cases) EXPECT_EQ(imported_text(&import_model_compression, c.node), c.expected) << c.what;
   const fx::Node no_self = call_node("velmora::fp32_to_fp8_cast", {arg_none()});
   EXPECT_EQ(imported_text(&import_model_compression, no_self),
-            "error: can't find data input from node: " + base::debug_string(no_self));
+            "error: can't find data input from node: out (velmora::fp32_to_fp8_cast)");
   const fx::Node other = call_node("velmora::gather_i32", {x});
   EXPECT_EQ(imported_text(&import_model_compression, other),
-            "error: Not importable, " + base::debug_string(other));
-  // A node is quoted with the first 16 items of each list: an argument of 100,000 numbers adds
-  // a few dozen characters.
-  const auto fives = [](std::size_t count) {
-    return testing::arg_ints(std::vector<std::int64_t>(count, 5));
-  };
-  const fx::Node long_list = call_node("velmora::gather_i32", {x, fives(100'000)});
-  const fx::Node short_list = call_node("velmora::gather_i32", {x, fives(16)});
-  std::string expected = "error: Not importable, " + base::debug_string(short_list);
-  const std::string sixteen = "5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5";
-  expected.replace(expected.find(sixteen), sixteen.size(), sixteen + ", ... (100000 items)");
-  EXPECT_EQ(imported_text(&import_model_compression, long_list), expected);
+            "error: Not importable, out (velmora::gather_i32)");
+  // A node is named by its name and operator, never by its debug form (which holds the addresses
+  // of Python objects): an argument of 100,000 numbers adds nothing.
+  const fx::Node long_list = call_node(
+      "velmora::gather_i32", {x, testing::arg_ints(std::vector<std::int64_t>(100'000, 5))});
+  EXPECT_EQ(imported_text(&import_model_compression, long_list),
+            "error: Not importable, out (velmora::gather_i32)");
 }
 
 TEST_F(CustomImportersTest, ModelRewriterNodes) {
@@ -155,7 +150,7 @@ TEST_F(CustomImportersTest, ModelRewriterNodes) {
       {"gather: dim and index as keywords",
        call_node("velmora::gather_i32", {x}, {{"dim", arg_int(-1)}, {"index", y}}), gather(-1, false)},
       {"gather without dim", without_dim,
-       "error: can't find dim from node: " + base::debug_string(without_dim)},
+       "error: can't find dim from node: out (velmora::gather_i32)"},
       {"select with four positional arguments",
        call_node("velmora::sparse_select", {x, one_index, arg_int(-1), arg_int(16)}),
        rewriter_text({0}, select(-1, 16, 1))},
@@ -188,7 +183,7 @@ TEST_F(CustomImportersTest, ModelRewriterNodes) {
   for (const Case& c : cases) EXPECT_EQ(imported_text(&import_model_rewriter, c.node), c.expected) << c.what;
   const fx::Node three = call_node("velmora::sparse_select", {x, one_index, arg_int(0)});
   EXPECT_EQ(imported_text(&import_model_rewriter, three),
-            "error: too few positional arguments in node: " + base::debug_string(three));
+            "error: too few positional arguments in node: out (velmora::sparse_select)");
 }
 
 TEST_F(CustomImportersTest, NodeImportTriesAtenThenCompressionThenRewriter) {
@@ -206,7 +201,7 @@ TEST_F(CustomImportersTest, NodeImportTriesAtenThenCompressionThenRewriter) {
   const fx::Node unknown = call_node("velmora::nothing", {arg_node("x")});
   auto refused = node_to_operators(unknown, unknown.name, table);
   ASSERT_FALSE(refused.has_value());
-  const std::string node_text = base::debug_string(unknown);
+  const std::string node_text = "out (velmora::nothing)";
   EXPECT_EQ(refused.error().message(), "Not importable, out\naten_err: Not importable, " + node_text +
                                            "\nmodel_compression_err: Not importable, " + node_text +
                                            "\nmodel_rewriter_err: Not importable, " + node_text + " \n");

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <variant>
 
-#include "base/debug.h"
 #include "tests/support/panic_text.h"
 #include "tests/torch_import/importers/importer_fixtures.h"
 #include "torch_import/cluster/op_names.h"
@@ -39,9 +38,9 @@ TEST(ImportersTest, EdgeCasesOfTheFrameAndTheFirstImporters) {
        call_node("aten::abs", {arg_bool(true)}, {}, "ghost"),
        Failed{"failed to get tensor (PyTorch { node: \"ghost\", index: 0 })"}},
       {"the name compares byte for byte", call_node("aten::abs ", {x}),
-       Failed{"Not importable, " + base::debug_string(call_node("aten::abs ", {x}))}},
+       Failed{"Not importable, out (aten::abs )"}},
       {"no case folding", call_node("aten::ABS", {x}),
-       Failed{"Not importable, " + base::debug_string(call_node("aten::ABS", {x}))}},
+       Failed{"Not importable, out (aten::ABS)"}},
       {"abs reads self by keyword without positional arguments",
        call_node("aten::abs", {}, {{"self", y}}), imported({1}, {2}, op::Abs{})},
       {"abs prefers the positional self", call_node("aten::abs", {x}, {{"self", y}}),

@@ -280,6 +280,44 @@ TEST(SecondThirdImportersTest, SecondGroupEdgeCases) {
 
 // The third group's own steps: symbolic sizes, options from the metadata, reading orders,
 // default axes and the optional index lists.
+// "e" and "f" are one-dimensional and empty (tensors 0, 1), "x" and "y" of sizes [4, 1, 8]
+// (2, 3), "v" of sizes [3] (4), "z" of sizes [0, 8] (5); the node "out" is tensor 6.
+TensorTable join_table() {
+  TensorTable table;
+  const std::vector<std::pair<const char*, std::vector<std::uint64_t>>> tensors = {
+      {"e", {0}}, {"f", {0}}, {"x", {4, 1, 8}}, {"y", {4, 1, 8}}, {"v", {3}}, {"z", {0, 8}},
+      {"out", {4, 1, 8}}};
+  for (const auto& [node, sizes] : tensors) {
+    auto index = table.tensors.push(ir_common::TensorLike::from_sizes(
+        sizes, ir_common::ElementType(ir_common::ElementKind::Float32)));
+    table.uids.emplace(pytorch_uid(node, 0), index);
+  }
+  return table;
+}
+
+// PyTorch leaves a one-dimensional empty operand out of a join of others; a join of such
+// operands alone keeps them.
+TEST(SecondThirdImportersTest, CatLeavesOutOneDimensionalEmptyOperands) {
+  const std::vector<ImportCase> cases = {
+      {"an empty first operand", call_node("aten::cat", {node_list({"e", "x"})}),
+       imported({}, {6}, op::Cat{{tensor_at(2)}, 0})},
+      {"an empty middle operand", call_node("aten::cat", {node_list({"x", "e", "y"}), arg_int(1)}),
+       imported({}, {6}, op::Cat{{tensor_at(2), tensor_at(3)}, 1})},
+      {"two empty operands by keyword",
+       call_node("aten::cat", {},
+                 {{"tensors", node_list({"x", "e", "y", "f"})}, {"dim", arg_int(-1)}}),
+       imported({}, {6}, op::Cat{{tensor_at(2), tensor_at(3)}, -1})},
+      {"beside a one-dimensional operand", call_node("aten::cat", {node_list({"e", "v"})}),
+       imported({}, {6}, op::Cat{{tensor_at(4)}, 0})},
+      {"an empty operand of two dimensions stays",
+       call_node("aten::cat", {node_list({"z", "e", "x"})}),
+       imported({}, {6}, op::Cat{{tensor_at(5), tensor_at(2)}, 0})},
+      {"only empty operands", call_node("aten::cat", {node_list({"e", "f"})}),
+       imported({}, {6}, op::Cat{{tensor_at(0), tensor_at(1)}, 0})},
+  };
+  expect_import_cases(&join_table, cases);
+}
+
 TEST(SecondThirdImportersTest, ThirdGroupEdgeCases) {
   const fx::Argument none = arg_none();
   const fx::Argument s0 = arg_sym(fx_var("s0"));
