@@ -44,7 +44,7 @@ inline constexpr std::string_view kNodeIsAnInput = "an input of the model";
 inline constexpr std::string_view kNodeIsAttribute = "a parameter, buffer or constant of the model";
 inline constexpr std::string_view kPythonCallable = "a Python callable";
 
-// Parameters and buffers.
+// Parameters and buffers; a text ending ", " is followed by the node's name.
 inline constexpr std::string_view kGetAttrTarget = "Failed to get target from GetAttr node, ";
 inline constexpr std::string_view kNoUid = "Failed to get tensor uid: ";
 inline constexpr std::string_view kNoTensor = "Failed to get tensor: ";
@@ -56,7 +56,7 @@ inline constexpr std::string_view kSymbolicParameter =
     "Failed to import tensor of node {}: its sizes are symbolic, so its extent in the storage "
     "cannot be checked";
 
-// getitem aliases.
+// getitem aliases; a text ending ", " is followed by the node's name.
 inline constexpr std::string_view kGetitemArg0 =
     "Failed to get node from getitem, arg[0] must be a node, ";
 inline constexpr std::string_view kGetitemArg1 =

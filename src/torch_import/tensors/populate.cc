@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/bounded_text.h"
 #include "base/check.h"
 #include "base/checked.h"
 #include "base/debug.h"
@@ -166,7 +167,7 @@ base::Status attach_parameter(const fx::Node& node, const fx::PyRef& module,
             std::string(msg::kProcessGetAttr) + base::debug_string(node), {});
   const auto* target = std::get_if<fx::TargetStr>(&node.target.value);
   if (target == nullptr) {
-    return base::make_error(std::string(msg::kGetAttrTarget) + base::bounded_debug_string(node));
+    return base::make_error(std::string(msg::kGetAttrTarget) + base::bounded_text(node.name));
   }
   std::optional<ParameterBuffer> parameter =
       NPU_TRY(fetch_parameter_buffer(cache, module, target->name));
@@ -218,7 +219,7 @@ base::Status alias_getitem(const fx::Node& node, TensorTable& table) {
   if (position == nullptr) return base::make_error(std::string(msg::kGetitemArg1) + node.name);
   auto index = base::try_narrow<std::uint64_t>(position->value);
   if (!index) {
-    return base::make_error(std::string(msg::kNegativeIndex) + base::bounded_debug_string(node));
+    return base::make_error(std::string(msg::kNegativeIndex) + base::bounded_text(node.name));
   }
 
   const TensorUid producer = pytorch_uid(source->name, *index);

@@ -154,11 +154,11 @@ TEST_F(PopulateTest, RefusalsNameTheirCause) {
       {"getitem of a symbolic index", "value('m', tm()), getitem('g', Node('m'), SymInt(s0)), " + out,
        false, {"Failed to get node from getitem, arg[1] must be ani ndex, g"}},
       {"getitem of a negative index", "value('m', tm()), getitem('g', Node('m'), -1), " + out, false,
-       {"Failed to convert into usize, Node { origin: Py(0x…"}},
+       {"Failed to convert into usize, g"}},
       {"getitem of a missing output", "value('m', tm()), getitem('g', Node('m'), 1), " + out, false,
        {"Failed to get tensor: PyTorch { node: \"m\", index: 1 }"}},
       {"get_attr of a non-string target", "attr('w', len, tm()), " + out, false,
-       {"Failed to get target from GetAttr node, Node { origin: Py(0x…"}},
+       {"Failed to get target from GetAttr node, w"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
