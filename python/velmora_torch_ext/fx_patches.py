@@ -32,36 +32,32 @@ class FxPatches:
         self._methods = [(cls, name, vars(cls).get(name, _MISSING))
                          for cls, name in [(torch.nn.Module, name) for name in _MODULE_METHODS]
                          + list(_symbolic_trace._wrapped_methods_to_patch)]
-        wrapped = {id(value) for value in vars(math).values() if callable(value)}
         namespaces = {id(vars(math)): vars(math), id(vars(proxy_tensor)): vars(proxy_tensor)}
         for module in modules_of(model):
             scope = getattr(getattr(module, "forward", None), "__globals__", None)
             if isinstance(scope, dict):
                 namespaces.setdefault(id(scope), scope)
-        saved = {id(scope): {name: value for name, value in scope.items() if id(value) in wrapped}
-                 for scope in namespaces.values()}
-        for scope, name in _symbolic_trace._wrapped_fns_to_patch:
+        for scope, _ in _symbolic_trace._wrapped_fns_to_patch:
             namespaces.setdefault(id(scope), scope)
-            if name in scope:
-                saved.setdefault(id(scope), {})[name] = scope[name]
-        # One entry per namespace: a wrapper found there is put back by all its names.
-        self._names = [(scope, saved.get(key, {})) for key, scope in namespaces.items()]
+        self._namespaces = [(scope, dict(scope)) for scope in namespaces.values()]
         self._tracing = _symbolic_trace._is_fx_tracing_flag
 
     def restore(self):
-        """Takes off every wrapper of the tracer left where one was noted."""
+        """Takes off every wrapper of the tracer that was not where it is when noted."""
         for cls, name, value in self._methods:
-            if _is_wrapper(vars(cls).get(name)):
+            current = vars(cls).get(name)
+            if _is_wrapper(current) and current is not value:
                 if value is _MISSING:
                     delattr(cls, name)
                 else:
                     setattr(cls, name, value)
-        for scope, saved in self._names:
-            for name in [name for name, value in scope.items() if _is_wrapper(value)]:
-                if saved.get(name, _MISSING) is _MISSING:
-                    del scope[name]  # a built-in the tracer shadowed
-                else:
+        for scope, saved in self._namespaces:
+            for name in [name for name, value in scope.items()
+                         if _is_wrapper(value) and saved.get(name, _MISSING) is not value]:
+                if name in saved:
                     scope[name] = saved[name]
+                else:
+                    del scope[name]  # a built-in the tracer shadowed
         _symbolic_trace._is_fx_tracing_flag = self._tracing
 
 

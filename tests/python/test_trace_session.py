@@ -323,3 +323,17 @@ def test_an_interrupt_splitting_torchs_cleanup_leaves_torch_working(name):
     assert [scope.get(name) for scope, name in _symbolic_trace._wrapped_fns_to_patch] == leaves
     assert torch.equal(torch.ones(2).add(1), torch.full((2,), 2.0))
     native_compiler.compile(model, clones([torch.ones(3)]), target_ir="dfg")
+
+
+class CompilesWhileTraced(torch.nn.Module):
+    def forward(self, x):
+        native_compiler.compile(Lambda(torch.relu), [torch.ones(2)], target_ir="fx")
+        return x * 2
+
+
+def test_a_compile_from_a_forward_being_traced_is_refused():
+    with pytest.raises(RuntimeError) as raised:
+        native_compiler.compile(CompilesWhileTraced(), [torch.ones(3)], target_ir="fx")
+    assert str(raised.value).startswith("a model is being traced in this thread already")
+    # The lock was given back: the next compile in this thread runs.
+    native_compiler.compile(Lambda(torch.relu), [torch.ones(2)], target_ir="fx")
