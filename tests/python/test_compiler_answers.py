@@ -16,7 +16,8 @@ import time
 import pytest
 
 import native_compiler
-from test_external_compile import STANDIN_BIN, report, small_model, standin  # noqa: F401
+from test_external_compile import (  # noqa: F401
+    INCOMPATIBLE, STANDIN_BIN, report, small_model, standin)
 
 REAL = STANDIN_BIN / "velmora-compiler-bridge"
 PROMPT_SECONDS = 2
@@ -25,6 +26,10 @@ ASKED_LIR = "unexpected IR"
 ASKED_EDF = "compile to edf doesn't result in edf"
 UNDECODABLE = "fail to compile: Failed to decode the compiler response"
 OUTPUT_ENDED = "fail to compile: the compiler's output ended before its response was complete"
+SIGCHLD_IGNORED = ("fail to compile: SIGCHLD is ignored in this process, so the compiler's end "
+                   "cannot be waited for: set it back to its default (SIG_DFL) before compiling")
+# A call off the main thread ended by SIGINT; its cause follows.
+INTERRUPTED = "interrupted by SIGINT\n"
 
 
 @pytest.fixture
@@ -151,9 +156,9 @@ def test_a_reply_that_is_no_container_says_why(standin, stored, tmp_path, reply)
     standin.knob("REPLY_FILE", str(reply_file))
     with pytest.raises(RuntimeError) as raised:
         native_compiler.compile(*small_model())
-    incompatible = ("fail to compile: Incompatible Compiler: {}#{} required, but "
-                    "2024-06-03T12:00:00Z#5a7e1d0c3 found.".format(
-                        native_compiler.__ir_version__, native_compiler.__ir_git_short_hash__))
+    incompatible = INCOMPATIBLE.format(native_compiler.__ir_version__,
+                                       native_compiler.__ir_git_short_hash__,
+                                       "2024-06-03T12:00:00Z#5a7e1d0c3")
     assert str(raised.value).startswith(report(incompatible, str(reader.value)))
 
 
@@ -304,7 +309,7 @@ def interrupted_in_worker(tmp_path, held):
     finally:
         signal.signal(signal.SIGINT, previous)
     assert isinstance(outcome["error"], RuntimeError)
-    assert str(outcome["error"]).startswith("interrupted by SIGINT\n")
+    assert str(outcome["error"]).startswith(INTERRUPTED)
     return outcome["ended"] - float(sent.read_text())
 
 
@@ -391,6 +396,4 @@ def test_an_ignored_sigchld_is_named_with_what_to_do(standin):  # noqa: F811
             native_compiler.compile(*small_model())
     finally:
         signal.signal(signal.SIGCHLD, previous)
-    assert str(raised.value) == (
-        "fail to compile: SIGCHLD is ignored in this process, so the compiler's end cannot be "
-        "waited for: set it back to its default (SIG_DFL) before compiling")
+    assert str(raised.value) == SIGCHLD_IGNORED

@@ -113,6 +113,12 @@ def report(message, cause):
     return f"{message}\n\nCaused by:\n    {indented}\n\nLocation:\n"
 
 
+ALREADY_LIR = report("fail to compile: Invalid model",
+                     "the model is already lir, the level asked for")
+# The versions this build requires, then the one the compiler reports.
+INCOMPATIBLE = "fail to compile: Incompatible Compiler: {}#{} required, but {} found."
+
+
 # ---- compile to the external targets ---------------------------------------------------------
 
 @pytest.fixture(scope="module", params=["resnet18", "mobilenet_v2"])
@@ -439,8 +445,7 @@ def test_compile_from_path_of_an_lir(standin, model_files, tmp_path):
     # The stand-in, like the compiler, lowers only what is above the level asked.
     with pytest.raises(RuntimeError) as raised:
         native_compiler.compile_from_path(str(lir_file), target_ir="lir")
-    assert str(raised.value).startswith(
-        report("fail to compile: Invalid model", "the model is already lir, the level asked for"))
+    assert str(raised.value).startswith(ALREADY_LIR)
     before = len(standin.compile_runs())
     edf = native_compiler.compile_from_path(str(lir_file), "corvane-s", **dumping(tmp_path),
                                             unused_option=1)
@@ -491,9 +496,8 @@ def test_an_incompatible_compiler_is_refused_after_one_child(standin):
     standin.knob("GIT_REVISION", "0123abc")
     with pytest.raises(RuntimeError) as raised:
         native_compiler.compile(*small_model())
-    assert str(raised.value) == (
-        "fail to compile: Incompatible Compiler: {}#{} required, but 2024.3.0#0123abc found."
-        .format(native_compiler.__ir_version__, native_compiler.__ir_git_short_hash__))
+    assert str(raised.value) == INCOMPATIBLE.format(
+        native_compiler.__ir_version__, native_compiler.__ir_git_short_hash__, "2024.3.0#0123abc")
     assert len(standin.runs()) == 1
 
 

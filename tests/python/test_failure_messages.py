@@ -7,10 +7,14 @@ import os
 
 import pytest
 import torch
+from torch.fx.experimental.proxy_tensor import make_fx
+from torch.fx.passes.shape_prop import ShapeProp
 
 import native_compiler
 import torch_gm_rs
 import velmora_torch_ext
+from differential import Lambda
+from test_inplace_import import in_place_addition_module
 
 # Messages stay below this size whatever the arguments hold.
 BOUND = 4096
@@ -223,16 +227,20 @@ def host_refusal(refusal, *lines):
 
 
 class Caused:
-    """A refusal's first line (or its start) and the start of its first context line, for
-    refusals whose text between the two quotes the model's nodes."""
+    """A refusal's text before its context and the start of its first context line, for
+    refusals whose context goes on to quote the model's nodes."""
 
     def __init__(self, first, context):
         self.first, self.context = first, context
 
+    def start(self):
+        """The start of the message this checks."""
+        return f"{self.first}\n\nCaused by:\n    {self.context}"
+
     def check(self, message):
-        assert message.startswith(self.first)
-        _, caused_by, causes = message.partition("\n\nCaused by:\n")
+        first, caused_by, causes = message.partition("\n\nCaused by:\n")
         assert caused_by, "no context line"
+        assert first == self.first
         assert causes.startswith("    " + self.context)
 
 
@@ -245,9 +253,67 @@ def symbolic_traced_as_it_is():
                                    skip_trace=True, skip_preprocess=True)
 
 
+class ReadsATransposeAsStrided(torch.nn.Module):
+    def forward(self, x):
+        return x.t().as_strided((3, 3), (3, 1)) * 1
+
+
+AS_STRIDED_AT = (f"{__file__}:{ReadsATransposeAsStrided.forward.__code__.co_firstlineno + 1} "
+                 "in forward")
+
+
+class CompilesInItsForward(torch.nn.Module):
+    def forward(self, x):
+        native_compiler.compile(Scale(), [x], target_ir="dfg")
+        return x * 2
+
+
+def adds_into_a_viewed_tensor(x):
+    y = x * 1
+    viewed = y.view(6)
+    y.add_(1)
+    return viewed * 2
+
+
+def written_through_a_view():
+    """A user's own trace that keeps an in-place write into a tensor a view shares."""
+    gm = make_fx(adds_into_a_viewed_tensor)(x())
+    ShapeProp(gm).propagate(x())
+    return import_as_it_is(gm)
+
+
+def integers_added_in_place():
+    written, other = torch.zeros(2, 3, dtype=torch.int32), torch.zeros(2, 3)
+    return native_compiler.compile(in_place_addition_module(written, other), [written, other],
+                                   target_ir="dfg", skip_trace=True, skip_preprocess=True)
+
+
+def file_at(path, data=b"", link_to=None):
+    """`path`, made a link to `link_to` or a file holding `data`."""
+    if link_to is None:
+        path.write_bytes(data)
+    else:
+        path.symlink_to(link_to)
+    return str(path)
+
+
+def without_the_compiler(directory, call):
+    """`call` with the search path holding `directory` alone, where no compiler is."""
+    path = os.environ["PATH"]
+    os.environ["PATH"] = str(directory)
+    try:
+        return call()
+    finally:
+        os.environ["PATH"] = path
+
+
+def clusters(accelerated, unaccelerated):
+    return (f"Unexpected number of clusters: {accelerated} accelerated and {unaccelerated} "
+            "unaccelerated (1 and 2 expected, respectively)")
+
+
 NOTHING_COMPUTED = Caused(
-    "Unexpected number of clusters: 0 accelerated and 1 unaccelerated (1 and 2 expected, "
-    "respectively)",
+    clusters(0, 1),
     "no node of the model computes on its inputs (its outputs are its inputs or constants)")
 NO_METADATA = "all static graph named node should have tensor_meta"
 BATCH_NORM_IN_TRAINING = ("the model is in training mode, which computes native_batch_norm "
@@ -291,6 +357,9 @@ CASES = {
     "an unknown target_ir of any length":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="Q" * 10**6),
          ValueError, "invalid target_ir: " + "q" * 64 + "... (1000000 bytes)"),
+    "a target_ir of another type":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir=3), TypeError,
+         "argument 'target_ir' must be str, not int"),
     "a target_ir holding a NUL":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="a\0b"),
          ValueError, "invalid target_ir: a\0b"),
@@ -335,6 +404,14 @@ CASES = {
                                                  **{f"o{i:06}": 1 for i in range(100_000)}),
          TypeError, "velmora_torch_ext stand-in takes no options, got: o000000, o000001, o000002, "
                     "o000003, o000004, o000005, o000006, o000007 and 99992 more"),
+    "a dump path without a tag":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 dump_path=str(t)),
+         RuntimeError, "both dump_prefix and dump_path must be set together."),
+    "a dfg dump into a missing directory":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 dump_tag="missing/t", dump_path=str(t)),
+         RuntimeError, "fail to dump out a dfg into {t}/missing/t.dfg: No such file or directory"),
     "a dump directory under a file":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
                                                  dump_path=str(t / "file" / "dump")),
@@ -353,6 +430,44 @@ CASES = {
     "a missing compile_from_path file":
         (lambda c, b, t: native_compiler.compile_from_path(str(t / "missing.dfg")),
          FileNotFoundError, "[Errno 2] No such file or directory: '{t}/missing.dfg'"),
+    "a compile_from_path link to a device":
+        (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "null.dfg",
+                                                                   link_to="/dev/null")),
+         OSError, "[Errno 22] not a regular file: '{t}/null.dfg'"),
+    "a compile_from_path file of another format":
+        (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.onnx")), ValueError,
+         "Only DFG and LIR are supported as the source format Some(Onnx)"),
+    "a compile_from_path file to its own level":
+        (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.dfg", c),
+                                                           target_ir="dfg"),
+         RuntimeError, "fail to compile: not yet implemented: Not supported target ir: dfg"),
+    "no compiler on the search path":
+        (lambda c, b, t: without_the_compiler(t, lambda: native_compiler.compile(AddRelu(),
+                                                                                 [x()])),
+         RuntimeError, "fail to compile: velmora-compiler not found"),
+    "a trace from inside a traced forward":
+        (lambda c, b, t: compile_dfg(CompilesInItsForward()), RuntimeError,
+         "a model is being traced in this thread already: a compile or trace called while a "
+         "model's forward is traced cannot be traced itself"),
+    "an infinite attribute":
+        (lambda c, b, t: compile_dfg(Lambda(lambda x: torch.clamp(x, max=float("inf")))),
+         RuntimeError,
+         "cannot import node 'clamp' (aten::clamp): its attribute 'max' is inf, and a compiled "
+         "graph stores attribute floats as JSON numbers, which have no NaN or infinity"),
+    "as_strided of a transposed view":
+        (lambda c, b, t: native_compiler.compile(ReadsATransposeAsStrided(), [torch.randn(3, 3)],
+                                                 target_ir="dfg"),
+         RuntimeError,
+         f"node as_strided (aten::as_strided, at {AS_STRIDED_AT}) reads a tensor of sizes [3, 3] "
+         "and strides [1, 3] at storage offset 0, which is not contiguous"),
+    "a write through a view, imported as it is":
+        (lambda c, b, t: written_through_a_view(), RuntimeError,
+         "node add_ writes in place into mul, whose memory the view view shares: views are "
+         "copies in the DFG, so a write through a view cannot be imported"),
+    "a floating result added in place into integers":
+        (lambda c, b, t: integers_added_in_place(), RuntimeError,
+         "cannot import node 'add__tensor' (aten::add_.Tensor): it computes Float32 and writes "
+         "the result in place into a tensor of RawInt32, a cast PyTorch does not make"),
     "an unaccepted operator at the end":
         (lambda c, b, t: compile_dfg(ErfinvAtTheEnd()), RuntimeError,
          host_refusal("all binding index should be less than 1",
@@ -360,13 +475,11 @@ CASES = {
                       "1 node stays on the host side: erfinv (aten::erfinv)")),
     "an unaccepted operator between accepted ones":
         (lambda c, b, t: compile_dfg(ErfinvBetween()), RuntimeError,
-         host_refusal("Unexpected number of clusters: 2 accelerated and 3 unaccelerated "
-                      "(1 and 2 expected, respectively)",
+         host_refusal(clusters(2, 3),
                       "1 node stays on the host side: erfinv (aten::erfinv)")),
     "eight unaccepted operators":
         (lambda c, b, t: compile_dfg(EightOnTheHost()), RuntimeError,
-         host_refusal("Unexpected number of clusters: 9 accelerated and 10 unaccelerated "
-                      "(1 and 2 expected, respectively)",
+         host_refusal(clusters(9, 10),
                       "8 nodes stay on the host side: erfinv (aten::erfinv), "
                       "erfinv_1 (aten::erfinv), erfinv_2 (aten::erfinv), "
                       "erfinv_3 (aten::erfinv), erfinv_4 (aten::erfinv) and 3 more")),
@@ -377,8 +490,7 @@ CASES = {
          "model_rewriter_err: Not importable, view (aten::view) \n"),
     "a dict output":
         (lambda c, b, t: compile_dfg(DictOutput()), RuntimeError,
-         host_refusal("Unexpected number of clusters: 1 accelerated and 1 unaccelerated "
-                      "(1 and 2 expected, respectively)",
+         host_refusal(clusters(1, 1),
                       "the model returns a value of type dict: only a tensor, or a tuple or list "
                       "of tensors, binds to the DFG's outputs")),
     "a model that returns its input":
@@ -407,6 +519,10 @@ CASES = {
     "a buffer on a GPU":
         (lambda c, b, t: compile_dfg(linear_holding("buffer", "table", OnGpu((2,)))), ValueError,
          "buffer `0.table` is on the cuda device, without host memory to read: "),
+    "an input on the meta device":
+        (lambda c, b, t: compile_sample(Scale(), torch.empty(2, 3, device="meta")), ValueError,
+         "input 0 is on the meta device, without host memory to read: parameters, buffers and "
+         "inputs must be CPU tensors"),
     "a sparse tensor attribute":
         (lambda c, b, t: compile_dfg(linear_holding("attribute", "mask",
                                                     torch.eye(3).to_sparse())), ValueError,
@@ -448,7 +564,8 @@ CASES = {
     "a bool operand":
         (lambda c, b, t: compile_dfg(TimesFalse()), RuntimeError,
          Caused("Not importable, mul\naten_err: Failed to transform torch_gm_rs::Argument "
-                "Bool(false) to TensorIndex!\n",
+                "Bool(false) to TensorIndex!\nmodel_compression_err: Not importable, mul "
+                "(aten::mul.Tensor)\nmodel_rewriter_err: Not importable, mul (aten::mul.Tensor) \n",
                 "argument 1 of mul (aten::mul.Tensor) is the bool False, and a bool scalar "
                 "operand is not accepted")),
     "a cat of empty tensors only":
@@ -457,8 +574,7 @@ CASES = {
                 "the model's node cat (aten::cat) joins only empty tensors")),
     "batch norm in training mode":
         (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.BatchNorm1d(3))), RuntimeError,
-         Caused("Unexpected number of clusters: 1 accelerated and 1 unaccelerated",
-                BATCH_NORM_IN_TRAINING)),
+         Caused(clusters(1, 1), BATCH_NORM_IN_TRAINING)),
     # The bindings refuse before the cluster check: the same line names the cause.
     "linear and batch norm in training mode":
         (lambda c, b, t: compile_dfg(torch.nn.Sequential(torch.nn.Linear(3, 3),
@@ -481,14 +597,15 @@ CASES = {
     "dropout in training mode below an evaluated model":
         (lambda c, b, t: compile_dfg(TrainingDropoutInside().eval().train_dropout()),
          RuntimeError,
-         Caused("Unexpected number of clusters: 2 accelerated and 3 unaccelerated",
+         Caused(clusters(2, 3),
                 "the model's submodule `inner.drop` is in training mode, which computes "
                 "bernoulli_ (aten::bernoulli_.float): an inference compile wants model.eval()")),
     "an LSTM's nested tuple output":
         (lambda c, b, t: native_compiler.compile(torch.nn.LSTM(3, 4), [torch.randn(5, 1, 3)],
                                                  target_ir="dfg"),
          TypeError,
-         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (",
+         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, "
+                "(view, (view_2, view_1))",
                 "output 1 of the model is a nested tuple, (")),
     "a number among the outputs":
         (lambda c, b, t: compile_dfg(ReturnsANumber()), TypeError,

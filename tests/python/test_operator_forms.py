@@ -324,7 +324,7 @@ AS_IT_IS_REFUSED = [
 
 @pytest.mark.parametrize("forward, x, message", AS_IT_IS_REFUSED)
 def test_graph_module_compiled_as_it_is_refused_by_the_import(forward, x, message):
-    with pytest.raises(RuntimeError, match=re.escape(message)):
+    with pytest.raises(RuntimeError, match="^" + re.escape(message)):
         compile_as_it_is(as_it_is(forward, x), x)
 
 
