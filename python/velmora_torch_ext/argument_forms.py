@@ -5,8 +5,7 @@ default (``upsample_nearest2d.vec(x, None, [2.0, 2.0])``, ``_cdist_forward(a, b,
 The importers read an absent optional argument as none but refuse an explicit None of an
 integer, float, boolean, list or type argument, so such a None is left out and the arguments
 after it are passed by keyword. A permutation's negative axes are written as PyTorch resolves
-them, the axis plus the rank.
-"""
+them, the axis plus the rank."""
 
 import functools
 

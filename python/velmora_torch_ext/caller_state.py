@@ -26,7 +26,7 @@ from torch.utils._python_dispatch import TorchDispatchMode
 
 from .memory import has_memory, layout, storage_start
 from .messages import DATA_REPLACED, RESTORE_FAILED
-from .model_state import modules_of
+from .model_state import modules_of, tensor_tables
 from .module_attributes import ModuleAttributes
 
 # Arguments that operators update in place although their schemas do not mark them written: the
@@ -55,7 +55,7 @@ class CallerStateGuard(TorchDispatchMode):
         super().__init__()
         modules = modules_of(model)
         self._tables = [(table, dict(table.items())) for module in modules
-                        for table in (module._parameters, module._buffers)]
+                        for table in tensor_tables(module)]
         self._module_attributes = ModuleAttributes(modules)
         self._random_state = torch.get_rng_state()
         tensors = pytree.tree_flatten((args, kwargs))[0]
@@ -198,19 +198,11 @@ def _put_back_table(table, saved):
             table[name] = value
 
 
-
-
 def _failure_text(failures):
     shown = "; ".join(f"{type(f).__name__}: {f}" for f in failures[:_SHOWN_FAILURES])
     rest = len(failures) - _SHOWN_FAILURES
     return RESTORE_FAILED.format(count=len(failures), failures=shown
                                  + (f" and {rest} more" if rest > 0 else ""))
-
-
-
-
-
-
 
 
 def _tensors_in(values):

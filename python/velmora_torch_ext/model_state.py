@@ -53,8 +53,13 @@ def held_slots(model):
                     yield kind, prefix + "." + name if prefix else name, value
 
 
+def tensor_tables(module):
+    """A module's parameter and buffer tables."""
+    return module._parameters, module._buffers
+
+
 def _tables(module):
-    return module._parameters, module._buffers, vars(module)
+    return (*tensor_tables(module), vars(module))
 
 
 def swap_in(model, originals, replacements):

@@ -17,6 +17,8 @@ import types
 
 import torch
 
+_MISSING = object()
+
 # How deep the contents of an attribute are followed, and how many containers are kept in all:
 # beyond either, what a forward changes there stays changed.
 _DEPTH = 8
@@ -108,5 +110,3 @@ def _put_back_contents(container, contents):
         container.clear()
         container.update(contents)
 
-
-_MISSING = object()

@@ -106,4 +106,3 @@ class TraceSession:
             _owner = None
             _LOCK.release()
             self._interrupts.release()
-

@@ -6,8 +6,8 @@ undo each change when their block ends. An interrupt can split such a pair: PyTo
 between them leaves the mode stack one short, after which every torch operation of the thread
 fails ("trying to pop from empty mode stack"); one elsewhere leaves a tracer's mode on the stack,
 make_fx's decomposition table in place (a process-wide variable), grad mode off, a functorch
-layer open, or torch.fx's patches in place (``fx_patches``). So the whole of that state is recorded when a trace starts and put back exactly when
-it ends, however it ends.
+layer open, or torch.fx's patches in place (``fx_patches``). So the whole of that state is
+recorded when a trace starts and put back exactly when it ends, however it ends.
 
 An interrupt can also leave such a pop suspended: raised as ``_pop_mode_temporarily``'s context
 manager enters or exits, it leaves the generator waiting in its ``try``, and whenever that
@@ -67,9 +67,13 @@ class TorchState:
         torch.set_autocast_cache_enabled(self._autocast_cache)
 
 
+# The code of the generators behind torch's two mode pops.
 _MODE_POPS = (_pop_function_mode_temporarily.__wrapped__.__code__,
               _pop_dispatch_mode_temporarily.__wrapped__.__code__)
+
+
 def _close_suspended_mode_pops(error):
+    """Closes each mode pop that a frame of ``error``'s tracebacks holds suspended."""
     for error in exception_chain(error):
         frame = error.__traceback__
         while frame is not None:

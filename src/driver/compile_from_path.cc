@@ -13,12 +13,12 @@
 #include "bridge/ir_kind.h"
 #include "bridge/model.h"
 #include "container/velmora_ir.h"
+#include "driver/call_interrupt.h"
 #include "driver/config_conversion.h"
 #include "driver/dump_files.h"
 #include "driver/external_compile.h"
 #include "driver/messages.h"
 #include "driver/target_ir.h"
-#include "driver/call_interrupt.h"
 #include "pyutil/boundary.h"
 
 namespace npu::driver {

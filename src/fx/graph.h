@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/describe.h"
@@ -62,6 +63,12 @@ struct Node {
 
   // Names of the nodes the arguments refer to: args in order, then kwargs; not made unique.
   std::vector<std::string> input_nodes() const;
+
+  // The argument at `position`, else the keyword argument `keyword`; null when neither is given.
+  const Argument* argument(std::size_t position, std::string_view keyword) const;
+
+  // The aten name of a call of a torch operator ("aten::slice.Tensor"); empty for other nodes.
+  std::string_view torch_op_name() const;
 };
 
 struct Graph {

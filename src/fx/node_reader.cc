@@ -232,4 +232,15 @@ std::vector<std::string> Node::input_nodes() const {
   return names;
 }
 
+const Argument* Node::argument(std::size_t position, std::string_view keyword) const {
+  if (position < args.size()) return &args[position];
+  const auto found = kwargs.find(std::string(keyword));
+  return found == kwargs.end() ? nullptr : &found->second;
+}
+
+std::string_view Node::torch_op_name() const {
+  const auto* op = std::get_if<TargetTorchOp>(&target.value);
+  return op == nullptr ? std::string_view() : std::string_view(op->name);
+}
+
 }  // namespace npu::fx

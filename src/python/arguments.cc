@@ -1,4 +1,5 @@
 #include "python/arguments.h"
+
 #include "pyutil/interrupts.h"
 
 namespace npu::python {

@@ -31,14 +31,6 @@ bool computes_something(const fx::Node& node) {
   return builtin == nullptr || builtin->name != "getitem";
 }
 
-// The argument at `position`, else the keyword argument `keyword`; null when neither is given.
-const fx::Argument* argument_of(const fx::Node& node, std::size_t position,
-                                std::string_view keyword) {
-  if (position < node.args.size()) return &node.args[position];
-  const auto found = node.kwargs.find(std::string(keyword));
-  return found == node.kwargs.end() ? nullptr : &found->second;
-}
-
 bool is_true(const fx::Argument* argument) {
   const auto* flag = argument == nullptr ? nullptr : std::get_if<fx::ArgBool>(&argument->value);
   return flag != nullptr && flag->value;
@@ -54,10 +46,10 @@ bool computes_only_in_training(const fx::Node& node) {
   const auto* op = std::get_if<fx::TargetTorchOp>(&node.target.value);
   if (op == nullptr) return false;
   if (op->name == "aten::native_batch_norm") {
-    return is_true(argument_of(node, 5, "training")) &&
-           is_node(argument_of(node, 3, "running_mean"));
+    return is_true(node.argument(5, "training")) &&
+           is_node(node.argument(3, "running_mean"));
   }
-  if (op->name == "aten::native_dropout") return is_true(argument_of(node, 2, "train"));
+  if (op->name == "aten::native_dropout") return is_true(node.argument(2, "train"));
   return op->name.starts_with("aten::bernoulli");
 }
 
@@ -88,8 +80,8 @@ std::string value_type_name(PyObject* object) {
 }  // namespace
 
 std::string node_with_operator(const fx::Node& node) {
-  return fmt::format(messages::kNodeWithOperator, node.name,
-                     std::visit(TargetName{}, node.target.value));
+  return fmt::format(messages::kNodeWithOperator, base::bounded_text(node.name),
+                     base::bounded_text(std::visit(TargetName{}, node.target.value)));
 }
 
 std::string named_nodes(const fx::Graph& graph, std::span<const std::string> names) {

@@ -38,20 +38,20 @@ Start start_of(const fx::Graph& graph, const fx::Node& node) {
   if (is_inplace(node)) return Start::Operands;
   if (views_operand(graph, node) && !is_view_operator(node)) {
     // A piece of a split: the first starts where the operand does.
-    return is_zero(argument_of(node, 1, "")) ? Start::Operands : Start::Moved;
+    return is_zero(node.argument(1, "")) ? Start::Operands : Start::Moved;
   }
-  const std::string_view name = torch_op_name(node);
+  const std::string_view name = node.torch_op_name();
   if (name == kAsStrided) {
-    const fx::Argument* offset = argument_of(node, 3, "storage_offset");
+    const fx::Argument* offset = node.argument(3, "storage_offset");
     if (is_default(offset)) return Start::Operands;
     return is_zero(offset) ? Start::Fresh : Start::Moved;
   }
   if (name == "aten::slice.Tensor") {
-    const fx::Argument* start = argument_of(node, 2, "start");
+    const fx::Argument* start = node.argument(2, "start");
     return is_default(start) || is_zero(start) ? Start::Operands : Start::Moved;
   }
   if (name == "aten::select.int") {
-    return is_zero(argument_of(node, 2, "index")) ? Start::Operands : Start::Moved;
+    return is_zero(node.argument(2, "index")) ? Start::Operands : Start::Moved;
   }
   if (name == "aten::split_with_sizes") return Start::Operands;  // its pieces decide
   return is_view_operator(node) ? Start::Operands : Start::Fresh;
@@ -78,11 +78,11 @@ const fx::Node* start_moved_by(const fx::Graph& graph, const fx::Node& node) {
 base::Status check_strided_offsets(const fx::Graph& graph, const ClusteredNode& cluster) {
   using namespace strided_offsets_detail;
   for (const auto& [name, node] : graph.named_nodes) {
-    if (torch_op_name(node) != kAsStrided || node.users.empty() ||
+    if (node.torch_op_name() != kAsStrided || node.users.empty() ||
         !cluster.node_names.contains(name)) {
       continue;
     }
-    const fx::Argument* offset = argument_of(node, 3, "storage_offset");
+    const fx::Argument* offset = node.argument(3, "storage_offset");
     const auto* given = offset == nullptr ? nullptr : std::get_if<fx::ArgInt>(&offset->value);
     const fx::Node* operand = first_node_argument(graph, node);
     if (given == nullptr || operand == nullptr) continue;

@@ -1,7 +1,6 @@
 #include "torch_import/driver/view_nodes.h"
 
 #include <array>
-#include <string>
 #include <variant>
 
 namespace npu::torch_import {
@@ -16,13 +15,8 @@ constexpr std::array<std::string_view, 11> kViewTargets = {
 
 }  // namespace
 
-std::string_view torch_op_name(const fx::Node& node) {
-  const auto* op = std::get_if<fx::TargetTorchOp>(&node.target.value);
-  return op == nullptr ? std::string_view() : std::string_view(op->name);
-}
-
 bool is_view_operator(const fx::Node& node) {
-  const std::string_view name = torch_op_name(node);
+  const std::string_view name = node.torch_op_name();
   for (const std::string_view view : kViewTargets) {
     if (name == view) return true;
   }
@@ -31,7 +25,7 @@ bool is_view_operator(const fx::Node& node) {
 
 // PyTorch names an in-place operator with a trailing underscore before the overload.
 bool is_inplace(const fx::Node& node) {
-  const std::string_view name = torch_op_name(node);
+  const std::string_view name = node.torch_op_name();
   const std::string_view packet = name.substr(0, name.find('.'));
   return packet.size() > 1 && packet.back() == '_';
 }
@@ -50,13 +44,6 @@ bool views_operand(const fx::Graph& graph, const fx::Node& node) {
   if (fn == nullptr || fn->name != "getitem") return false;
   const fx::Node* parent = first_node_argument(graph, node);
   return parent != nullptr && is_view_operator(*parent);
-}
-
-const fx::Argument* argument_of(const fx::Node& node, std::size_t position,
-                                std::string_view keyword) {
-  if (position < node.args.size()) return &node.args[position];
-  const auto found = node.kwargs.find(std::string(keyword));
-  return found == node.kwargs.end() ? nullptr : &found->second;
 }
 
 }  // namespace npu::torch_import

@@ -9,9 +9,6 @@
 
 namespace npu::torch_import {
 
-// The aten name of a call of a torch operator ("aten::slice.Tensor"); empty for other nodes.
-std::string_view torch_op_name(const fx::Node& node);
-
 // One of the accepted operators whose result is a view of their first operand.
 bool is_view_operator(const fx::Node& node);
 
@@ -23,9 +20,5 @@ const fx::Node* first_node_argument(const fx::Graph& graph, const fx::Node& node
 
 // A view, or a piece of a split view: the node's value is its first operand's memory.
 bool views_operand(const fx::Graph& graph, const fx::Node& node);
-
-// The argument at `position`, else the keyword argument `keyword`; null when neither is given.
-const fx::Argument* argument_of(const fx::Node& node, std::size_t position,
-                                std::string_view keyword);
 
 }  // namespace npu::torch_import

@@ -1,9 +1,9 @@
 #include "torch_import/importers/custom_operands.h"
 
 #include "base/panic.h"
+#include "torch_import/cluster/refusal_context.h"
 #include "torch_import/importers/arguments.h"
 #include "torch_import/importers/custom_messages.h"
-#include "torch_import/importers/frame.h"
 #include "torch_import/importers/tensor_arguments.h"
 
 namespace npu::torch_import {
@@ -19,7 +19,7 @@ base::Result<ir_common::TensorIndex> custom_output(const TensorTable& table, std
 }
 
 base::ErrorReport node_error(std::string_view text, const fx::Node& node) {
-  return base::make_error(std::string(text) + node_in_message(node));
+  return base::make_error(std::string(text) + node_with_operator(node));
 }
 
 base::Result<ir_common::TensorIndex> custom_data_operand(const fx::Node& node, TensorTable& table) {

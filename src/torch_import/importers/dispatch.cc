@@ -7,6 +7,7 @@
 
 #include "base/panic.h"
 #include "torch_import/cluster/op_names.h"
+#include "torch_import/cluster/refusal_context.h"
 #include "torch_import/importers/frame.h"
 #include "torch_import/importers/importer_groups.h"
 #include "torch_import/importers/messages.h"
@@ -75,7 +76,7 @@ base::Result<ImportedOp> import_aten(const fx::Node& node, std::string_view name
       found == dispatch.entry_of.end() ? nullptr : dispatch.entries[found->second].second;
   if (importer == nullptr) {
     return base::make_error(std::string(importer_messages::kNotImportable) +
-                            node_in_message(node));
+                            node_with_operator(node));
   }
   if (const auto* row = std::get_if<PlainRow>(&importer->how)) {
     return import_row(*row, node, name, table);

@@ -21,23 +21,13 @@ std::string argument_label(std::size_t position, std::string_view keyword) {
   return fmt::format("'{}' (position {})", shown, position);
 }
 
-std::string_view operator_name(const fx::Node& node) {
-  const auto* target = std::get_if<fx::TargetTorchOp>(&node.target.value);
-  return target == nullptr ? std::string_view() : std::string_view(target->name);
-}
-
 base::ErrorReport missing_value(std::string_view message, const fx::Node& node,
                                 std::string label) {
   return base::make_error(fmt::format(fmt::runtime(message), base::bounded_text(node.name),
-                                      base::bounded_text(operator_name(node)), label));
+                                      base::bounded_text(node.torch_op_name()), label));
 }
 
 }  // namespace
-
-std::string node_in_message(const fx::Node& node) {
-  return fmt::format(fmt::runtime(importer_messages::kNodeAndOperator),
-                     base::bounded_text(node.name), base::bounded_text(operator_name(node)));
-}
 
 base::ErrorReport missing_operand(const fx::Node& node, std::size_t position,
                                   std::string_view keyword) {

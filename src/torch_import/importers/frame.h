@@ -31,9 +31,6 @@ namespace npu::torch_import {
 
 inline constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
 
-// The node as a refusal names it: "view (aten::view)".
-std::string node_in_message(const fx::Node& node);
-
 // A tensor operand of the operator's input list.
 struct Operand {
   std::size_t position = 0;

@@ -34,12 +34,9 @@ inline constexpr std::string_view kExtractCause = " : ";
 inline constexpr std::string_view kOutOfRange =
     "OverflowError: out of range integral type conversion attempted";
 
-// + the node as a refusal names it (the dispatcher, the custom importers) or its name (the node
-// import).
+// + the node with its operator (the dispatcher, the custom importers: node_with_operator, never
+// the debug form, which holds the addresses of Python objects) or its name (the node import).
 inline constexpr std::string_view kNotImportable = "Not importable, ";
-// A node in a refusal: its name and operator ("view (aten::view)"). Never its debug form, which
-// holds the addresses of Python objects.
-inline constexpr std::string_view kNodeAndOperator = "{} ({})";
 // Beneath "Not importable, ..." when the aten importer refused a bool where a tensor operand
 // goes: the argument (its position or keyword), the node, its operator and the bool.
 inline constexpr std::string_view kBoolOperand =
