@@ -50,20 +50,23 @@ from torch.fx.experimental.proxy_tensor import make_fx
 from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
-from .accepted_ops import ACCEPTED_OPS
-from .composite_path import CompositePath
-from .host_memory import refuse_tensors_off_host
-from .in_place_calls import ResizesInMemory
-from .inputs import refuse_unopened_inputs
-from .messages import NOT_A_MODEL, UNWRAPPED_WRITE, WRITE_OUTSIDE_MODEL
+from .isolation.host_memory import refuse_tensors_off_host
+from .isolation.inputs import refuse_unopened_inputs
+from .isolation.model_state import held_tensors
+from .isolation.session import TraceSession
+from .messages import (GENERATOR_ARGUMENT, NOT_A_MODEL, UNWRAPPED_WRITE,
+                       WRITE_OUTSIDE_MODEL)
 from .model_line import raised_at, raised_in_module, raised_in_torch
-from .model_state import as_attributes, constants_named_after, held_tensors, swap_in
-from .passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
-                     rewrite_to_accepted_forms, unaccepted_nodes, write_into_captured_tensor)
-from .restrided_writes import write_back_unrestrided
-from .session import TraceSession
-from .shared_memory import refuse_written_shared_memory
-from .strided_reads import StridedReads
+from .rewrites.accepted_ops import ACCEPTED_OPS
+from .rewrites.composite_path import CompositePath
+from .rewrites.held_attributes import as_attributes, constants_named_after
+from .rewrites.in_place_calls import ResizesInMemory
+from .rewrites.passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
+                              rewrite_to_accepted_forms, unaccepted_nodes,
+                              write_into_captured_tensor)
+from .rewrites.restrided_writes import write_back_unrestrided
+from .rewrites.shared_memory import OutsideTensors, refuse_written_shared_memory
+from .rewrites.strided_reads import StridedReads
 
 __all__ = ["trace_module", "preprocess", "ACCEPTED_OPS", "unaccepted_nodes"]
 
@@ -90,30 +93,25 @@ def _trace(model, args, kwargs, options):
                         "rather than an instance of it")
     refuse_tensors_off_host(model)
     refuse_unopened_inputs(args, kwargs)
-    # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
-    leaves, spec = pytree.tree_flatten((args, kwargs))
-    tensor_positions = [i for i, leaf in enumerate(leaves) if isinstance(leaf, torch.Tensor)]
-
-    def flat_forward(*tensors):
-        filled = list(leaves)
-        for position, tensor in zip(tensor_positions, tensors):
-            filled[position] = tensor
-        call_args, call_kwargs = pytree.tree_unflatten(filled, spec)
-        return model(*call_args, **call_kwargs)
 
     with TraceSession(model, args, kwargs) as session, torch.no_grad(), CompositePath():
+        # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
+        def forward(*tensors):
+            return session.call_model(tensors)
+
         inputs = session.inputs
+        outside = OutsideTensors(session.names, session.given, session.held)
         resizes, strided_reads = ResizesInMemory(), StridedReads()
-        gm = _traced(session, flat_forward, inputs, {torch.ops.aten.resize_.default: resizes,
-                                                     **strided_reads.decompositions()})
+        gm = _traced(session, forward, inputs, {torch.ops.aten.resize_.default: resizes,
+                                                **strided_reads.decompositions()})
         functionalized = needs_functionalization(gm)
         resizes.refuse(functionalized)
         strided_reads.refuse(gm)
         if functionalized:
             refuse_unfunctionalizable(gm)
-            gm = _functionalized_trace(model, flat_forward, session)
+            gm = _functionalized_trace(session, forward, outside)
         else:
-            refuse_written_shared_memory(gm, session.outside.inputs, session.outside)
+            refuse_written_shared_memory(gm, outside.inputs, outside)
             constants_named_after(gm, session.held)
         rewrite_to_accepted_forms(gm)
         session.run(ShapeProp(gm).propagate, *inputs)
@@ -144,14 +142,18 @@ def _traced(session, function, inputs, decompositions=None):
     """The make_fx trace of ``function(*inputs)`` in a run of ``session``, with
     ``DECOMPOSITIONS`` and ``decompositions``. A failure raised inside PyTorch's own machinery
     (a data-dependent trace, an autograd.Function functorch refuses) gets the submodule and the
-    model's line it came from; a write outside the model is left to the functionalized trace."""
+    model's line it came from; a write outside the model is left to the functionalized trace,
+    and an exception a signal handler raised goes on as itself."""
     table = {**DECOMPOSITIONS, **(decompositions or {})}
     try:
         return session.run(make_fx(function, decomposition_table=table), *inputs)
     except Exception as error:
-        if UNWRAPPED_WRITE in str(error) or not raised_in_torch(error):
+        if session.raised_by_signal(error) is not None or UNWRAPPED_WRITE in str(error) \
+                or not raised_in_torch(error):
             raise
-        where = [part for part in (raised_in_module(error, session.model),
+        if isinstance(error, NotImplementedError) and _GENERATOR_TYPE in str(error):
+            raise RuntimeError(GENERATOR_ARGUMENT.format(where=raised_at(error))) from None
+        where = [part for part in (raised_in_module(error, session.model_of_last_run),
                                    raised_at(error).removeprefix(", ")) if part]
         if not where:
             raise
@@ -165,16 +167,21 @@ def _traced(session, function, inputs, decompositions=None):
 # Exceptions whose one argument is their message, raised again with the place added to it.
 _MESSAGE_ONLY = (RuntimeError, NotImplementedError, TypeError, ValueError, AssertionError,
                  IndexError)
+# How torch.fx names a generator among the arguments it cannot trace.
+_GENERATOR_TYPE = f"argument of type: {torch.Generator}"
 
 
-def _functionalized_trace(model, forward, session):
+def _functionalized_trace(session, forward, outside):
     """The trace of ``forward`` on the session's inputs with every write functional, the tensors
-    ``model`` holds taken as further inputs and read back as attributes of the GraphModule."""
+    the model holds taken as further inputs and read back as attributes of the GraphModule."""
     # Taken anew: a lazy module the first run materialized holds its parameters now.
-    inputs, held, outside = session.inputs, held_tensors(model), session.outside
+    inputs, held = session.inputs, held_tensors(session.model)
 
     def forward_on_held(*tensors):
-        swap_in(model, [tensor for _, tensor in held], tensors[len(inputs):])
+        replacements = tensors[len(inputs):]
+        session.swap_in([tensor for _, tensor in held], replacements)
+        for (_, original), replacement in zip(held, replacements):
+            session.give_attributes(original, replacement)
         return forward(*tensors[:len(inputs)])
 
     functional = functionalize(_synced_outputs(forward_on_held), remove="mutations_and_views")

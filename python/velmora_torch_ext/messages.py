@@ -80,3 +80,35 @@ UNOPENED_INPUT = (
 # A trace started from inside the forward of a model being traced in the same thread.
 NESTED_TRACE = ("a model is being traced in this thread already: a compile or trace called "
                 "while a model's forward is traced cannot be traced itself")
+
+# What a run cannot copy of the model's Python state or of an input; {name} is "encoder.stream"
+# or "input 1", with the keys that lead inside ("['k'][0]"), {kind} "a generator".
+UNCOPYABLE_ATTRIBUTE = (
+    "the forward reads {name}, which is or holds {kind}: tracing runs the forward on a copy of "
+    "the model's Python state, and no copy can take the state of {kind}, so the trace would "
+    "advance the caller's; keep its values in a list, or make it inside forward")
+UNCOPYABLE_INPUT = (
+    "{name} is or holds {kind}, whose state no copy can take: the trace would advance the "
+    "caller's; pass its values as a list")
+
+# A module with parameters or buffers that a forward adds to the model while traced.
+BUILT_IN_FORWARD = (
+    "the forward builds {name} ({type}), a module with parameters or buffers, while it is "
+    "traced: their initial values would be computed from random numbers inside the graph, and "
+    "a compile never keeps what the forward adds to the model; build it in __init__, or call the "
+    "model once before compiling")
+
+# Tensors made in a functionalized run and kept outside the model; {holders} names the objects'
+# types ("dict, list").
+KEPT_WRAPPERS = (
+    "the forward keeps {count} tensor(s) it made while traced outside the model (in {holders}): "
+    "they are the functionalized trace's wrappers, which PyTorch can neither copy nor compute "
+    "with outside the trace; keep such tensors as attributes of the model's modules, or make "
+    "them outside forward")
+
+# A torch.Generator given to a random operator, which make_fx cannot take; {where} is ", at
+# FILE:LINE in FUNCTION".
+GENERATOR_ARGUMENT = (
+    "the model draws random numbers from a torch.Generator of its own{where}: the trace cannot "
+    "take a generator as an argument; leave out generator= to draw from torch's default "
+    "generator, or pass the random tensor as an input")

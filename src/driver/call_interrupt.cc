@@ -16,10 +16,19 @@ bool on_python_main_thread() {
   return main_thread.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
 }
 
+thread_local const CallInterrupt* running_call = nullptr;
+
 }  // namespace
 
-CallInterrupt::CallInterrupt() {
+CallInterrupt::CallInterrupt() : outer_(running_call) {
   if (!on_python_main_thread()) watch_.emplace();
+  running_call = this;
+}
+
+CallInterrupt::~CallInterrupt() { running_call = outer_; }
+
+bool running_call_saw_sigint() {
+  return running_call != nullptr && running_call->watch_ && running_call->watch_->seen();
 }
 
 base::Status CallInterrupt::check() const {

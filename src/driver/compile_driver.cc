@@ -54,6 +54,9 @@ bridge::Model dfg_to_model(const ir::Graph& dfg) {
 }  // namespace
 
 CompileResult compile_impl(CompileRequest request) {
+  // From the call's start: the trace that runs the model's forward asks it too (a Ctrl-C ends a
+  // trace in any thread).
+  const CallInterrupt interrupt;
   const py::dict input_kwargs = request.input_kwargs.value_or(py::dict());
   const py::dict kwargs = request.kwargs.value_or(py::dict());
   const TargetIr target = parse_target_ir(request.target_ir);
@@ -111,7 +114,6 @@ CompileResult compile_impl(CompileRequest request) {
   settings.experimental_lower_only_einsum_by_dpe = request.experimental_lower_only_einsum_by_dpe;
   settings.dump = dump;
   settings.dump_lir = request.dump_lir;
-  const CallInterrupt interrupt;
   CompiledGraph compiled =
       compile_externally(settings, std::move(model), request.dump_tag, interrupt.function());
   if (target == TargetIr::DfgEdf) {

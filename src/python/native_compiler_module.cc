@@ -3,6 +3,11 @@
 #include <fmt/format.h>
 #include <pybind11/pybind11.h>
 
+#include <stdexcept>
+#include <string>
+
+#include "driver/call_interrupt.h"
+#include "driver/messages.h"
 #include "pyutil/boundary.h"
 #include "python/arguments.h"
 #include "python/compile_binding.h"
@@ -30,6 +35,14 @@ auto without_arguments(std::string_view name, F body) {
     refuse_arguments(name, args, kwargs);
     return body();
   };
+}
+
+// For the tracer, which runs the model's forward inside a compile: Python runs no signal handler
+// off the main thread, so there a Ctrl-C reaches the trace through the call's own watch.
+void raise_if_interrupted() {
+  if (driver::running_call_saw_sigint()) {
+    throw std::runtime_error(std::string(driver::messages::kInterruptedBySigint));
+  }
 }
 
 }  // namespace
@@ -62,5 +75,9 @@ PYBIND11_MODULE(native_compiler, m) {
   m.def("compile", &compile_entry, kCompileDoc);
   m.def("compile_from_path", &compile_from_path_entry, kCompileFromPathDoc);
   m.def("check_velmora_ir", &check_velmora_ir_entry, kCheckVelmoraIrDoc);
+  m.def("_raise_if_interrupted", without_arguments("_raise_if_interrupted", &raise_if_interrupted),
+        "_raise_if_interrupted()\n--\n\nRaises RuntimeError once a SIGINT reached the process "
+        "during the compile this thread runs, where that compile watches SIGINT itself (off the "
+        "main thread).");
   bind_compiled_graph(m);
 }

@@ -21,7 +21,7 @@ import struct
 from dataclasses import dataclass
 
 import torch
-from velmora_torch_ext.accepted_ops import ACCEPTED_OPS
+from velmora_torch_ext import ACCEPTED_OPS
 
 aten = torch.ops.aten
 

@@ -503,7 +503,7 @@ def test_an_incompatible_compiler_is_refused_after_one_child(standin):
 
 def test_module_functions_in_order_with_text_signatures():
     functions = [name for name, value in vars(native_compiler).items()
-                 if callable(value) and not isinstance(value, type)]
+                 if callable(value) and not isinstance(value, type) and not name.startswith("_")]
     assert functions == ["full_version", "compiler_version", "compiler_git_short_hash",
                          "compile", "compile_from_path", "check_velmora_ir"]
     assert native_compiler.compiler_version.__text_signature__ == "()"

@@ -16,7 +16,7 @@ import native_compiler
 from dfg_executor import read_dfg
 from differential import (Lambda, assert_matches_eager, assert_outputs_close,
                           executed_outputs)
-from velmora_torch_ext.passes import rewrite_to_accepted_forms
+from velmora_torch_ext.rewrites.passes import rewrite_to_accepted_forms
 
 
 class WithBuffer(torch.nn.Module):

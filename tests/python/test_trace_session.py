@@ -21,7 +21,7 @@ from torch.utils import _python_dispatch
 import native_compiler
 from differential import Lambda, clones, executed_outputs
 from dfg_executor import read_dfg
-from velmora_torch_ext.inputs import traced_inputs
+from velmora_torch_ext.isolation.inputs import traced_inputs
 
 GLOBAL = torch.tensor([1.0, 2.0, 3.0])
 

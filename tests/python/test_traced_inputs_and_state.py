@@ -11,7 +11,7 @@ import torch
 import native_compiler
 from differential import Lambda, assert_matches_eager, clones, dfg_outputs, executed_outputs
 from dfg_executor import read_dfg
-from velmora_torch_ext.caller_state import CallerStateGuard
+from velmora_torch_ext.isolation.caller_state import CallerStateGuard
 
 
 class Scaled(torch.nn.Module):
@@ -302,11 +302,10 @@ class TakesNoData(torch.Tensor):
 
 
 def transposes_stubborn_then(finish):
-    def run(model):
-        model.stubborn.t_()  # only assigning its data puts this back
-        model.calls.add_(1)
-        model.extra = torch.zeros(1)
-        model._buffers["added"] = torch.ones(1)
+    def run(stubborn, calls):
+        stubborn.t_()  # only assigning its data puts this back
+        calls.add_(1)
+        calls.note = "set by the run"
         finish()
     return run
 
@@ -322,16 +321,12 @@ def raise_own_error():
     (raise_own_error, ValueError, "the function's own failure"),
 ])
 def test_every_item_is_put_back_when_one_fails_and_one_error_raised(finish, expected, start):
-    model = torch.nn.Module()
-    model.register_buffer("stubborn", torch.Tensor._make_subclass(TakesNoData, torch.ones(2, 3)))
-    model.register_buffer("calls", torch.zeros(1))
-    model.extra = torch.ones(1)
-    extra = model.extra
-    guard = CallerStateGuard(model, (), {})
+    stubborn = torch.Tensor._make_subclass(TakesNoData, torch.ones(2, 3))
+    calls = torch.zeros(1)
+    guard = CallerStateGuard((), {}, [("stubborn", stubborn), ("calls", calls)])
     with pytest.raises(Exception) as raised:
-        guard.run(transposes_stubborn_then(finish), model)
+        guard.run(transposes_stubborn_then(finish), stubborn, calls)
     assert type(raised.value) is expected and str(raised.value).startswith(start)
     if expected is ValueError:
         assert "this tensor takes no new data" in "\n".join(raised.value.__notes__)
-    assert torch.equal(model.calls, torch.zeros(1))
-    assert model.extra is extra and list(model._buffers) == ["stubborn", "calls"]
+    assert torch.equal(calls, torch.zeros(1)) and not hasattr(calls, "note")

@@ -9,7 +9,7 @@ import torchvision
 
 import torch_gm_rs
 import velmora_torch_ext
-from velmora_torch_ext import passes
+from velmora_torch_ext.rewrites import passes
 
 
 def models():

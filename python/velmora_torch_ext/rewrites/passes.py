@@ -10,7 +10,7 @@ from torch.fx.passes.shape_prop import _extract_tensor_metadata
 
 from .accepted_ops import ACCEPTED_OPS
 from .argument_forms import write_arguments_as_read
-from .messages import NOT_FUNCTIONALIZABLE
+from ..messages import NOT_FUNCTIONALIZABLE
 
 aten = torch.ops.aten
 _DEFAULT_PROMOTION = ELEMENTWISE_TYPE_PROMOTION_KIND.DEFAULT

@@ -24,7 +24,7 @@ from torch.overrides import _pop_mode_temporarily as _pop_function_mode_temporar
 from torch.utils._python_dispatch import _TorchDispatchStackMode
 from torch.utils._python_dispatch import _pop_mode_temporarily as _pop_dispatch_mode_temporarily
 
-from .interrupts import exception_chain
+from .signals import exception_chain
 
 _C = torch._C
 _functorch = torch._C._functorch
@@ -51,7 +51,6 @@ class TorchState:
         """Puts everything back as recorded, after closing the mode pops that ``error``, the
         exception ending the trace, left suspended."""
         _close_suspended_mode_pops(error)
-        self._fx_patches.restore()
         while _functorch_level() is not None and (
                 self._functorch_level is None or _functorch_level() > self._functorch_level):
             _functorch._func_decrement_nesting()
@@ -61,10 +60,17 @@ class TorchState:
         _put_back_stack(self._dispatch_modes, _C._len_torch_dispatch_stack,
                         _C._pop_torch_dispatch_stack, _C._push_on_torch_dispatch_stack,
                         _C._set_torch_dispatch_mode, _TorchDispatchStackMode)
-        proxy_tensor.CURRENT_DECOMPOSITION_TABLE = self._decompositions
-        symbolic_shapes.SYM_FUNCTION_MODE = self._sym_mode
+        self.restore_process_wide()
         torch.set_grad_enabled(self._grad_enabled)
         torch.set_autocast_cache_enabled(self._autocast_cache)
+
+    def restore_process_wide(self):
+        """Puts back only what the whole process shares: torch.fx's patches and make_fx's
+        tables (in a child forked while another thread traced, whose own thread state is its
+        own)."""
+        self._fx_patches.restore()
+        proxy_tensor.CURRENT_DECOMPOSITION_TABLE = self._decompositions
+        symbolic_shapes.SYM_FUNCTION_MODE = self._sym_mode
 
 
 # The code of the generators behind torch's two mode pops.

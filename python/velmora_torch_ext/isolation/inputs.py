@@ -10,18 +10,19 @@ out as it is. The graph has one placeholder per input and computes the model as 
 independent inputs. A write into memory that two of them share is refused (``shared_memory``).
 
 The flattener opens lists, tuples, dicts and named tuples; any other leaf is fixed at trace
-time. A leaf that holds tensors (a dataclass, a dict subclass) would fix its tensors as
-constants, and the graph would return the example's result for every input, so such an input is
-refused by its position before anything is traced."""
+time. A leaf that holds tensors (a dataclass, a dict subclass, a deque, an object with slots)
+would fix its tensors as constants, and the graph would return the example's result for every
+input, so such an input is refused by its position before anything is traced."""
 
-import dataclasses
+import collections.abc
 import numbers
 
 import torch
 from torch.utils import _pytree as pytree
 
-from .memory import element_span, extent, overlap
-from .messages import UNOPENED_INPUT
+from ..memory import element_span, extent, overlap
+from ..messages import UNOPENED_INPUT
+from .fields import instance_dict, slot_values
 
 # How deep and how far a leaf is searched for tensors.
 _SEARCH_DEPTH = 8
@@ -73,15 +74,18 @@ def _holds_tensor(value, depth, budget):
         return True
     if depth == 0 or budget[0] < 0 or isinstance(value, (numbers.Number, str, bytes, type)):
         return False
-    if isinstance(value, dict):
-        children = list(value.values())
-    elif isinstance(value, (list, tuple, set, frozenset)):
-        children = list(value)
-    elif dataclasses.is_dataclass(value) or isinstance(getattr(value, "__dict__", None), dict):
-        children = list(vars(value).values())
-    else:
-        return False
-    return any(_holds_tensor(child, depth - 1, budget) for child in children)
+    return any(_holds_tensor(child, depth - 1, budget) for child in _contents(value))
+
+
+def _contents(value):
+    """What a value holds: a mapping's values, a collection's items, an object's fields."""
+    if isinstance(value, collections.abc.Mapping):
+        return list(value.values())
+    if isinstance(value, (list, tuple, set, frozenset, collections.deque)):
+        return list(value)
+    fields = instance_dict(value)
+    children = list(fields.values()) if isinstance(fields, dict) else []
+    return children + [field for _, field in slot_values(value)]
 
 
 def _labelled(args, kwargs):

@@ -28,9 +28,9 @@ decomposes what reaches ``aten.resize_`` with a ``ResizesInMemory``."""
 
 import torch
 
-from .memory import reach_end
-from .messages import RESIZE_FROM_NO_PYTHON, RESIZE_OUTSIDE_ELEMENTS
-from .model_line import called_at
+from ..memory import reach_end
+from ..messages import RESIZE_FROM_NO_PYTHON, RESIZE_OUTSIDE_ELEMENTS
+from ..model_line import called_at
 
 
 def _polygamma_(tensor, n):

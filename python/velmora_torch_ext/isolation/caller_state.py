@@ -1,21 +1,20 @@
-"""The one guard that leaves the caller's objects as tracing found them.
+"""The one guard that leaves the caller's tensors, and the process state a forward may change,
+as tracing found them.
 
-Tracing runs the caller's code for real: make_fx executes the model's forward on its own
-parameters, buffers and tensor attributes and on the example inputs, and shape propagation
-executes the traced graph, whose constants are those same tensors. Whatever either run changes
-there (batch-norm statistics of a model in training mode, an input written in place, a buffer or
-a tensor attribute assigned a new tensor, a tensor given new data with ``.data = ...`` or another
-``requires_grad``, the tensors the functionalized trace swaps into the modules) is put back when
-the run ends, so the caller finds its objects as it left them, and so does the next run: the
-modules' Python attributes (see ``module_attributes``) and the CPU random generator are put back
-too.
+Tracing runs the caller's code for real: make_fx executes the model's forward on a copy of its
+modules (``model_copy``) that holds the model's own parameters, buffers and tensor attributes,
+and on the example inputs, and shape propagation executes the traced graph, whose constants are
+those same tensors. Whatever either run writes into the memory of those tensors (batch-norm
+statistics of a model in training mode, an input written in place, a buffer updated), any new
+data, dtype or ``requires_grad`` it gives them, and the Python attributes it sets on them, are
+put back when the run ends, so the caller finds its tensors as it left them, and so does the
+next run. So are torch's default dtype, its CPU random generator with its seed, and the global
+generators of Python's ``random`` and of numpy (``process_state``).
 
 A dispatch mode sees every operator that runs and saves a tensor's memory just before the first
 write into it, so a model that writes nothing costs no copy. Any memory that no operator of the
 run allocated is saved so: besides the caller's tensors, a global or a tensor the model keeps in a
-list is left as it was too. The tracer also leaves attributes on the tensors an in-place operator
-writes (its proxy, which keeps the whole trace alive and makes the model fail ``copy.deepcopy``);
-they go too.
+list is left as it was too.
 
 Every saved item is put back even when putting back another fails; the failures are raised
 together afterwards, unless the run itself raised, whose exception is then the one raised."""
@@ -24,44 +23,37 @@ import torch
 from torch.utils import _pytree as pytree
 from torch.utils._python_dispatch import TorchDispatchMode
 
-from .memory import has_memory, layout, storage_start
-from .messages import DATA_REPLACED, RESTORE_FAILED
-from .model_state import modules_of, tensor_tables
-from .module_attributes import ModuleAttributes
+from ..memory import has_memory, layout, storage_start
+from ..messages import DATA_REPLACED, RESTORE_FAILED
+from .process_state import ProcessState
 
 # Arguments that operators update in place although their schemas do not mark them written: the
 # running statistics of the batch-norm kernels. They are written unless one of the flags is false.
 _UNMARKED_WRITES = frozenset(["running_mean", "running_var"])
 _UPDATE_FLAGS = frozenset(["training", "train", "use_input_stats"])
-_MISSING = object()
 # A failed restore names at most this many of its failures.
 _SHOWN_FAILURES = 3
 
 
 class CallerStateGuard(TorchDispatchMode):
     """For a call ``model(*args, **kwargs)``, ``guard.run(function, *args)`` calls the function,
-    saving the memory of the caller's tensors (the inputs, the model's parameters, buffers and
-    tensor attributes) before anything writes into it, and then puts back the saved values, each
-    tensor's storage, sizes, strides, dtype and ``requires_grad``, the tensors' Python attributes,
-    the modules' parameter and buffer tables and their tensor attributes, also when the function
+    saving the memory of the caller's tensors (the inputs and ``held``, the ``(name, tensor)``
+    pairs of the model's parameters, buffers and tensor attributes) before anything writes into
+    it, and then puts back the saved values, each tensor's storage, sizes, strides, dtype,
+    ``requires_grad`` and Python attributes, and the process state, also when the function
     raises. Writes through views and ``.data`` aliases are caught too, since memory is matched by
     storage, and so are writes into any other memory the function did not make (a global tensor).
 
     ``watched`` names the tensors the model's code is given, ``(name, tensor)``: an operator that
     reads one of them after it was given new data outside operators (``t.data = ...``, which no
-    trace records) makes the run fail once everything is put back."""
+    trace records) makes the run fail once everything is put back. ``interrupt_check``, called
+    before every operator, raises to end the run."""
 
-    def __init__(self, model, args, kwargs, watched=()):
+    def __init__(self, args, kwargs, held, watched=(), interrupt_check=None):
         super().__init__()
-        modules = modules_of(model)
-        self._tables = [(table, dict(table.items())) for module in modules
-                        for table in tensor_tables(module)]
-        self._module_attributes = ModuleAttributes(modules)
-        self._random_state = torch.get_rng_state()
+        self._process_state = ProcessState()
         tensors = pytree.tree_flatten((args, kwargs))[0]
-        tensors += [t for _, saved in self._tables for t in saved.values()]
-        tensors += [t for module in modules for t in vars(module).values()]
-        tensors += [t for _, t in watched]
+        tensors += [t for _, t in held] + [t for _, t in watched]
         # A lazy module's uninitialized parameters have no values yet: the first run materializes
         # them, as any first call of the model would.
         unique = {id(t): t for t in tensors if has_memory(t)}
@@ -69,12 +61,15 @@ class CallerStateGuard(TorchDispatchMode):
         self._metadata = [(t, t.detach(), t.requires_grad) for t in unique.values()]
         self._attributes = [(t.__dict__, dict(t.__dict__)) for t in unique.values()]
         self._watched = {id(t): (name, t) for name, t in watched if has_memory(t)}
+        self._interrupt_check = interrupt_check
         self._layouts = {}  # id -> the layout a watched tensor had after its last operator
         self._data_replaced = []  # names of watched tensors read after new data outside operators
         self._saved = {}  # data pointer -> (the caller's storage, a copy made before the write)
         self._made = set()  # data pointers of the memory that operators of the run allocated
 
     def __torch_dispatch__(self, func, types, args=(), kwargs=None):
+        if self._interrupt_check is not None:
+            self._interrupt_check()
         kwargs = kwargs or {}
         operands = list(_tensors_in(args + tuple(kwargs.values())))
         if self._watched:
@@ -108,13 +103,13 @@ class CallerStateGuard(TorchDispatchMode):
         except BaseException as error:
             if torch_state is not None:
                 torch_state.restore(error)
-            failures = self._restore()
+            failures = self.put_back()
             if failures:
                 error.add_note(_failure_text(failures))
             raise
         if torch_state is not None:
             torch_state.restore()
-        failures = self._restore()
+        failures = self.put_back()
         if failures:
             raise RuntimeError(_failure_text(failures)) from failures[0]
         if self._data_replaced:
@@ -141,7 +136,7 @@ class CallerStateGuard(TorchDispatchMode):
             storage = tensor.storage()
             self._saved[pointer] = (storage, storage.clone())
 
-    def _restore(self):
+    def put_back(self):
         """Puts back every saved item; the exceptions of the steps that failed."""
         failures = []
 
@@ -161,10 +156,7 @@ class CallerStateGuard(TorchDispatchMode):
             attempt(_put_back_metadata, tensor, alias, requires_grad)
         for table, saved in self._attributes:
             attempt(_put_back_table, table, saved)
-        for table, saved in self._tables:
-            attempt(_put_back_table, table, saved)
-        attempt(self._module_attributes.restore)
-        attempt(torch.set_rng_state, self._random_state)
+        attempt(self._process_state.restore)
         return failures
 
 
@@ -184,18 +176,10 @@ def _put_back_metadata(tensor, alias, requires_grad):
 
 
 def _put_back_table(table, saved):
-    """A parameter or buffer table, or a tensor's attributes, as saved. A script module's tables
-    keep their names for good; only their values can change."""
-    current = dict(table.items())
-    if current.keys() == saved.keys() and all(current[n] is v for n, v in saved.items()):
-        return
-    if isinstance(table, dict):
+    """A tensor's attributes as saved."""
+    if table.keys() != saved.keys() or any(table[n] is not v for n, v in saved.items()):
         table.clear()
         table.update(saved)
-        return
-    for name, value in saved.items():
-        if current.get(name, _MISSING) is not value:
-            table[name] = value
 
 
 def _failure_text(failures):

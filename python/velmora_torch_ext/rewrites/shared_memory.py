@@ -11,8 +11,8 @@ disjoint parts of one storage (chunks of a parameter) share no memory."""
 
 import torch
 
-from .memory import extent, overlap
-from .messages import TENSOR_OUTSIDE_MODEL, WRITE_INTO_SHARED
+from ..memory import extent, overlap
+from ..messages import TENSOR_OUTSIDE_MODEL, WRITE_INTO_SHARED
 from .passes import _memory_of, written_operands
 
 

@@ -10,7 +10,7 @@ materializes them. The example inputs are the caller's to check (the compiler do
 
 import torch
 
-from .messages import OFF_HOST, NOT_STRIDED
+from ..messages import OFF_HOST, NOT_STRIDED
 from .model_state import held_slots
 
 

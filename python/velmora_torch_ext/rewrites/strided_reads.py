@@ -19,10 +19,10 @@ its own, and is outside the accepted set: it is left to the importers' refusal."
 
 import torch
 
-from .memory import reach_end
-from .messages import (AS_STRIDED_NOT_CONTIGUOUS, AS_STRIDED_PAST_ELEMENTS,
+from ..memory import reach_end
+from ..messages import (AS_STRIDED_NOT_CONTIGUOUS, AS_STRIDED_PAST_ELEMENTS,
                        AS_STRIDED_READS_MEMORY, AS_STRIDED_VIEW_OFFSET)
-from .model_line import called_at
+from ..model_line import called_at
 
 aten = torch.ops.aten
 OPERATORS = (aten.as_strided.default, aten.as_strided_.default, aten.as_strided_copy.default)
