@@ -1,6 +1,7 @@
 """The tracing stand-in: torchvision models and a transformer layer traced into accepted aten
 operators with tensor metadata, then read whole by the FX reader."""
 import copy
+import io
 import re
 
 import pytest
@@ -154,6 +155,16 @@ def resized(x):
     return y
 
 
+def into_out(reduction, dtype):
+    def run(x):
+        out = torch.empty(0, dtype=dtype)
+        reduction(x, 0, out=out)
+        return out * 1
+    return run
+
+
+FRACTIONS = torch.tensor([[0.5, 2.5, 1.5], [0.6, 2.7, 1.6]])
+
 IN_PLACE_CALLS = {
     # name: (function, input, the operators outside the accepted set its graph holds)
     "polygamma_, whose twin takes its arguments in another order": (
@@ -170,6 +181,12 @@ IN_PLACE_CALLS = {
         resized_then_written, torch.rand(3, 2),
         ["aten::as_strided_copy", "aten::as_strided_scatter", "aten::as_strided_copy"]),
     "resize_ in a TorchScript function": (torch.jit.script(resized), torch.rand(3, 2), []),
+    # Eager casts the operand to the out tensor's type first: [1, 5, 3] would be the sum cast.
+    "sum into an int64 out": (into_out(torch.sum, torch.int64), FRACTIONS, []),
+    "cumsum into an int64 out": (into_out(torch.cumsum, torch.int64), FRACTIONS, []),
+    "prod into an int64 out": (into_out(torch.prod, torch.int64), FRACTIONS, []),
+    "sum into a float64 out of a float32 operand": (into_out(torch.sum, torch.float64),
+                                                    FRACTIONS, []),
 }
 
 
@@ -179,7 +196,7 @@ def test_in_place_calls_functionalization_mistakes_trace_as_eager_computes(name)
     gm = velmora_torch_ext.preprocess(function, [x])
     assert [op for _, op in velmora_torch_ext.unaccepted_nodes(gm)] == unaccepted
     got, expected = gm(x.clone()), function(x.clone())
-    assert torch.equal(got, expected)
+    assert got.dtype == expected.dtype and torch.equal(got, expected)
     assert got.stride() == expected.stride()
 
 
@@ -263,3 +280,17 @@ def test_tracing_leaves_the_inputs_as_they_were(forward):
     (placeholder,) = [node for node in gm.graph.nodes if node.op == "placeholder"]
     meta = placeholder.meta["tensor_meta"]
     assert (meta.shape, meta.stride) == before[1:3]
+
+
+@pytest.mark.parametrize("function, inputs", [
+    (lambda x: torch.nn.functional.interpolate(x, scale_factor=2.0), [torch.randn(1, 1, 4, 4)]),
+    (torch.cdist, [torch.randn(3, 2), torch.randn(4, 2)]),
+], ids=["interpolate", "cdist"])
+def test_a_graph_calling_an_operator_without_its_nones_saves_and_loads(function, inputs):
+    gm = velmora_torch_ext.preprocess(function, inputs)
+    assert any(type(node.target).__name__ == "OpOverload" and node.target.__module__.startswith(
+        "velmora_torch_ext") for node in gm.graph.nodes)
+    saved = io.BytesIO()
+    torch.save(gm, saved)
+    saved.seek(0)
+    assert torch.equal(torch.load(saved)(*inputs), function(*inputs))

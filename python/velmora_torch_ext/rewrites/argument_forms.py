@@ -17,7 +17,8 @@ from .accepted_ops import ACCEPTED_OPS
 class OpOverload(torch._ops.OpOverload):
     """An aten operator whose node leaves out optional arguments without a default: a call gives
     them as None again, so the graph still runs. The FX reader takes it, by this class name and
-    ``_name``, for the operator itself."""
+    ``_name``, for the operator itself. Each is a global of this module by name
+    (``without_nones__upsample_nearest2d__vec``), so a GraphModule calling it pickles."""
 
     def __init__(self, overload):
         super().__init__(overload._overloadpacket, overload._op, overload._op_dk,
@@ -32,10 +33,32 @@ class OpOverload(torch._ops.OpOverload):
                 kwargs[argument.name] = None
         return self._overload(*args, **kwargs)
 
+    def __reduce__(self):
+        return _global_name(self._overload)
+
+
+_PREFIX = "without_nones__"
+
+
+def _global_name(overload):
+    packet, _, name = overload._name.partition("::")[2].partition(".")
+    return f"{_PREFIX}{packet}__{name or 'default'}"
+
 
 @functools.cache
 def _without_required_nones(overload):
     return OpOverload(overload)
+
+
+def __getattr__(name):
+    """The operator a pickled graph names (``without_nones__cdist_forward__default``)."""
+    packet, _, overload = name.removeprefix(_PREFIX).partition("__")
+    if not name.startswith(_PREFIX) or not overload:
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    operator = getattr(getattr(torch.ops.aten, packet, None), overload, None)
+    if not isinstance(operator, torch._ops.OpOverload):
+        raise AttributeError(f"module {__name__!r} has no attribute {name!r}")
+    return _without_required_nones(operator)
 
 
 def _read_as_none_when_absent(argument):

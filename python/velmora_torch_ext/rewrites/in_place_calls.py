@@ -1,7 +1,14 @@
 """In-place calls that PyTorch's functionalization gets wrong, traced as calls it gets right.
 
 A trace with a write the rewrites cannot keep in place is traced again functionalized, and
-PyTorch's functionalization mistakes two in-place operators a model may call:
+PyTorch's functionalization mistakes these calls a model may make:
+
+- A reduction written into an ``out=`` tensor of another type (``torch.sum(a, 0, out=o)``, also
+  ``prod``, ``cumsum``, ``cumprod``, ``mean`` and ``nansum``) computes in the out tensor's type
+  in eager, which casts the operand first (an int64 ``out`` of a float32 sum adds truncated
+  values, a float64 one accumulates in float64); functionalization computes in the operand's
+  type and casts the result. The same call with ``dtype=`` the out tensor's type is what eager
+  does, and functionalizes right.
 
 - ``polygamma_(self, n)`` takes its arguments in another order than its functional twin
   ``polygamma(n, self)``, so PyTorch has no functional kernel for it and stops on an internal
@@ -120,8 +127,25 @@ def _strides(shape, innermost_first, step_of):
     return strides
 
 
+def _reduction_in_out_type(reduction, floating_only):
+    """``reduction`` computing in the type of the ``out`` tensor it is given, as eager does; where
+    ``floating_only``, only for a floating ``out`` (eager refuses another)."""
+    def call(*args, out=None, dtype=None, **kwargs):
+        if isinstance(out, torch.Tensor) and dtype is None and (
+                out.dtype.is_floating_point or out.dtype.is_complex or not floating_only):
+            dtype = out.dtype
+        if out is None:
+            return reduction(*args, dtype=dtype, **kwargs)
+        return reduction(*args, dtype=dtype, out=out, **kwargs)
+    return call
+
+
 # The call as the model makes it -> the call traced in its place, taking the same arguments.
 REWRITTEN_CALLS = {
     torch.Tensor.polygamma_: _polygamma_,
     torch.Tensor.resize_: _resize_,
+    **{reduction: _reduction_in_out_type(reduction, floating_only=False)
+       for reduction in (torch.sum, torch.prod, torch.cumsum, torch.cumprod)},
+    **{reduction: _reduction_in_out_type(reduction, floating_only=True)
+       for reduction in (torch.mean, torch.nansum)},
 }
