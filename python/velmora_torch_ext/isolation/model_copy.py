@@ -30,7 +30,9 @@ would otherwise advance for the caller, is refused when read, naming the attribu
 
 import collections
 import copyreg
+import queue
 import sys
+import threading
 import types
 import weakref
 
@@ -44,10 +46,14 @@ _MISSING = object()
 _ATOMS = frozenset([int, float, bool, complex, str, bytes, type(None), range, slice,
                     type(Ellipsis), type(NotImplemented), torch.dtype, torch.device,
                     torch.layout, torch.memory_format, torch.Size, torch.finfo, torch.iinfo])
-# Values shared rather than copied: code, classes and namespaces, and the model's tensors.
+# Values shared rather than copied: code, classes and namespaces, the model's tensors, and what
+# threads share to meet (a copy of an event would never be set).
 _SHARED = (type, types.FunctionType, types.ModuleType, types.CodeType, weakref.ref, property,
            staticmethod, classmethod, torch.Tensor, torch.Generator, torch.fx.Graph,
-           torch._C.ScriptFunction, torch._C.ScriptModule, torch.jit.ScriptModule)
+           torch._C.ScriptFunction, torch._C.ScriptModule, torch.jit.ScriptModule,
+           type(threading.Lock()), type(threading.RLock()), threading.Condition,
+           threading.Event, threading.Semaphore, threading.Barrier, threading.Thread,
+           queue.Queue, queue.SimpleQueue)
 # State that no copy can take.
 _UNCOPYABLE = (types.GeneratorType, types.CoroutineType, types.AsyncGeneratorType)
 # How deep containers are followed, and how many items an attribute's copy may take before it is

@@ -1,0 +1,335 @@
+"""A compile touches nothing the caller holds, on either road the trace takes (a plain trace, or
+the functionalized one a write through a view sends it): the Python state a forward changes is
+changed in a copy, so the DFG computes the caller's next call and the caller finds its objects as
+it left them; what no copy can take is refused by name; the inputs are traced or refused, never
+fixed; the process state a forward changes is put back; tensors a forward leaves outside the
+model are plain; and an attribute the forward never reads is never copied."""
+
+import collections
+import copy
+import dataclasses
+import functools
+import itertools
+import random
+
+import numpy
+import pytest
+import torch
+
+import native_compiler
+from differential import Lambda, dfg_outputs
+
+
+class ThroughAView(torch.nn.Module):
+    """``inner`` after a write through a view, which sends the trace the functionalized way."""
+
+    def __init__(self, inner):
+        super().__init__()
+        self.inner = inner
+        self.register_buffer("scratch", torch.zeros(2, 2))
+
+    def forward(self, *args, **kwargs):
+        self.scratch[0].add_(1)
+        return self.inner(*args, **kwargs)
+
+
+ROADS = {"plain": lambda model: model, "functionalized": ThroughAView}
+
+
+class KeepsAHistory(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.history = collections.deque([1.0], maxlen=3)
+
+    def forward(self, x):
+        self.history.append(self.history[-1] + 1)
+        return x * self.history[-1]
+
+
+@dataclasses.dataclass(slots=True)
+class Counter:
+    calls: int = 0
+
+
+class CountsInASlottedObject(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.counter = Counter()
+
+    def forward(self, x):
+        self.counter.calls += 1
+        return x * self.counter.calls
+
+
+class ScalesByAnArray(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.scale = numpy.ones(1)
+
+    def forward(self, x):
+        self.scale *= 2
+        return x * float(self.scale[0])
+
+
+class RotatesAnOrderedDict(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.order = collections.OrderedDict(a=1.0, b=2.0, c=3.0)
+
+    def forward(self, x):
+        self.order.move_to_end(next(iter(self.order)))
+        return x * next(iter(self.order.values()))
+
+
+class StepsAnIterator(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.steps = iter([1.0, 2.0, 3.0])
+
+    def forward(self, x):
+        return x * next(self.steps)
+
+
+class StepsACount(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.count = itertools.count(1)
+
+    def forward(self, x):
+        return x * next(self.count)
+
+
+class Settings:
+    """Answers every unknown name with a KeyError, as a dict-backed settings object might."""
+
+    __slots__ = ("calls",)
+
+    def __init__(self):
+        self.calls = 0
+
+    def __getattr__(self, name):
+        raise KeyError(name)
+
+
+class CountsInSettings(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.settings = Settings()
+
+    def forward(self, x):
+        self.settings.calls += 1
+        return x * self.settings.calls
+
+
+# name: (the model, what of its Python state the caller can read)
+STATE = {
+    "a deque": (KeepsAHistory, lambda model: list(model.history)),
+    "a dataclass with slots": (CountsInASlottedObject, lambda model: model.counter.calls),
+    "a numpy array": (ScalesByAnArray, lambda model: model.scale.tolist()),
+    "an OrderedDict's order": (RotatesAnOrderedDict, lambda model: list(model.order)),
+    "an iterator": (StepsAnIterator, lambda model: list(copy.deepcopy(model.steps))),
+    "itertools.count": (StepsACount, lambda model: repr(model.count)),
+    "an object whose __getattr__ raises KeyError": (CountsInSettings,
+                                                    lambda model: model.settings.calls),
+}
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+@pytest.mark.parametrize("name", list(STATE))
+def test_state_a_forward_changes_is_the_callers_after_two_compiles(name, road):
+    make, state = STATE[name]
+    model, fresh, x = make(), make(), torch.tensor([1.0, 2.0])
+    before = state(model)
+    (got,) = dfg_outputs(ROADS[road](model), [x])  # two compiles, fx and dfg
+    assert state(model) == before
+    with torch.no_grad():
+        first_call = fresh(x)
+        torch.testing.assert_close(got, first_call)
+        torch.testing.assert_close(model(x), first_call)
+
+
+def scaled_by_its_attribute(x):
+    x.seen["calls"] += 1
+    return x * x.scale
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+def test_a_tensor_inputs_python_attributes_reach_the_forward_as_copies(road):
+    x = torch.tensor([1.0, 2.0])
+    x.scale, x.seen = 3.0, {"calls": 0}
+    gm = native_compiler.compile(ROADS[road](Lambda(scaled_by_its_attribute)), [x],
+                                 target_ir="fx")
+    assert x.seen == {"calls": 0}
+    assert torch.equal(gm(torch.tensor([1.0, 2.0])), torch.tensor([3.0, 6.0]))
+
+
+def items(first, second):
+    return first + second
+
+
+@dataclasses.dataclass(slots=True)
+class SlottedPair:
+    first: torch.Tensor
+    second: torch.Tensor
+
+
+def a_stream():
+    yield 1.0
+    yield 2.0
+
+
+class ReadsAStream(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.stream = a_stream()
+
+    def forward(self, x):
+        return x * next(self.stream)
+
+
+class DrawsFromItsGenerator(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.generator = torch.Generator().manual_seed(0)
+
+    def forward(self, x):
+        return x + torch.rand(x.shape, generator=self.generator)
+
+
+class BuildsOnItsFirstCall(torch.nn.Module):
+    def forward(self, x):
+        if not hasattr(self, "fc"):
+            self.fc = torch.nn.Linear(2, 2)
+        return self.fc(x)
+
+
+def unchanged_stream(model):
+    assert next(model.inner.stream if hasattr(model, "inner") else model.stream) == 1.0
+
+
+X = torch.tensor([1.0, 2.0])
+# name: (the model, its inputs, the exception, a text its message holds, a check afterwards)
+REFUSED = {
+    "a deque input": (lambda: Lambda(lambda pair: pair[0] + pair[1]),
+                      [collections.deque([X, X])], TypeError,
+                      "input 0 is a collections.deque holding tensors", None),
+    "an input object with slots": (lambda: Lambda(lambda pair: pair.first + pair.second),
+                                   [SlottedPair(X, X)], TypeError,
+                                   "input 0 is a test_compile_isolation.SlottedPair holding "
+                                   "tensors", None),
+    "a generator the forward reads": (ReadsAStream, [X], RuntimeError,
+                                      "stream, which is or holds a generator: tracing runs the "
+                                      "forward on a copy", unchanged_stream),
+    "a torch.Generator of the model's": (DrawsFromItsGenerator, [X], RuntimeError,
+                                         "the model draws random numbers from a torch.Generator "
+                                         "of its own, at ", None),
+    "a torch.Generator input": (lambda: Lambda(lambda x, g: x + torch.rand(2, generator=g)),
+                                [X, torch.Generator()], RuntimeError,
+                                "the model draws random numbers from a torch.Generator", None),
+    "a submodule built on the first call": (BuildsOnItsFirstCall, [X], RuntimeError,
+                                            "fc (Linear), a module with parameters or buffers, "
+                                            "while it is traced", None),
+}
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+@pytest.mark.parametrize("name", list(REFUSED))
+def test_what_a_trace_cannot_take_is_refused_in_the_models_words(name, road):
+    make, inputs, exception, text, check = REFUSED[name]
+    model = ROADS[road](make())
+    with pytest.raises(exception) as raised:
+        native_compiler.compile(model, inputs, target_ir="dfg")
+    assert text in str(raised.value), str(raised.value)
+    if check is not None:
+        check(model)
+
+
+class ChangesTheProcess(torch.nn.Module):
+    def forward(self, x):
+        torch.set_default_dtype(torch.float64)
+        torch.manual_seed(5)
+        return x * torch.rand(1) + random.random() + numpy.random.rand()
+
+
+def process_state():
+    return (torch.get_default_dtype(), torch.initial_seed(), torch.get_rng_state(),
+            random.getstate(), numpy.random.get_state()[1].tolist())
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+def test_the_process_state_a_forward_changes_is_put_back(road):
+    torch.manual_seed(1)
+    before = process_state()
+    native_compiler.compile(ROADS[road](ChangesTheProcess()), [X], target_ir="fx")
+    after = process_state()
+    assert after[:2] == before[:2] and torch.equal(after[2], before[2])
+    assert after[3:] == before[3:]
+
+
+@functools.lru_cache
+def positions(count):
+    return torch.arange(count) * 1.0
+
+
+class AddsCachedPositions(torch.nn.Module):
+    def forward(self, x):
+        return x + positions(x.shape[0])
+
+
+ACTIVATIONS = {}
+
+
+def with_a_stashing_hook():
+    model = Lambda(lambda x: x.relu() * 2)
+    model.register_forward_hook(lambda module, inputs, output: ACTIVATIONS.update(out=output))
+    return model
+
+
+# name: (the model, the tensor it kept outside itself)
+KEPT_OUTSIDE = {
+    "a table an lru_cache keeps": (AddsCachedPositions, lambda: positions(2)),
+    "an activation a hook puts in a module-level dict": (with_a_stashing_hook,
+                                                         lambda: ACTIVATIONS["out"]),
+}
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+@pytest.mark.parametrize("name", list(KEPT_OUTSIDE))
+def test_tensors_a_forward_keeps_outside_the_model_are_plain(name, road):
+    make, kept = KEPT_OUTSIDE[name]
+    positions.cache_clear()
+    ACTIVATIONS.clear()
+    native_compiler.compile(ROADS[road](make()), [X], target_ir="dfg")
+    tensor = kept()
+    assert not torch._is_functional_tensor(tensor)
+    assert torch.equal(copy.deepcopy(tensor), tensor)
+
+
+class Tally:
+    """Counts how often it is copied."""
+
+    copies = 0
+
+    def __reduce_ex__(self, protocol):
+        Tally.copies += 1
+        return Tally, ()
+
+
+class HoldsALongList(torch.nn.Module):
+    def __init__(self, reads):
+        super().__init__()
+        self.reads = reads
+        self.tallies = [Tally() for _ in range(20_000)]
+
+    def forward(self, x):
+        return x * (len(self.tallies) if self.reads else 1)
+
+
+@pytest.mark.parametrize("reads, copies", [(False, 0), (True, 20_000)],
+                         ids=["never read", "read"])
+def test_a_long_attribute_is_copied_only_when_the_forward_reads_it(reads, copies):
+    model = HoldsALongList(reads)
+    Tally.copies = 0
+    native_compiler.compile(model, [X], target_ir="fx")
+    assert Tally.copies == copies
+    assert len(model.tallies) == 20_000 and type(model) is HoldsALongList
