@@ -144,6 +144,13 @@ MATCHING = [
          torch.randn(4, 1, 8)),
     case("cat around a legacy empty input", lambda m, x: torch.cat([x, m, x * 2], -1),
          torch.randn(0), torch.randn(4, 1, 8)),
+    # zeros and ones, outside the accepted set, are the accepted full of their type.
+    case("a sum written into zeros", lambda x: torch.zeros(3).add_(x), torch.randn(3)),
+    case("ones of bool or'd", lambda x: torch.ones(3, dtype=torch.bool) | (x > 0),
+         torch.randn(3)),
+    case("zeros_like of another type", lambda x: torch.zeros_like(x, dtype=torch.int64) + 1,
+         torch.randn(3)),
+    case("ones_like", lambda x: torch.ones_like(x) * x, torch.randn(2, 3)),
     # Non-finite numbers in tensor data are stored as bytes.
     case("a float operand of infinity", lambda x: x * float("inf"), torch.randn(4)),
     pytest.param(WithBuffer([float("inf"), float("-inf"), 1.0], lambda x, c: x + c),

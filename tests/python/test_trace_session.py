@@ -1,7 +1,7 @@
 """A compile is a function of the model and its inputs alone, and leaves the process as it found
 it: an input the model also reads from elsewhere, an input it cannot take apart, a forward that
-changes its own Python state or draws random numbers, a tensor the forward keeps, two threads
-compiling at once, and a Ctrl-C at the moment torch's own cleanup is split in two."""
+changes its own Python state or draws random numbers, a tensor the forward keeps, and a Ctrl-C at
+the moment torch's own cleanup is split in two."""
 
 import contextlib
 import copy
@@ -9,7 +9,6 @@ import dataclasses
 import gc
 import inspect
 import sys
-import threading
 
 import pytest
 import torch
@@ -198,49 +197,6 @@ def test_an_aliased_input_is_copied_by_the_bytes_it_spans_only():
     assert overlapping.data_ptr() != rows[1].data_ptr()
     assert overlapping.storage().nbytes() == rows[1].numel() * rows[1].element_size()
     assert torch.equal(overlapping, rows[1]) and overlapping.stride() == rows[1].stride()
-
-
-def z_forward(z):
-    return (~((z > 1) & True)).float() + z[torch.full((4,), True)]
-
-
-def conv_stack():
-    return torch.nn.Sequential(torch.nn.Conv2d(3, 4, 3), torch.nn.BatchNorm2d(4),
-                               torch.nn.SiLU()).eval()
-
-
-# name: (model, input); each compiles to the same bytes from any thread
-CONCURRENT = {
-    "a bool rewrite": (lambda: Lambda(z_forward), torch.tensor([0.0, 1.0, 2.0, 3.0])),
-    "a conv, batch-norm and SiLU stack": (conv_stack, torch.randn(1, 3, 8, 8)),
-}
-
-
-def test_compiles_in_two_threads_at_once_give_the_sequential_dfgs():
-    torch.manual_seed(0)
-    cases = [(make(), x) for make, x in CONCURRENT.values()]
-    expected = [native_compiler.compile(model, [x], target_ir="dfg").serialize()
-                for model, x in cases]
-    results, failures = [], []
-
-    def compile_all(order):
-        try:
-            for _ in range(5):
-                for position in order:
-                    model, x = cases[position]
-                    results.append((position, native_compiler.compile(
-                        model, [x], target_ir="dfg").serialize()))
-        except Exception as failure:  # reported below, in the test's thread
-            failures.append(failure)
-
-    threads = [threading.Thread(target=compile_all, args=(order,)) for order in ([0, 1], [1, 0])]
-    for thread in threads:
-        thread.start()
-    for thread in threads:
-        thread.join()
-    assert not failures
-    assert len(results) == 20
-    assert all(got == expected[position] for position, got in results)
 
 
 def line_of(function, text):

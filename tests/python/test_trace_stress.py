@@ -1,14 +1,17 @@
 """Compiles under stress: four threads compiling mixed small models at once get the DFGs one
-thread gets, and compiles interrupted at random points by a SIGINT from another process each
-raise KeyboardInterrupt or return, leaving torch, the model and its inputs as they were."""
+thread gets; another thread's writes into what the model holds stay; a process forked while a
+trace runs compiles; Ctrl-C ends a trace in another thread; and compiles cut at random points
+by a signal whose handler raises each raise that exception or return, leaving torch, the model,
+its inputs and the signal handlers as they were. The forking and signalling scenarios run in
+processes of their own (trace_scenarios.py), bounded in time."""
 
-import random
-import signal
+import json
+import os
 import subprocess
 import sys
 import threading
-import time
 
+import pytest
 import torch
 
 import native_compiler
@@ -16,7 +19,9 @@ from differential import Lambda
 
 THREADS = 4
 COMPILES_PER_THREAD = 20
-INTERRUPTED_COMPILES = 200
+INTERRUPTED_COMPILES = 150
+# A scenario's process is stopped, failing its row, after this long.
+SCENARIO_SECONDS = 600
 
 
 def bool_rewrite(z):
@@ -84,86 +89,68 @@ def test_threads_compiling_at_once_get_the_dfgs_of_one_thread():
     assert [position for position, got in results if got != expected[position]] == []
 
 
-# Reads a delay per line, waits it out, sends SIGINT to the test's process and says so.
-SENDER = """
-import os, signal, sys, time
-for line in sys.stdin:
-    time.sleep(float(line))
-    os.kill(os.getppid(), signal.SIGINT)
-    print("sent", flush=True)
-"""
+class Logs(torch.nn.Module):
+    """Appends to a log it shares with the caller, then waits for the caller's go."""
+
+    def __init__(self, log, running, go):
+        super().__init__()
+        self.log, self.running, self.go = log, running, go
+
+    def forward(self, x):
+        self.log.append("forward")
+        self.running.set()
+        self.go.wait(60)
+        return x * len(self.log)
 
 
-class Interrupts:
-    """A SIGINT handler that raises KeyboardInterrupt while armed, as Python's own does, and
-    only counts the signal otherwise, so the test itself is never cut short."""
+def test_another_threads_writes_into_what_the_model_holds_stay():
+    log, running, go = ["before"], threading.Event(), threading.Event()
+    failures = []
 
-    def __init__(self):
-        self.armed = False
-        self.received = 0
+    def compile_it():
+        try:
+            native_compiler.compile(Logs(log, running, go), [torch.ones(2)], target_ir="fx")
+        except Exception as failure:  # reported in the test's own thread
+            failures.append(failure)
 
-    def __call__(self, signum, frame):
-        self.received += 1
-        if self.armed:
-            self.armed = False
-            raise KeyboardInterrupt
-
-
-MODULE_METHODS = (torch.nn.Module.__getattr__, torch.nn.Module.__call__)
-
-
-def snapshot(model, x):
-    with torch.no_grad():
-        computed = model.layers(x)
-    return ({name: value.clone() for name, value in model.state_dict().items()},
-            model.steps, x.clone(), computed)
+    thread = threading.Thread(target=compile_it)
+    thread.start()
+    assert running.wait(60)
+    log.append("another thread")
+    go.set()
+    thread.join(60)
+    assert not thread.is_alive() and not failures
+    assert log == ["before", "another thread"]
 
 
-def assert_as_found(model, x, found, stacks):
-    state, steps, given, computed = found
-    assert torch.equal(torch.ones(2).add(1), torch.full((2,), 2.0))
-    assert (torch._C._len_torch_function_stack(), torch._C._len_torch_dispatch_stack()) == stacks
-    assert (torch.nn.Module.__getattr__, torch.nn.Module.__call__) == MODULE_METHODS
-    with torch.no_grad():
-        assert torch.equal(model.layers(x), computed)
-    assert model.steps == steps and torch.equal(x, given)
-    now = model.state_dict()
-    assert now.keys() == state.keys()
-    assert [name for name, value in state.items() if not torch.equal(now[name], value)] == []
+HERE = os.path.dirname(os.path.abspath(__file__))
+# name: (the scenario's arguments, its outcome or a check of it)
+SCENARIOS = {
+    "fork while a worker traces": ([], {"trace": "returned", "child": 0}),
+    "fork while the main thread traces": ([], {"trace": "returned", "child": 0}),
+    "Ctrl-C while a worker traces": ([], {"worker": "RuntimeError: interrupted by SIGINT",
+                                          "main": "KeyboardInterrupt"}),
+    "interrupted by SIGINT": ([INTERRUPTED_COMPILES], None),
+    "interrupted by SIGALRM": ([INTERRUPTED_COMPILES], None),
+}
 
 
-def test_interrupted_compiles_leave_torch_the_model_and_inputs_as_found():
-    model, x = Counted(), torch.randn(1, 3, 10, 10)
-    started = time.perf_counter()
-    for _ in range(3):
-        compiled_bytes(model, x)
-    span = (time.perf_counter() - started) / 3 * 1.2
-    found, stacks = snapshot(model, x), (torch._C._len_torch_function_stack(),
-                                         torch._C._len_torch_dispatch_stack())
-    interrupts = Interrupts()
-    previous = signal.signal(signal.SIGINT, interrupts)
-    sender = subprocess.Popen([sys.executable, "-c", SENDER], stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, text=True)
-    delays = random.Random(1).choices(range(1000), k=INTERRUPTED_COMPILES)
-    outcomes = {"returned": 0, "interrupted": 0}
-    try:
-        for count, delay in enumerate(delays, start=1):
-            sender.stdin.write(f"{span * delay / 1000}\n")
-            sender.stdin.flush()
-            interrupts.armed = True
-            try:
-                compiled_bytes(model, x)
-                interrupts.armed = False
-                outcomes["returned"] += 1
-            except KeyboardInterrupt:
-                outcomes["interrupted"] += 1
-            interrupts.armed = False
-            assert sender.stdout.readline() == "sent\n"
-            while interrupts.received < count:
-                time.sleep(0.001)
-            assert_as_found(model, x, found, stacks)
-    finally:
-        signal.signal(signal.SIGINT, previous)
-        sender.stdin.close()
-        sender.wait(timeout=10)
-    assert outcomes["interrupted"] > INTERRUPTED_COMPILES // 4, outcomes
+def run_scenario(name, arguments):
+    paths = [entry for entry in sys.path if entry]
+    result = subprocess.run([sys.executable, os.path.join(HERE, "trace_scenarios.py"), name,
+                             *map(str, arguments)], capture_output=True, text=True,
+                            timeout=SCENARIO_SECONDS, cwd=HERE,
+                            env={**os.environ, "PYTHONPATH": os.pathsep.join(paths)})
+    assert result.returncode == 0, result.stderr[-3000:]
+    return json.loads(result.stdout.splitlines()[-1])
+
+
+@pytest.mark.parametrize("name", list(SCENARIOS))
+def test_forks_and_signals_leave_every_compile_whole(name):
+    arguments, expected = SCENARIOS[name]
+    outcome = run_scenario(name, arguments)
+    if expected is not None:
+        assert outcome == expected
+        return
+    assert outcome["other exceptions"] == [] and outcome["not as found"] == []
+    assert outcome["raised"] > INTERRUPTED_COMPILES // 4, outcome

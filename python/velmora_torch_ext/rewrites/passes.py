@@ -89,7 +89,24 @@ def _full_of_bool(size, fill_value, *, dtype=None, layout=None, device=None, pin
                              pin_memory=pin_memory)
 
 
+def _filled(fill):
+    """``zeros`` or ``ones`` (whose like-forms take a tensor first) as the accepted ``full``, of
+    the type the factory gives."""
+    def factory(size, *, dtype=None, layout=None, device=None, pin_memory=None):
+        return aten.full.default(size, fill, dtype=dtype or torch.get_default_dtype(),
+                                 layout=layout, device=device, pin_memory=pin_memory)
+
+    def like(self, **options):
+        return aten.full_like.default(self, fill, **options)
+    return factory, like
+
+
+_ZEROS, _ZEROS_LIKE = _filled(0)
+_ONES, _ONES_LIKE = _filled(1)
+
 DECOMPOSITIONS = {aten.native_batch_norm.default: _batch_norm_eval,
+                  aten.zeros.default: _ZEROS, aten.zeros_like.default: _ZEROS_LIKE,
+                  aten.ones.default: _ONES, aten.ones_like.default: _ONES_LIKE,
                   aten.fill.Tensor: _fill_tensor,
                   aten.full.default: _full_of_bool,
                   **_bitwise_with_numbers()}
