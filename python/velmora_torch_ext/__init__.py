@@ -58,9 +58,8 @@ from .messages import (GENERATOR_ARGUMENT, NOT_A_MODEL, UNWRAPPED_WRITE,
                        WRITE_OUTSIDE_MODEL)
 from .model_line import raised_at, raised_in_module, raised_in_torch
 from .rewrites.accepted_ops import ACCEPTED_OPS
-from .rewrites.composite_path import CompositePath
 from .rewrites.held_attributes import as_attributes, constants_named_after
-from .rewrites.in_place_calls import ResizesInMemory
+from .rewrites.in_place_calls import REWRITTEN_CALLS, ResizesInMemory
 from .rewrites.passes import (DECOMPOSITIONS, needs_functionalization, refuse_unfunctionalizable,
                               rewrite_to_accepted_forms, unaccepted_nodes,
                               write_into_captured_tensor)
@@ -94,7 +93,7 @@ def _trace(model, args, kwargs, options):
     refuse_tensors_off_host(model)
     refuse_unopened_inputs(args, kwargs)
 
-    with TraceSession(model, args, kwargs) as session, torch.no_grad(), CompositePath():
+    with TraceSession(model, args, kwargs, REWRITTEN_CALLS) as session, torch.no_grad():
         # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
         def forward(*tensors):
             return session.call_model(tensors)

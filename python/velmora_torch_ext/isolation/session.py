@@ -14,7 +14,7 @@ A session is entered once per trace and owns all of it:
   writes into them meanwhile stays;
 - the caller's tensors and the process state a forward may change are put back after every run
   (``caller_state``), and tensors a run made and left outside the model are left plain
-  (``made_tensors``);
+  (``traced_calls``);
 - the inputs are taken as tensor objects of their own (``inputs``);
 - in the main thread, signals whose handlers are Python code reach those handlers only while the
   caller's code runs or the trace waits, and are held back while state is recorded or put back
@@ -33,7 +33,7 @@ from ..messages import BUILT_IN_FORWARD, NESTED_TRACE
 from .caller_state import CallerStateGuard
 from .fx_patches import FxPatches
 from .inputs import input_names, traced_inputs
-from .made_tensors import MadeTensors
+from .traced_calls import TracedCalls
 from .model_copy import ModelCopy
 from .model_state import held_slots, held_tensors, put_back, swap_in
 from .signals import HeldSignals, exception_chain
@@ -47,14 +47,15 @@ _LOCK_POLL_SECONDS = 0.05
 
 
 class TraceSession:
-    """The session of a trace of ``model(*args, **kwargs)``. Inside it: ``inputs`` are the
+    """The session of a trace of ``model(*args, **kwargs)``, whose runs make the calls of
+    ``calls`` as the calls they map to (``traced_calls``). Inside it: ``inputs`` are the
     traced inputs (the tensors among the arguments, each an object of its own), ``given`` the
     caller's tensors they stand for, ``names`` their names, ``held`` the model's tensors as
     ``(name, tensor)``; ``run`` runs the caller's code, and ``call_model`` calls the run's copy of
     the model on traced tensors."""
 
-    def __init__(self, model, args, kwargs):
-        self.model, self._args, self._kwargs = model, args, kwargs
+    def __init__(self, model, args, kwargs, calls):
+        self.model, self._args, self._kwargs, self._calls = model, args, kwargs, calls
         self._torch = self._guard = self._copy = None
         self._swapped = []
         self.model_of_last_run = model
@@ -99,7 +100,7 @@ class TraceSession:
         tensors and the process state put back afterwards, the tensors the run made and left
         outside the model left plain."""
         self._copy, self._swapped = None, []
-        made = MadeTensors()
+        made = TracedCalls(self._calls)
         try:
             result = self._guard.run(self._signals.allowing, made.within, function, *args,
                                      torch_state=TorchState(self._fx_patches))

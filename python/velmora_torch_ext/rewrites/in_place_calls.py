@@ -29,8 +29,8 @@ order than theirs, is refused afterwards, as the compiled graph holds each tenso
 alone; one that passes no Python (from a TorchScript model or ``torch.ops``) is refused if the
 trace must be functionalized.
 
-The torch function mode every trace runs under (``composite_path``) hands the calls of
-``REWRITTEN_CALLS`` here before PyTorch dispatches them, on both roads alike; the first trace
+The torch function mode every run of the model runs under (``isolation.traced_calls``) hands the
+calls of ``REWRITTEN_CALLS`` here before PyTorch dispatches them, on both roads alike; the first trace
 decomposes what reaches ``aten.resize_`` with a ``ResizesInMemory``."""
 
 import torch

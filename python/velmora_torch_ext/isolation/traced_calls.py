@@ -1,13 +1,23 @@
-"""Tensors a run made that outlive it outside the model, left as plain tensors.
+"""The torch function mode every run of the caller's code runs under, and the tensors the run
+made that outlive it outside the model, left as plain tensors.
+
+The mode passes each call on, but for the calls the trace rewrites (``calls``: the few that
+PyTorch's functionalization gets wrong, traced as calls it gets right). Being active, it also keeps
+PyTorch's modules on their composite path: without autograd, the attention modules run fused
+inference kernels (``aten::_native_multi_head_attention``,
+``aten::_transformer_encoder_layer_fwd``) and ``nn.TransformerEncoder`` packs a padded batch into a
+nested tensor, kernels outside the accepted set that the model's code never names, and each of
+these fast paths is skipped while a torch function mode is active. No module is touched: an
+instance's own ``forward`` is what runs.
 
 A forward may keep a tensor it computes where the run's copy of the model does not hold it: a
 table a ``functools.lru_cache`` keeps, an activation a hook puts in a module-level dict. make_fx
 marks every tensor it sees with its proxy (which keeps the whole trace alive, and which
 ``copy.deepcopy`` cannot copy), and a functionalized run makes functional wrappers, with which
-PyTorch computes nothing outside the trace. So every tensor a torch function makes in a run is
-noted, and those still alive when it ends lose the proxy; a wrapper among them is replaced by
-the plain tensor it wraps wherever a dict or a list holds it, and one held elsewhere is named in
-a warning."""
+PyTorch computes nothing outside the trace. So the mode notes every tensor a call makes, and
+those still alive when the run ends lose the proxy; a wrapper among them is replaced by the plain
+tensor it wraps wherever a dict or a list holds it, and one held elsewhere is named in a
+warning."""
 
 import gc
 import types
@@ -25,15 +35,17 @@ _MISSING = object()
 _SHOWN_HOLDERS = 3
 
 
-class MadeTensors(TorchFunctionMode):
-    """Notes each tensor a torch function returns while ``within`` runs."""
+class TracedCalls(TorchFunctionMode):
+    """Passes each call on while ``within`` runs, a call of ``calls`` (the call as the model makes
+    it -> the call traced in its place) to its rewrite, and notes each tensor a call returns."""
 
-    def __init__(self):
+    def __init__(self, calls):
         super().__init__()
+        self._calls = calls
         self._made = []  # weak references, in order
 
     def __torch_function__(self, func, types_, args=(), kwargs=None):
-        result = func(*args, **(kwargs or {}))
+        result = self._calls.get(func, func)(*args, **(kwargs or {}))
         if isinstance(result, torch.Tensor):
             self._made.append(weakref.ref(result))
         elif isinstance(result, (tuple, list)):
