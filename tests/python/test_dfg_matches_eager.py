@@ -461,6 +461,11 @@ def test_the_executor_refuses_what_it_cannot_run():
     dfg.operators[0] = (index, name, "Lower", {"input": 0, "output": 1})
     with pytest.raises(ExecutionError, match="operator kind Lower is not executed"):
         run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)}, {})
+    # A product is run only in the layouts eager passed it, never guessed.
+    product = native_compiler.compile(Lambda(lambda a: a @ a.t()), [randn(2, 3)], target_ir="dfg")
+    dfg = read_dfg(product.serialize())
+    with pytest.raises(ExecutionError, match="product mm stands for no traced product"):
+        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)}, {})
 
 
 def edited(container, edit):
