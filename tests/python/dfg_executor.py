@@ -8,9 +8,10 @@ overload's schema, and the graph-level kinds through their plain PyTorch equival
 Every value is held in the layout the DFG declares for its tensor, as a lower compiler would
 lay it out: a result is written densely in row-major order where its tensor has a standard
 layout, and through the declared strides from the declared offset where it has a strided one,
-so that layout-sensitive kernels see the memory the DFG describes. A result must have its
-tensor's sizes and element type; one whose overlapping strides cannot hold it is refused, and
-a value passed on unchanged must already be laid out as declared.
+so that layout-sensitive kernels see the memory the DFG describes; products alone read their
+operands in the layouts eager passed them (the traced module's), as their kernels round by them.
+A result must have its tensor's sizes and element type; one whose overlapping strides cannot
+hold it is refused, and a value passed on unchanged must already be laid out as declared.
 
 Nothing is skipped: an operator kind, aten variant, shape kind or element type it cannot run is
 an ``ExecutionError`` naming it, and so is a graph whose operators cannot all be ordered.
@@ -227,28 +228,34 @@ def _check_declared(what, index, value, record):
 
 def _laid_out(what, index, value, record):
     """A result written into memory of its own in the layout its tensor declares: densely for
-    a standard layout; for a strided one through the declared strides from the declared offset,
-    the memory they skip left zero. Elements that overlapping strides put in one place must be
-    equal, or the layout cannot hold the result."""
+    a standard layout, through the declared strides from the declared offset for a strided
+    one."""
     _check_sizes_and_type(what, index, value, record)
     if not isinstance(value, torch.Tensor):
         return value
     kind, _ = _variant(record["shape"])
     if kind != "StridedShape":
         return value.contiguous()
-    sizes = list(value.shape)
     strides, offset = tensor_layout(record)
+    return _written_through(f"{what}: tensor {index} declares", value, strides, offset)
+
+
+def _written_through(what, value, strides, offset):
+    """A value written into memory of its own through `strides` from `offset`, the memory they
+    skip left zero. Elements that overlapping strides put in one place must be equal, or the
+    layout cannot hold the value. `what` names the layout in the errors."""
+    sizes = list(value.shape)
     memory = torch.zeros(layout_extent(sizes, strides, offset), dtype=value.dtype)
     try:
         laid = torch.as_strided(memory, sizes, strides, offset)
         places = torch.as_strided(torch.arange(memory.numel()), sizes, strides, offset)
     except RuntimeError as error:
-        raise ExecutionError(f"{what}: tensor {index} declares strides {strides} "
-                             f"+{offset}, not executed: {error}") from None
+        raise ExecutionError(f"{what} strides {strides} +{offset}, not executed: "
+                             f"{error}") from None
     memory[places.reshape(-1)] = value.reshape(-1)
     if not same_bytes(laid, value):
-        raise ExecutionError(f"{what}: tensor {index} declares overlapping strides {strides}, "
-                             f"which cannot hold the result: its elements in one place differ")
+        raise ExecutionError(f"{what} overlapping strides {strides}, which cannot hold the "
+                             f"value: its elements in one place differ")
     return laid
 
 
@@ -364,6 +371,18 @@ def _check_attribute_names(variant, attributes, schema):
                              f"{schema.name}.{schema.overload_name or 'default'}")
 
 
+def _as_tensor_argument(schema, value):
+    """An operand for a tensor argument: a wrapped scalar becomes the 0-d tensor PyTorch's
+    argument parser makes of a number (int64, double or bool), as eager passed it to `copy_`.
+    The overloads that take a number for a tensor (the arithmetic ones) get the number: they
+    wrap it themselves, weaker in type promotion than a 0-d tensor."""
+    if isinstance(value, torch.Tensor) or \
+            torch._C._should_allow_numbers_as_tensors(schema.name.partition("::")[2]):
+        return value
+    return torch.tensor(value, dtype={bool: torch.bool, int: torch.int64,
+                                      float: torch.float64}[type(value)])
+
+
 def run_aten(variant, attributes, inputs, tensor):
     """The results of one aten operator, called by its overload's schema: attributes by name,
     the operator's own operands in order, defaults for the rest. `inputs` are the values of the
@@ -382,7 +401,7 @@ def run_aten(variant, attributes, inputs, tensor):
         elif argument.name in _OPTION_ARGUMENTS and "options" in attributes:
             value = _option_values(attributes["options"])[argument.name]
         elif _takes_tensors(argument) and own:
-            value = own.pop(0)
+            value = _as_tensor_argument(schema, own.pop(0))
         elif argument.has_default_value():
             if argument.kwarg_only:
                 continue
@@ -399,18 +418,40 @@ def run_aten(variant, attributes, inputs, tensor):
     return tuple(result) if isinstance(result, (tuple, list)) else (result,)
 
 
-# The traced copy of a transposing view keeps the view's strides, and a product kernel rounds
-# by its operands' layouts: PyTorch's CPU mm of narrow floats sums in float32 over the transposed
-# weight F.linear passes, and rounds otherwise over a dense one. A product therefore reads an
-# operand that a transposing copy made through the copy's source, seen as the view (the same
-# values), where the DFG holds a dense copy.
+# A product kernel rounds by its operands' layouts: PyTorch's CPU mm of narrow floats sums in
+# float32 over a transposed operand (the weight F.linear passes, the keys of an attention score,
+# an einsum's permuted batch) and rounds in the narrow type over a dense one. The DFG holds dense
+# copies of such views and drops copies the model made dense itself, so a product reads each
+# operand in the strides eager passed it: those of its traced node's argument.
 _PRODUCTS = frozenset(["Addmm", "Baddbmm", "Bmm", "Mm"])
-_TRANSPOSING_COPIES = {
-    "TCopy": lambda source, attributes: source.t(),
-    "TransposeCopyInt": lambda source, attributes: source.transpose(attributes["dim0"],
-                                                                     attributes["dim1"]),
-    "PermuteCopy": lambda source, attributes: source.permute(attributes["dims"]),
-}
+
+
+def product_operand_strides(gm):
+    """The strides eager passes each product's tensor operands, by the product's node name in
+    the traced module `gm`: its arguments' traced metadata."""
+    overloads = {aten_overload(variant) for variant in _PRODUCTS}
+    strides = {}
+    for node in gm.graph.nodes:
+        if node.op != "call_function" or node.target not in overloads:
+            continue
+        operands = [arg for arg in node.args if isinstance(arg, torch.fx.Node)]
+        if not all(hasattr(arg.meta.get("tensor_meta"), "stride") for arg in operands):
+            raise ExecutionError(f"an operand of product {node.name} has no tensor metadata")
+        strides[node.name] = [list(arg.meta["tensor_meta"].stride) for arg in operands]
+    return strides
+
+
+def _in_eager_layouts(name, arguments, operand_strides):
+    """A product's operands laid out in the strides eager passed them."""
+    if name not in operand_strides:
+        raise ExecutionError(f"product {name} stands for no traced product")
+    strides = operand_strides[name]
+    if len(strides) != len(arguments):
+        raise ExecutionError(f"product {name} has {len(arguments)} operands, its traced node "
+                             f"{len(strides)}")
+    return [_written_through(f"operator {name}: eager passes operand {position} with", value,
+                             want, 0) if _misplaced_axes(value, want) else value
+            for position, (value, want) in enumerate(zip(arguments, strides))]
 
 
 # --- graph-level kinds ----------------------------------------------------------------------
@@ -443,10 +484,10 @@ def _operands(kind, payload):
     raise ExecutionError(f"operator kind {kind} is not executed")
 
 
-def _run_operator(name, kind, payload, dfg, values, viewed):
+def _run_operator(name, kind, payload, dfg, values, operand_strides):
     """Runs one operator and stores its results: a computed result in the layout its tensor
     declares, a value passed on unchanged (a no-op, a view) as its tensor must already hold
-    it. `viewed` gives the result of each transposing copy run so far as its source's view."""
+    it. A product reads its operands in eager's layouts (`product_operand_strides`)."""
     _, outputs = _operands(kind, payload)
     inputs = payload["inputs"] if kind == "Aten" else [payload["input"]]
     arguments = [values[i] for i in inputs]
@@ -454,10 +495,8 @@ def _run_operator(name, kind, payload, dfg, values, viewed):
     if kind == "Aten":
         variant, attributes = _variant(payload["inner"])
         if variant in _PRODUCTS:
-            arguments = [viewed.get(i, value) for i, value in zip(inputs, arguments)]
+            arguments = _in_eager_layouts(name, arguments, operand_strides)
         results = run_aten(variant, attributes or {}, arguments, lambda i: values[i])
-        if variant in _TRANSPOSING_COPIES and isinstance(arguments[0], torch.Tensor):
-            viewed[outputs[0]] = _TRANSPOSING_COPIES[variant](arguments[0], attributes)
         if len(results) < len(outputs):
             raise ExecutionError(f"operator {name} ({variant}) gives {len(results)} results "
                                  f"for {len(outputs)} outputs")
@@ -502,9 +541,10 @@ def _as_declared_input(index, value, record):
                              f"+{offset}, beyond the given tensor's memory: {error}") from None
 
 
-def run(dfg, inputs):
+def run(dfg, inputs, operand_strides):
     """The DFG's output values, in output order, for `inputs`: the input tensors' values by
-    the FX node each stands for (its placeholder's name)."""
+    the FX node each stands for (its placeholder's name). `operand_strides` gives the layouts
+    eager passes the products' operands (`product_operand_strides` of the traced module)."""
     values = {}
     for index in dfg.inputs:
         names = [node for node, _ in dfg.source_uids(index) if node in inputs]
@@ -518,7 +558,7 @@ def run(dfg, inputs):
         values[index] = stored_value(index, dfg.tensors[index], data)
 
     # Operators run as their operands become ready, lowest operator index first.
-    readers, unready, viewed = {}, {}, {}
+    readers, unready = {}, {}
     for op in dfg.operators:
         operands = set(_operands(op[2], op[3])[0]) - set(values)
         unready[op[0]] = len(operands)
@@ -533,7 +573,7 @@ def run(dfg, inputs):
         for index in written:
             if index in values:
                 raise ExecutionError(f"operator {name} writes tensor {index} a second time")
-        _run_operator(name, kind, payload, dfg, values, viewed)
+        _run_operator(name, kind, payload, dfg, values, operand_strides)
         done += 1
         for index in written:
             for reader in readers.pop(index, []):

@@ -8,8 +8,8 @@ import torch
 from torch.utils import _pytree as pytree
 
 import native_compiler
-from dfg_executor import (ExecutionError, element_bits, layout_extent, read_dfg, run, same_bytes,
-                          stored_value, tensor_layout, tensor_sizes)
+from dfg_executor import (ExecutionError, element_bits, layout_extent, product_operand_strides,
+                          read_dfg, run, same_bytes, stored_value, tensor_layout, tensor_sizes)
 
 
 class Lambda(torch.nn.Module):
@@ -65,9 +65,10 @@ def executed_outputs(gm, dfg, inputs):
                              f"returned nodes {computed}")
     nodes = {node.name: node for node in gm.graph.nodes}
     records = [dfg.tensors[index] for index in dfg.outputs]
+    outputs = run(dfg, given, product_operand_strides(gm))
     values = dict(zip(computed, (in_traced_layout(nodes[name], record, value)
-                                 for name, record, value
-                                 in zip(computed, records, run(dfg, given)))), **held)
+                                 for name, record, value in zip(computed, records, outputs))),
+                  **held)
     return [values[node.name] if isinstance(node, torch.fx.Node) else node for node in returned]
 
 

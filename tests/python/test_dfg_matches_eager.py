@@ -202,6 +202,10 @@ SMALL_MODULES = {
                                           [randn(2, 3)]),
     "read_before_in_place_copy": (Lambda(read_before_in_place_copy), [randn(2, 3)]),
     "in_place_index_put": (Lambda(in_place_index_put), [randn(4, 3)]),
+    # A number copied in: the executor passes it to aten::copy as a tensor, as eager does.
+    "number_copied_into_floats": (Lambda(lambda x: (x * 2).copy_(3)), [randn(2, 3)]),
+    "float_copied_into_integers": (Lambda(lambda i: (i * 2).copy_(2.75)),
+                                   [torch.randint(-5, 5, (2, 3))]),
     "slice_assigned": (Lambda(slice_assigned), [randn(2, 3)]),
     "view_written_in_place": (Lambda(view_written_in_place), [randn(2, 3)]),
     "view_read_after_base_written": (Lambda(view_read_after_base_written), [randn(2, 3)]),
@@ -283,6 +287,31 @@ def test_small_module_matches_eager(name):
     torch.manual_seed(0)
     model, inputs = SMALL_MODULES[name]
     assert_matches_eager(model, inputs)
+
+
+def bfloat16(*sizes):
+    return torch.randn(*sizes).bfloat16()
+
+
+# PyTorch's CPU kernels round a bfloat16 product by its operands' layouts, so the DFG matches
+# eager bit for bit only where the executor passes each product the layouts eager passed it:
+# one DFG serves both the transposed weight and the one the model made dense itself.
+BFLOAT16_PRODUCTS = {
+    "attention_score": (Lambda(lambda q, k: q @ k.transpose(-1, -2)),
+                        [bfloat16(2, 2, 12, 16), bfloat16(2, 2, 12, 16)]),
+    "einsum_over_a_shared_last_axis": (Lambda(lambda a, b: torch.einsum("bij,bkj->bik", a, b)),
+                                       [bfloat16(4, 12, 16), bfloat16(4, 12, 16)]),
+    "mm_of_a_transposed_weight": (Lambda(lambda a, w: torch.mm(a, w.t())),
+                                  [bfloat16(24, 64), bfloat16(24, 64)]),
+    "mm_of_a_transposed_weight_made_dense": (Lambda(lambda a, w: torch.mm(a, w.t().contiguous())),
+                                             [bfloat16(24, 64), bfloat16(24, 64)]),
+}
+
+
+@pytest.mark.parametrize("name", list(BFLOAT16_PRODUCTS))
+def test_bfloat16_product_matches_eager_bit_for_bit(name):
+    model, inputs = BFLOAT16_PRODUCTS[name]
+    assert_matches_eager(model, inputs, rtol=0, atol=0)
 
 
 class StateWriter(torch.nn.Module):
@@ -424,14 +453,19 @@ def test_the_executor_refuses_what_it_cannot_run():
     compiled = native_compiler.compile(Lambda(lambda x: x + 1), [randn(2, 3)], target_ir="dfg")
     dfg = read_dfg(compiled.serialize())
     with pytest.raises(ExecutionError, match="no value given for input tensor"):
-        run(dfg, {})
+        run(dfg, {}, {})
     (index, name, kind, payload), = dfg.operators
     payload["inner"] = {"NotAVariant": {}}
     with pytest.raises(ExecutionError, match="aten variant NotAVariant has no PyTorch operator"):
-        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)})
+        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)}, {})
     dfg.operators[0] = (index, name, "Lower", {"input": 0, "output": 1})
     with pytest.raises(ExecutionError, match="operator kind Lower is not executed"):
-        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)})
+        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)}, {})
+    # A product is run only in the layouts eager passed it, never guessed.
+    product = native_compiler.compile(Lambda(lambda a: a @ a.t()), [randn(2, 3)], target_ir="dfg")
+    dfg = read_dfg(product.serialize())
+    with pytest.raises(ExecutionError, match="product mm stands for no traced product"):
+        run(dfg, {dfg.source_uids(dfg.inputs[0])[0][0]: randn(2, 3)}, {})
 
 
 def edited(container, edit):
@@ -503,7 +537,7 @@ def output_reshape_made_noop(graph):
     # Layouts: strides under which elements that differ share memory, a no-op that passes a
     # dense tensor on as a strided one, a strided output the caller's strides do not read.
     (lambda x: x + 1, (2, 3), output_strided([0, 1]),
-     r"declares overlapping strides \[0, 1\], which cannot hold the result"),
+     r"declares overlapping strides \[0, 1\], which cannot hold the value"),
     (lambda x: (x * 2)[:, 1:], (3, 4), output_reshape_made_noop,
      r"declares strides \[4, 1\], the result has \[3, 1\]"),
     (lambda x: (x * 2)[:, 1:], (3, 4), output_strided([3, 1]),

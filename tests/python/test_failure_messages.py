@@ -216,6 +216,7 @@ def non_utf8(container):
 
 
 NON_UTF8 = "invalid JSON text: invalid UTF-8 byte 0xff at line 1, column 3 (byte 2 of the text)"
+ENDED = "io error: unexpected end of file"
 
 
 def compile_dfg(model):
@@ -342,6 +343,12 @@ CASES = {
          "fail to deserialize: " + NON_UTF8 + "\n"),
     "check_velmora_ir of a non-UTF-8 container":
         (lambda c, b, t: native_compiler.check_velmora_ir(b, "dfg"), ValueError, NON_UTF8),
+    # Bytes cut off in the tensor data after the text, and too short for the text's length.
+    "deserialize of a container cut off":
+        (lambda c, b, t: native_compiler.CompiledGraph.deserialize(c[:-3], "t"), RuntimeError,
+         "fail to deserialize: " + ENDED + "\n"),
+    "check_velmora_ir of bytes shorter than a length":
+        (lambda c, b, t: native_compiler.check_velmora_ir(b"abc", "dfg"), ValueError, ENDED),
     "compile of a non-UTF-8 container":
         (lambda c, b, t: native_compiler.compile(b, [], target_ir="edf"), ValueError, NON_UTF8),
     "a method given an argument":

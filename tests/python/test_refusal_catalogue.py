@@ -1,12 +1,13 @@
 """docs/REFUSALS.md quotes what users read when a call fails, each message in a block of its own:
 
     ```refusal
-    ExceptionType: the message's start, as Python prints it
+    ExceptionType: the message, as Python prints it
     ```
 
 with "…" where the text varies. Every quoted message must be one a row of the refusal tables
-produces: the rows run the calls and check their messages, and each quote is held to the text a
-row checks."""
+produces: the rows run the calls and check their messages, and each quote is held to the whole
+text a row checks, so that a quote cut short, or one that goes on past what the row checks,
+fails."""
 import re
 from pathlib import Path
 
@@ -76,8 +77,16 @@ def test_the_catalogue_quotes_every_message_in_a_refusal_block():
     assert all(re.fullmatch(r"[A-Z]\w*", name) for name, _ in QUOTED)
 
 
+def as_quoted(checked_text):
+    """A row's text as a block ends it: a block's end stands for the end of its last line (a
+    block cannot show the spaces before it) and for the "Location:" section that follows an
+    error report."""
+    text = checked_text.removesuffix("\n\nLocation:\n")
+    return text.rstrip() if text.endswith("\n") else text
+
+
 @pytest.mark.parametrize("name, text", QUOTED, ids=[f"{n}: {t[:60]}" for n, t in QUOTED])
 def test_a_quoted_message_is_one_a_row_produces(name, text):
     pattern = re.compile(".*?".join(map(re.escape, text.split(ELISION))), re.S)
-    assert any(exception.__name__ == name and pattern.match(start)
+    assert any(exception.__name__ == name and pattern.fullmatch(as_quoted(start))
                for exception, start in CHECKED), f"no row produces {name}: {text}"
