@@ -2,47 +2,11 @@
 
 The native compiler calls ``trace_module`` (or ``preprocess`` when tracing is skipped) to turn a
 model into a ``torch.fx.GraphModule`` of aten operators whose nodes carry
-``meta["tensor_meta"]``. This stand-in traces with ``make_fx`` under ``torch.no_grad()``,
-rewrites the operator forms the importers do not accept into ones they do (see ``passes``),
-and runs shape propagation. It only serves tests and demos on this machine. The model's parameters,
-buffers and tensor attributes must be strided CPU tensors: one that is not is refused by name
-before anything is traced (see ``host_memory``).
-
-The graph has one placeholder per example input and computes the model as a function of
-independent inputs: an input that aliases another input or a tensor the model holds is traced as
-a copy of its own (see ``inputs``). A write into memory that two traced tensors share (two inputs,
-a buffer and a row of it kept as an attribute, two parameters over one storage) is refused naming
-both where the graph reads the other, since the graph takes them apart (see ``shared_memory``).
-
-A trace with an in-place write those rewrites cannot keep (one into memory that a view shares,
-since views become copies, or one without an accepted form) is traced again functionalized:
-in-place operators become functional and writes through views become scatter operators. The
-model's parameters, buffers and tensor attributes are inputs of that trace like the example
-inputs, so writes into them are functionalized too (see ``model_state``); a write into a tensor
-the model holds elsewhere (a global, a tensor in a list) is refused, naming the line that makes it,
-and so is a trace that needs a tensor's value (data-dependent control flow), PyTorch's message
-given the model's line. The two in-place calls PyTorch's functionalization gets wrong
-(``polygamma_``, ``resize_``) are traced as calls it gets right (see ``in_place_calls``). An
-``as_strided`` call that reads other memory than its operand's own elements, densely from the
-first, as the compiled graph reads them, is refused naming its node and the model's line (see
-``strided_reads``). On
-either road the graph reads the model's tensors as attributes named after them
-(``layer1_0_weight``; see ``model_state``).
-
-Tracing leaves the caller's objects as it found them: whatever the runs of the forward and of the
-traced graph write into the model's parameters, buffers and tensor attributes, into the inputs or
-into any other tensor made before them, or assign to the model's parameters, buffers and tensor
-attributes, and any new data, dtype or ``requires_grad`` given to those tensors, is put back by
-one guard (see ``caller_state``), which also refuses a forward that reads a tensor after giving it
-new data outside operators (``t.data = ...``), since no trace records that. A model in training
-mode is still traced as it is; a TorchScript model is traced through the operators it runs.
-
-Without autograd, PyTorch's attention modules take fused inference kernels
-(``aten::_native_multi_head_attention``, ``aten::_transformer_encoder_layer_fwd``, a nested
-tensor for a padded batch); every trace runs under a torch function mode that keeps them on
-their composite path of the operators the model's code leads to (see ``composite_path``), and
-touches no module: an instance's own ``forward`` is what is traced.
-"""
+``meta["tensor_meta"]``. This stand-in traces with ``make_fx`` under ``torch.no_grad()``, traces
+again functionalized a model whose writes only functionalization keeps, rewrites the operator
+forms the importers do not accept into ones they do and runs shape propagation (``rewrites``),
+all inside a trace session that leaves the caller's objects and process as it found them
+(``isolation``). It only serves tests and demos on this machine; README.md is the map."""
 
 import torch
 from functorch import functionalize

@@ -11,6 +11,7 @@ import dataclasses
 import functools
 import itertools
 import random
+import re
 
 import numpy
 import pytest
@@ -208,7 +209,9 @@ def unchanged_stream(model):
 
 
 X = torch.tensor([1.0, 2.0])
-# name: (the model, its inputs, the exception, a text its message holds, a check afterwards)
+# Stands for the text a row does not check (a module's path, a line).
+ANY = "\0"
+# name: (the model, its inputs, the exception, its message's start, a check afterwards)
 REFUSED = {
     "a deque input": (lambda: Lambda(lambda pair: pair[0] + pair[1]),
                       [collections.deque([X, X])], TypeError,
@@ -217,29 +220,47 @@ REFUSED = {
                                    [SlottedPair(X, X)], TypeError,
                                    "input 0 is a test_compile_isolation.SlottedPair holding "
                                    "tensors", None),
-    "a generator the forward reads": (ReadsAStream, [X], RuntimeError,
-                                      "stream, which is or holds a generator: tracing runs the "
-                                      "forward on a copy", unchanged_stream),
-    "a torch.Generator of the model's": (DrawsFromItsGenerator, [X], RuntimeError,
-                                         "the model draws random numbers from a torch.Generator "
-                                         "of its own, at ", None),
+    "a generator the forward reads": (
+        ReadsAStream, [X], RuntimeError,
+        f"the forward reads {ANY}stream, which is or holds a generator: tracing runs the "
+        "forward on a copy of the model's Python state, and no copy can take the state of a "
+        "generator, so the trace would advance the caller's; keep its values in a list, or make "
+        "it inside forward", unchanged_stream),
+    "a generator input": (
+        lambda: Lambda(lambda x, stream: x * next(stream)), [X, a_stream()], RuntimeError,
+        "input 1 is or holds a generator, whose state no copy can take: the trace would advance "
+        "the caller's; pass its values as a list", None),
+    "a torch.Generator of the model's": (
+        DrawsFromItsGenerator, [X], RuntimeError,
+        f"the model draws random numbers from a torch.Generator of its own, at {ANY} in "
+        "forward: the trace cannot take a generator as an argument; leave out generator= to "
+        "draw from torch's default generator, or pass the random tensor as an input", None),
     "a torch.Generator input": (lambda: Lambda(lambda x, g: x + torch.rand(2, generator=g)),
                                 [X, torch.Generator()], RuntimeError,
-                                "the model draws random numbers from a torch.Generator", None),
-    "a submodule built on the first call": (BuildsOnItsFirstCall, [X], RuntimeError,
-                                            "fc (Linear), a module with parameters or buffers, "
-                                            "while it is traced", None),
+                                "the model draws random numbers from a torch.Generator of its "
+                                f"own, at {ANY}", None),
+    "a submodule built on the first call": (
+        BuildsOnItsFirstCall, [X], RuntimeError,
+        f"the forward builds {ANY}fc (Linear), a module with parameters or buffers, while it is "
+        "traced: their initial values would be computed from random numbers inside the graph, "
+        "and a compile never keeps what the forward adds to the model; build it in __init__, or "
+        "call the model once before compiling", None),
 }
+
+
+def starts_with(message, start):
+    """Whether ``message`` starts with ``start``, where ANY stands for any text."""
+    return re.match(".*?".join(map(re.escape, start.split(ANY))), message, re.S) is not None
 
 
 @pytest.mark.parametrize("road", list(ROADS))
 @pytest.mark.parametrize("name", list(REFUSED))
 def test_what_a_trace_cannot_take_is_refused_in_the_models_words(name, road):
-    make, inputs, exception, text, check = REFUSED[name]
+    make, inputs, exception, start, check = REFUSED[name]
     model = ROADS[road](make())
     with pytest.raises(exception) as raised:
         native_compiler.compile(model, inputs, target_ir="dfg")
-    assert text in str(raised.value), str(raised.value)
+    assert starts_with(str(raised.value), start), str(raised.value)
     if check is not None:
         check(model)
 
@@ -333,3 +354,20 @@ def test_a_long_attribute_is_copied_only_when_the_forward_reads_it(reads, copies
     native_compiler.compile(model, [X], target_ir="fx")
     assert Tally.copies == copies
     assert len(model.tallies) == 20_000 and type(model) is HoldsALongList
+
+
+STASHED = []
+KEPT_IN_A_TUPLE = (
+    "the forward keeps 1 tensor(s) it made while traced outside the model (in tuple): they are "
+    "the functionalized trace's wrappers, which PyTorch can neither copy nor compute with outside "
+    "the trace; keep such tensors as attributes of the model's modules, or make them outside "
+    "forward")
+
+
+def test_a_functional_wrapper_kept_where_it_cannot_be_replaced_is_named():
+    STASHED.clear()
+    model = Lambda(lambda x: x.relu() * 2)
+    model.register_forward_hook(lambda module, inputs, output: STASHED.append((output,)))
+    with pytest.warns(UserWarning) as warned:
+        native_compiler.compile(ThroughAView(model), [X], target_ir="fx")
+    assert [str(warning.message) for warning in warned] == [KEPT_IN_A_TUPLE]

@@ -13,6 +13,7 @@ from pathlib import Path
 
 import pytest
 
+import test_compile_isolation as isolation
 import test_compile_leaves_caller_objects as caller_objects
 import test_compile_returned_inputs as returned_inputs
 import test_compiler_answers as compiler_answers
@@ -42,6 +43,9 @@ def checked():
         yield exception, text.replace("{t}", UNCHECKED)
     for *_, start in trace_session.UNOPENED.values():
         yield TypeError, start
+    for _, _, exception, start, _ in isolation.REFUSED.values():
+        yield exception, start
+    yield UserWarning, isolation.KEPT_IN_A_TUPLE
     for _, warnings in returned_inputs.WRITES.values():
         yield from ((UserWarning, warning) for warning in warnings)
     for row in operator_forms.REFUSED:  # the message anywhere in the text

@@ -15,8 +15,8 @@ attributes, and whatever those hold is copied in turn, as ``copy.deepcopy`` woul
   tensors;
 - a TorchScript module, whose state lives in its C++ object, and a lazy module not materialized
   yet, which its first run materializes as any first call would, are not copied;
-- an object that refuses copying (a lock, a file) is shared, as are objects nested deeper than
-  ``_DEPTH``.
+- what threads meet at (a lock, an event, a queue) and an object that refuses copying (a file)
+  are shared, as are objects nested deeper than ``_DEPTH``.
 
 Objects are read the way Python's own machinery reads them: special methods are looked up on the
 type and an object's fields through their descriptors, so a class whose ``__getattr__`` raises
