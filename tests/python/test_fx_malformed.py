@@ -64,6 +64,23 @@ class Meta_Interrupting:
         raise KeyboardInterrupt
 Meta_Interrupting.__name__ = "TensorMetadata"
 
+def deadline(signum, frame):
+    raise TimeoutError("the deadline")
+
+class Meta_Deadline:
+    '''Reached by a deadline as the reader reads its sizes: the SIGALRM handler runs there.'''
+    @property
+    def shape(self):
+        deadline(signal.SIGALRM, None)
+Meta_Deadline.__name__ = "TensorMetadata"
+
+class Meta_TimingOut:
+    '''Fails its own read with the exception a deadline raises, from no handler.'''
+    @property
+    def shape(self):
+        raise TimeoutError("its own")
+Meta_TimingOut.__name__ = "TensorMetadata"
+
 class EmptiesList:
     '''Empties the list it is put in as soon as the reader converts it.'''
     def __init__(self, owner):
@@ -188,6 +205,14 @@ CASES = [
      "KeyboardInterrupt"),
     ("tensor_meta_entry_interrupted",
      "gm = module([Node(meta={'tensor_meta': [Meta_Interrupting()]})])", "KeyboardInterrupt"),
+    # What a signal's handler raises is raised as itself; the same exception raised otherwise
+    # is an unreadable value (the read then fails on the missing users).
+    ("tensor_meta_deadline",
+     "signal.signal(signal.SIGALRM, deadline); n = Node(meta={'tensor_meta': Meta_Deadline()}); "
+     "del n.users; gm = module([n])", "TimeoutError"),
+    ("tensor_meta_timing_out",
+     "signal.signal(signal.SIGALRM, deadline); n = Node(meta={'tensor_meta': Meta_TimingOut()}); "
+     "del n.users; gm = module([n])", "AttributeError"),
     # Endless iterators.
     ("endless_nodes", "gm = module(itertools.repeat(Node()))", "ValueError"),
     ("endless_nodes_interrupted", "gm = module(itertools.repeat(Node())); alarm_interrupt()",
