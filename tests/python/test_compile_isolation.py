@@ -12,6 +12,7 @@ import functools
 import itertools
 import random
 import re
+import threading
 
 import numpy
 import pytest
@@ -19,6 +20,7 @@ import torch
 
 import native_compiler
 from differential import Lambda, dfg_outputs
+from velmora_torch_ext.isolation.model_copy import ModelCopy
 
 
 class ThroughAView(torch.nn.Module):
@@ -371,3 +373,25 @@ def test_a_functional_wrapper_kept_where_it_cannot_be_replaced_is_named():
     with pytest.warns(UserWarning) as warned:
         native_compiler.compile(ThroughAView(model), [X], target_ir="fx")
     assert [str(warning.message) for warning in warned] == [KEPT_IN_A_TUPLE]
+
+
+class Shapes(torch.nn.Module):
+    """State whose shape a copy must keep: two names for one list, a list holding itself, a
+    method bound to the module, an event threads meet at."""
+
+    def __init__(self):
+        super().__init__()
+        self.first = self.second = [1]
+        self.cycle = []
+        self.cycle.append(self.cycle)
+        self.callback = self.extra_repr
+        self.event = threading.Event()
+
+
+def test_a_copy_keeps_aliases_cycles_and_bound_methods_and_shares_what_threads_meet_at():
+    model = Shapes()
+    copy_of = ModelCopy(model).model
+    assert copy_of.first is copy_of.second and copy_of.first is not model.first
+    assert copy_of.cycle[0] is copy_of.cycle and copy_of.cycle is not model.cycle
+    assert copy_of.callback.__self__ is copy_of
+    assert copy_of.event is model.event
