@@ -25,11 +25,13 @@ for every name is copied like any other.
 An attribute whose copy would take more than ``_EAGER_ITEMS`` items, or that holds what cannot be
 copied at all, is copied only when the forward first reads it: the module's copy is then of a
 subclass made for the run that copies such attributes on first read. An attribute the forward
-never reads costs nothing, and a generator, whose state no copy can take and which the forward
-would otherwise advance for the caller, is refused when read, naming the attribute."""
+never reads costs nothing, and a generator or another iterator whose state no copy can take, which
+the forward would otherwise advance for the caller, is refused when read, naming the attribute (a
+file is shared: what a forward writes there is its output)."""
 
 import collections
 import copyreg
+import io
 import queue
 import sys
 import threading
@@ -346,8 +348,10 @@ class ModelCopy:
             return self._rebuilt(value, reduced, depth)
         except (_OverBudget, _Uncopyable):
             raise
-        except Exception:  # an object that refuses copying is shared
+        except Exception:  # an object that refuses copying is shared, but for an iterator
             self._forget_since(mark)
+            if type_attribute(cls, "__next__") is not None and not isinstance(value, io.IOBase):
+                raise _Uncopyable(f"an iterator of type {cls.__qualname__}") from None
             self._remember(value, value)
             return value
 
