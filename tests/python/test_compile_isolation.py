@@ -7,8 +7,10 @@ model are plain; and an attribute the forward never reads is never copied."""
 
 import collections
 import copy
+import csv
 import dataclasses
 import functools
+import io
 import itertools
 import random
 import re
@@ -190,6 +192,15 @@ class ReadsAStream(torch.nn.Module):
         return x * next(self.stream)
 
 
+class ReadsRows(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.rows = csv.reader(io.StringIO("1\n2\n"))
+
+    def forward(self, x):
+        return x * float(next(self.rows)[0])
+
+
 class DrawsFromItsGenerator(torch.nn.Module):
     def __init__(self):
         super().__init__()
@@ -228,6 +239,10 @@ REFUSED = {
         "forward on a copy of the model's Python state, and no copy can take the state of a "
         "generator, so the trace would advance the caller's; keep its values in a list, or make "
         "it inside forward", unchanged_stream),
+    "an iterator no copy takes": (
+        ReadsRows, [X], RuntimeError,
+        f"the forward reads {ANY}rows, which is or holds an iterator of type reader: tracing "
+        "runs the forward on a copy", None),
     "a generator input": (
         lambda: Lambda(lambda x, stream: x * next(stream)), [X, a_stream()], RuntimeError,
         "input 1 is or holds a generator, whose state no copy can take: the trace would advance "
