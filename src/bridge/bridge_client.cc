@@ -39,7 +39,7 @@ base::Result<protocol::GetVersionResponse, BridgeError> bridge_get_version(
 base::Result<BridgeOutput, BridgeError> bridge_compile(
     const CompileOptions& options, const std::optional<YAML::Node>& config,
     const std::optional<std::filesystem::path>& log_path,
-    const std::optional<std::filesystem::path>& working_dir, const std::vector<Model>& models,
+    const std::optional<std::filesystem::path>& working_dir, std::vector<Model> models,
     const EnvironmentMap* environment, const InterruptCheck& interrupt) {
   IrKind ir_kind = IrKind::Edf;
   if (options.options.target_ir) {
@@ -61,15 +61,17 @@ base::Result<BridgeOutput, BridgeError> bridge_compile(
   auto dir_text = client_utf8_path(working_dir);
   if (dir_text.is_error()) return dir_text.error();
   compile.working_dir = std::move(*dir_text);
-  for (const Model& model : models) {
-    compile.models.push_back(model.bytes ? protocol::ModelBytes(model.bytes)
+  // The request takes the models' bytes over: once it is written, nothing here holds them.
+  for (Model& model : models) {
+    compile.models.push_back(model.bytes ? protocol::ModelBytes(std::move(model.bytes))
                                          : protocol::ModelBytes());
   }
+  models.clear();
   compile.verbose = options.verbose;
 
   protocol::Request request;
   request.request = std::move(compile);
-  auto body = run_exchange(request, environment, interrupt);
+  auto body = run_exchange(std::move(request), environment, interrupt);
   if (body.is_error()) return body.error();
   auto response = decode_compile_response(std::move(*body));
   if (response.is_error()) return BridgeError{BridgeError::Decode{response.error()}};

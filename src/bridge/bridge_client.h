@@ -39,11 +39,13 @@ base::Result<protocol::GetVersionResponse, BridgeError> bridge_get_version(
     const InterruptCheck& interrupt = {});
 
 // Builds the compile request (a configuration the YAML writer refuses is Yaml, a path that is not
-// UTF-8 NonUtf8Config, both before any child starts) and runs the exchange.
+// UTF-8 NonUtf8Config, both before any child starts) and runs the exchange. The models' bytes go
+// to the request, which gives them up once written: bytes that no other Model shares are freed
+// before the answer is read.
 base::Result<BridgeOutput, BridgeError> bridge_compile(
     const CompileOptions& options, const std::optional<YAML::Node>& config,
     const std::optional<std::filesystem::path>& log_path,
-    const std::optional<std::filesystem::path>& working_dir, const std::vector<Model>& models,
+    const std::optional<std::filesystem::path>& working_dir, std::vector<Model> models,
     const EnvironmentMap* environment, const InterruptCheck& interrupt = {});
 
 }  // namespace npu::bridge

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,31 +39,11 @@ struct ChildPipe {
   OwnedFd write_end;
 };
 
-base::Result<ChildPipe, IoError> child_pipe() {
+base::Result<ChildPipe, ChildStartError> child_pipe() {
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return IoError::from_errno(errno);
+  if (::pipe2(fds, O_CLOEXEC) != 0) return pipes_not_made(errno);
   return ChildPipe{OwnedFd(fds[0]), OwnedFd(fds[1])};
 }
-
-// posix_spawn's attribute and action objects, destroyed on every path.
-struct ChildSpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  bool ok = false;
-  ChildSpawnSetup() {
-    if (::posix_spawn_file_actions_init(&actions) != 0) return;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-      ::posix_spawn_file_actions_destroy(&actions);
-      return;
-    }
-    ok = true;
-  }
-  ~ChildSpawnSetup() {
-    if (!ok) return;
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::posix_spawnattr_destroy(&attributes);
-  }
-};
 
 // Whether the kernel reaps this process's children unseen: SIGCHLD ignored, or SA_NOCLDWAIT.
 bool child_end_unseen() {
@@ -145,40 +124,13 @@ void OwnedFd::reset() {
   fd_ = -1;
 }
 
-base::Result<ChildProcess, IoError> ChildProcess::spawn(
+base::Result<ChildProcess, ChildStartError> ChildProcess::spawn(
     const std::string& path, std::string_view name, const std::vector<std::string>& environment) {
-  if (child_end_unseen()) return child_end_unseen_error();
+  if (child_end_unseen()) return ChildStartError{child_end_unseen_error(), {}};
   auto input = child_pipe();
   if (input.is_error()) return input.error();
   auto output = child_pipe();
   if (output.is_error()) return output.error();
-
-  ChildSpawnSetup setup;
-  if (!setup.ok) return IoError::from_errno(ENOMEM);
-  // dup2 onto 0 and 1 clears close-on-exec on the child's copies only.
-  int rc = ::posix_spawn_file_actions_adddup2(&setup.actions, input->read_end.get(), STDIN_FILENO);
-  if (rc == 0) {
-    rc = ::posix_spawn_file_actions_adddup2(&setup.actions, output->write_end.get(),
-                                            STDOUT_FILENO);
-  }
-  // The child starts with default signal dispositions and an empty mask, whatever this thread
-  // blocks or ignores (a host ignoring SIGPIPE, the exchange blocking it).
-  sigset_t empty;
-  sigset_t defaults;
-  sigemptyset(&empty);
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  if (rc == 0) rc = ::posix_spawnattr_setsigmask(&setup.attributes, &empty);
-  if (rc == 0) rc = ::posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-  // A session of its own, and so a group of its own: no terminal stops the compiler for touching
-  // it (it has none to be in the background of), what it starts can be ended with it, and a
-  // terminal's Ctrl-C goes to the caller, which decides.
-  if (rc == 0) {
-    rc = ::posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK |
-                                                           POSIX_SPAWN_SETSIGDEF |
-                                                           POSIX_SPAWN_SETSID);
-  }
-  if (rc != 0) return IoError::from_errno(rc);
 
   std::string argv0(name);
   char* argv[] = {argv0.data(), nullptr};
@@ -188,11 +140,10 @@ base::Result<ChildProcess, IoError> ChildProcess::spawn(
   for (std::string& entry : env_copy) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
-  pid_t pid = -1;
-  rc = ::posix_spawn(&pid, path.c_str(), &setup.actions, &setup.attributes, argv, envp.data());
-  if (rc != 0) return IoError::from_errno(rc);
+  auto pid = start_child(path, argv, envp.data(), input->read_end.get(), output->write_end.get());
+  if (pid.is_error()) return pid.error();
   // The child's ends close here; the parent keeps the other two.
-  return ChildProcess(pid, std::move(input->write_end), std::move(output->read_end));
+  return ChildProcess(*pid, std::move(input->write_end), std::move(output->read_end));
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept

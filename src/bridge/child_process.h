@@ -1,11 +1,11 @@
 #pragma once
-// The compiler's child process: finding the program on the search path, starting it with
-// posix_spawn (safe in a process with threads) with two close-on-exec pipes as its standard input
-// and output, in a session of its own, and the guard that kills it and reaps it when its exchange
-// failed. As the leader of a new session the child has no controlling terminal, so no terminal
-// can stop it, and it leads a process group that can be killed as one. Its id stays unreaped
-// until that group has been dealt with, so the group's id can never name processes that are not
-// ours. No wait on it is without a bound.
+// The compiler's child process: finding the program on the search path, starting it
+// (child_start.h) with two close-on-exec pipes as its standard input and output, in a session of
+// its own, and the guard that kills it and reaps it when its exchange failed. As the leader of a
+// new session the child has no controlling terminal, so no terminal can stop it, and it leads a
+// process group that can be killed as one; it is killed when its caller ends, however that ends.
+// Its id stays unreaped until that group has been dealt with, so the group's id can never name
+// processes that are not ours. No wait on it is without a bound.
 
 #include <signal.h>
 #include <sys/types.h>
@@ -20,6 +20,7 @@
 
 #include "base/error.h"
 #include "base/result.h"
+#include "bridge/child_start.h"
 #include "bridge/interrupt.h"
 #include "bridge/io_error.h"
 
@@ -87,10 +88,11 @@ class ChildProcess {
  public:
   // Starts `path` (absolute) with argv[0] `name`, no arguments and `environment`, as the leader
   // of a new session and process group (a terminal's Ctrl-C reaches the caller alone, and the
-  // caller decides); standard error is inherited. Refused, naming the cause, while this process
-  // ignores SIGCHLD: the child's end could never be waited for.
-  static base::Result<ChildProcess, IoError> spawn(const std::string& path, std::string_view name,
-                                                   const std::vector<std::string>& environment);
+  // caller decides); standard error is inherited. The calling thread must wait for the child:
+  // its end kills the child. Refused, naming the cause, while this process ignores SIGCHLD: the
+  // child's end could never be waited for.
+  static base::Result<ChildProcess, ChildStartError> spawn(
+      const std::string& path, std::string_view name, const std::vector<std::string>& environment);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;

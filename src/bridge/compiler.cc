@@ -111,8 +111,7 @@ base::Result<protocol::GetVersionResponse, BridgeError> Compiler::compiler_versi
   return bridge_get_version(compiler_version_request(), nullptr, interrupt);
 }
 
-base::Result<CompiledArtifact, BridgeError> Compiler::compile(
-    const std::vector<Model>& models) const {
+base::Result<CompiledArtifact, BridgeError> Compiler::compile(std::vector<Model> models) const {
   // Both are known before the compiler runs: no child is started for a call that cannot succeed.
   const IrKind target = target_ir();
   if (target != IrKind::Lir && target != IrKind::Edf) {
@@ -126,8 +125,9 @@ base::Result<CompiledArtifact, BridgeError> Compiler::compile(
   auto accepted = check_compiler_version(*version, required_versions());
   if (accepted.is_error()) return std::move(accepted).error();
 
-  auto compiled = bridge_compile(compile_options, config, log_path, working_dir, models, &env,
-                                 interrupt);
+  const ModelSource source = models.front().source;
+  auto compiled = bridge_compile(compile_options, config, log_path, working_dir,
+                                 std::move(models), &env, interrupt);
   if (compiled.is_error()) return std::move(compiled).error();
 
   // The output is given up to its reading, which returns its memory as the IR takes its data:
@@ -150,7 +150,7 @@ base::Result<CompiledArtifact, BridgeError> Compiler::compile(
       });
 
   std::vector<ModelInfo> infos;
-  infos.push_back(ModelInfo{{}, {}, models.front().source, {}, {}, {}});
+  infos.push_back(ModelInfo{{}, {}, source, {}, {}, {}});
   return CompiledArtifact{std::move(infos), RuntimeIr::from_ir(std::move(ir).value())};
 }
 

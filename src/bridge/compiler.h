@@ -74,8 +74,9 @@ class Compiler {
 
   // Compiles exactly one model (more is a broken invariant of the caller). A target other than
   // lir or edf is UnsupportedTarget before any child starts; a reply that is no container, or one
-  // of a level a runtime does not load, is Incompatible after an ERROR event.
-  base::Result<CompiledArtifact, BridgeError> compile(const std::vector<Model>& models) const;
+  // of a level a runtime does not load, is Incompatible after an ERROR event. The models are
+  // given to the compile exchange (bridge_compile): moved in, their bytes are freed once sent.
+  base::Result<CompiledArtifact, BridgeError> compile(std::vector<Model> models) const;
 
   // The compiler's version, revision and build time, asked without any switch.
   static base::Result<protocol::GetVersionResponse, BridgeError> compiler_version(

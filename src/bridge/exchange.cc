@@ -21,6 +21,7 @@
 #include "bridge/codec.h"
 #include "bridge/messages.h"
 #include "bridge/response_frame_reader.h"
+#include "bridge/terminal_modes.h"
 
 namespace npu::bridge {
 namespace {
@@ -68,15 +69,20 @@ class SigpipeBlock {
   bool was_pending_ = false;
 };
 
-// The request frame as runs written in turn: the 8-byte length, then the encoding's runs.
+// The request and its frame as runs written in turn: the 8-byte length, then the encoding's
+// runs. Built in place: the runs point into it.
 class RequestFrame {
  public:
-  explicit RequestFrame(EncodedRequest encoded) : body_(std::move(encoded)) {
+  explicit RequestFrame(protocol::Request request)
+      : request_(std::move(request)), body_(encode_request_runs(request_)) {
     std::uint64_t size = body_.size();
     for (std::size_t i = 0; i < 8; ++i) length_[7 - i] = static_cast<std::uint8_t>(size >> (8 * i));
     runs_.push_back(std::span<const std::uint8_t>(length_));
     runs_.insert(runs_.end(), body_.runs().begin(), body_.runs().end());
   }
+  RequestFrame(const RequestFrame&) = delete;
+  RequestFrame& operator=(const RequestFrame&) = delete;
+
   bool done() const { return run_ == runs_.size(); }
   // The rest of the current run.
   std::span<const std::uint8_t> next() const { return runs_[run_].subspan(written_in_run_); }
@@ -87,10 +93,19 @@ class RequestFrame {
       written_in_run_ = 0;
     }
   }
+  // Gives up the request once it is written, so that no model is held while the answer is read.
+  void release() {
+    runs_.clear();
+    run_ = 0;
+    written_in_run_ = 0;
+    body_ = EncodedRequest();
+    request_ = protocol::Request();
+  }
 
  private:
-  std::array<std::uint8_t, 8> length_{};
+  protocol::Request request_;
   EncodedRequest body_;
+  std::array<std::uint8_t, 8> length_{};
   std::vector<std::span<const std::uint8_t>> runs_;
   std::size_t run_ = 0;
   std::size_t written_in_run_ = 0;
@@ -197,6 +212,22 @@ BridgeError exchange_stopped_error(const ChildExit& stop) {
   return BridgeError::from_io(IoError::with_message(std::errc::io_error, stop.describe()));
 }
 
+// A look at the child that failed: it can no longer be waited for. One that something else in
+// this process reaped is named as such.
+BridgeError exchange_lost_child(IoError error) {
+  const bool reaped_elsewhere = error.code == std::errc::no_child_process && !error.message;
+  BridgeError lost = BridgeError::from_io(std::move(error));
+  if (reaped_elsewhere) lost.cause = std::string(messages::kReapedElsewhere);
+  return lost;
+}
+
+// A start that failed: the system's error, and what it stopped (a missing program says it all).
+BridgeError exchange_start_error(ChildStartError failure) {
+  BridgeError error = BridgeError::from_io(std::move(failure.error));
+  if (std::holds_alternative<BridgeError::Io>(error.value)) error.cause = std::move(failure.cause);
+  return error;
+}
+
 // What a reap that did not finish says: the check's error as Interrupted, else the child given up.
 BridgeError exchange_reap_error(ReapFailure failure) {
   if (auto* report = std::get_if<base::ErrorReport>(&failure)) {
@@ -245,7 +276,10 @@ base::Result<std::vector<std::uint8_t>, FrameFailure> exchange_frames(
     if (ready > 0 && count == 2 && fds[1].revents != 0) {
       auto written = exchange_write_some(child.input().get(), frame);
       if (written.is_error()) return io_failure(written.error());
-      if (frame.done()) child.input().reset();
+      if (frame.done()) {
+        child.input().reset();
+        frame.release();
+      }
     }
     if (ready > 0 && fds[0].revents != 0) {
       auto read = exchange_read_some(child.output().get(), reader, chunk, kReadStepBytes, eof);
@@ -253,7 +287,7 @@ base::Result<std::vector<std::uint8_t>, FrameFailure> exchange_frames(
     }
     if (reader.complete() || eof) break;
     auto ended = child.peek_exit();
-    if (ended.is_error()) return io_failure(ended.error());
+    if (ended.is_error()) return FrameFailure{exchange_lost_child(ended.error()), true};
     if (!*ended) continue;
     if ((*ended)->stopped()) return FrameFailure{exchange_stopped_error(**ended), true};
     auto waiting = exchange_bytes_waiting(child.output().get());
@@ -277,7 +311,7 @@ base::Result<std::optional<ChildExit>, BridgeError> exchange_wait(
   std::chrono::milliseconds pause{1};
   while (true) {
     auto ended = child.peek_exit();
-    if (ended.is_error()) return BridgeError::from_io(ended.error());
+    if (ended.is_error()) return exchange_lost_child(ended.error());
     if (*ended) return *ended;
     if (std::chrono::steady_clock::now() >= deadline) return std::optional<ChildExit>();
     pollfd output{child.output().get(), POLLIN, 0};
@@ -301,7 +335,7 @@ base::Result<std::string, BridgeError> exchange_failed_child_end(ChildProcess& c
   std::chrono::milliseconds pause{1};
   while (true) {
     auto ended = child.peek_exit();
-    if (ended.is_error()) return BridgeError::from_io(ended.error());
+    if (ended.is_error()) return exchange_lost_child(ended.error());
     if (*ended) return (*ended)->describe();
     if (std::chrono::steady_clock::now() >= deadline) {
       return fmt::format(fmt::runtime(messages::kStillRunning), kChildGrace.count());
@@ -327,18 +361,20 @@ base::Result<std::vector<std::uint8_t>, BridgeError> exchange_answer_of_lingerin
 }  // namespace
 
 base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
-    const protocol::Request& request, const EnvironmentMap* environment,
+    protocol::Request request, const EnvironmentMap* environment,
     const InterruptCheck& interrupt) {
   std::vector<std::string> child_env = child_environment(environment);
   auto path = find_on_search_path(kCompilerProgram, child_env);
   if (path.is_error()) return BridgeError::from_io(path.error());
+  // Put back after the child below is done with, on every path.
+  const TerminalModes terminal_modes = TerminalModes::record();
   auto child = ChildProcess::spawn(*path, kCompilerProgram, child_env);
-  if (child.is_error()) return BridgeError::from_io(child.error());
+  if (child.is_error()) return exchange_start_error(std::move(child).error());
 
   // Every failure below kills the child and its group and reaps it (its destructor would too,
   // but could not say so when the child outlived the kill).
   SigpipeBlock sigpipe_block;
-  RequestFrame frame(encode_request_runs(request));
+  RequestFrame frame(std::move(request));
   std::vector<std::uint8_t> chunk(kExchangeReadChunk);
   auto body = exchange_frames(*child, frame, chunk, interrupt);
   if (body.is_error()) {

@@ -7,7 +7,8 @@
 // never a signal that ends us. A failed or interrupted exchange kills the child and its whole
 // process group and reaps it; a failure's cause says how the child ended (given a second to end
 // by itself), and a stopped child fails the exchange naming the signal. The caller's interrupt
-// check (interrupt.h) is asked throughout the waits, none of which is without a bound.
+// check (interrupt.h) is asked throughout the waits, none of which is without a bound. The modes
+// of the caller's terminals are put back once the child is done with (terminal_modes.h).
 
 #include <cstdint>
 #include <vector>
@@ -22,9 +23,10 @@ namespace npu::bridge {
 
 inline constexpr std::string_view kCompilerProgram = "velmora-compiler-bridge";
 
-// The body of the child's response frame, after the child exited with status 0.
+// The body of the child's response frame, after the child exited with status 0. The request is
+// given up once written: a model only it holds is freed before the answer is read.
 base::Result<std::vector<std::uint8_t>, BridgeError> run_exchange(
-    const protocol::Request& request, const EnvironmentMap* environment,
+    protocol::Request request, const EnvironmentMap* environment,
     const InterruptCheck& interrupt);
 
 }  // namespace npu::bridge

@@ -36,6 +36,21 @@ inline constexpr std::string_view kOutlivedKill =
 inline constexpr std::string_view kSigchldIgnored =
     "SIGCHLD is ignored in this process, so the compiler's end cannot be waited for: set it back "
     "to its default (SIG_DFL) before compiling";
+// The causes of a failed start, and of a child whose end someone else took.
+inline constexpr std::string_view kPipesNotMade = "the compiler's pipes could not be made";
+inline constexpr std::string_view kNotStarted = "the compiler ({}) could not be started";
+inline constexpr std::string_view kOpenFilesLimit =
+    "this process has as many files open as its limit allows (ulimit -n): close some, or raise "
+    "the limit";
+inline constexpr std::string_view kSystemFilesLimit =
+    "the system has as many files open as its limit allows (fs.file-max)";
+inline constexpr std::string_view kProcessLimit =
+    "the limit of processes is reached (ulimit -u of this user, or pids.max of its control "
+    "group): end some, or raise the limit";
+inline constexpr std::string_view kReapedElsewhere =
+    "something else in this process waited for the compiler and took its exit status, as a "
+    "SIGCHLD handler that waits for any child does: wait there only for your own children "
+    "(waitpid with their ids)";
 inline constexpr std::string_view kNoResult =
     "the compile response holds neither an error kind nor an output";
 

@@ -74,7 +74,7 @@ container::VelmoraIR compile_one_stage(const bridge::Compiler& compiler, bridge:
   const bool at_asked_level = model.format == bridge::model_format_from_name(asked);
   std::vector<bridge::Model> models;
   models.push_back(std::move(model));
-  auto artifact = compiler.compile(models);
+  auto artifact = compiler.compile(std::move(models));
   if (artifact.is_error()) {
     bridge::BridgeError error = std::move(artifact).error();
     if (at_asked_level && error.cause.empty() &&

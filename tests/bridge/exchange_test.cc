@@ -441,6 +441,43 @@ TEST(ExchangeTest, TheInterruptCheckEndsBothWaits) {
   }
 }
 
+// A model only the request holds is freed once written, before the answer comes: the compiler
+// reads it all, then answers a moment later, while the check looks.
+TEST(ExchangeTest, AModelIsFreedOnceSent) {
+  const ScriptCompiler compiler(std::string("cat >/dev/null\nsleep 0.5\n") + kEmptyFrame);
+  const EnvironmentMap env = compiler.env();
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::size_t{1} << 20, 0x5a);
+  const std::weak_ptr<const std::vector<std::uint8_t>> sent = bytes;
+  std::vector<Model> models{Model{ModelSource{ModelSource::Memory{bytes->size()}},
+                                  std::move(bytes), ModelFormat::Dfg}};
+  bool freed_while_waiting = false;
+  const InterruptCheck look = [&]() -> base::Status {
+    freed_while_waiting = freed_while_waiting || sent.expired();
+    return {};
+  };
+  auto output = bridge_compile({}, std::nullopt, std::nullopt, std::nullopt, std::move(models),
+                               &env, look);
+  ASSERT_TRUE(output.is_error());
+  EXPECT_TRUE(holds<BridgeError::InvalidResponse>(output.error()));
+  EXPECT_TRUE(freed_while_waiting);
+  expect_no_child_left("a model freed once sent");
+}
+
+// A program that cannot be run is named with the system's reason; nothing of it is left.
+TEST(ExchangeTest, AProgramThatCannotRunIsNamed) {
+  ExchangeScratch bin;
+  const std::filesystem::path program = bin.path() / std::string(kCompilerProgram);
+  std::ofstream(program) << "not a program\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  EnvironmentMap env{{"PATH", bin.path().string()}};
+  auto version = bridge_get_version(version_request(), &env);
+  ASSERT_TRUE(version.is_error());
+  EXPECT_TRUE(holds<BridgeError::Io>(version.error())) << version.error().to_string();
+  EXPECT_EQ(version.error().to_string(), "Exec format error");
+  EXPECT_EQ(version.error().cause, "the compiler (" + program.string() + ") could not be started");
+  expect_no_child_left("a program that cannot run");
+}
+
 // Without an error from the check, an exchange goes on as without one.
 TEST(ExchangeTest, AQuietInterruptCheckChangesNothing) {
   EnvironmentMap env = standin_env({});

@@ -1,5 +1,8 @@
+import faulthandler
 import os
 import sys
+
+import pytest
 
 # Tests import the extension modules from the build tree.
 _build = os.environ.get("NPU_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "build", "release"))
@@ -18,3 +21,24 @@ except ImportError:
     _expecttest.TestCase = unittest.TestCase
     _expecttest.ACCEPT = False
     sys.modules["expecttest"] = _expecttest
+
+
+# A copy of the real standard error, taken before output capture takes descriptor 2 over.
+_stderr_copy = None
+
+
+def pytest_configure(config):
+    global _stderr_copy
+    _stderr_copy = os.fdopen(os.dup(sys.stderr.fileno()), "w")
+
+
+@pytest.fixture
+def time_bound():
+    """Arms a bound on the test: one still running after the given seconds ends the whole run
+    with the stacks of its threads on the real standard error. Nothing less ends a call that
+    holds the interpreter lock and never returns."""
+    def arm(seconds):
+        faulthandler.dump_traceback_later(seconds, exit=True, file=_stderr_copy)
+
+    yield arm
+    faulthandler.cancel_dump_traceback_later()

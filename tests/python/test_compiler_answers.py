@@ -2,11 +2,18 @@
 the answer: replies of another IR level than the one asked for, replies that are no IR container,
 children that end badly, children that leave a process holding their output, and children that
 would hold the call without end (touching the terminal, leaving their group, running on after
-their answer, silent while a worker thread waits). Hostile compilers are shell scripts first on
+their answer, silent while a worker thread waits). The compiler ends with a caller that is
+killed, its terminal's modes are put back after every call, and what in the caller's process
+kept it from being started or waited for is named. Hostile compilers are shell scripts first on
 the search path, in front of the stand-in, or the stand-in answering stored bytes (its reply-file
-knob)."""
+knob). Callers at a terminal are fresh processes on a pseudo-terminal.
+
+Every test here is bounded in time (conftest's time_bound): one that runs past BOUND_SECONDS, a
+call that never returns above all, ends the test run with the stacks of its threads."""
 import os
 import pty
+import resource
+import select
 import signal
 import subprocess
 import sys
@@ -21,6 +28,7 @@ from test_external_compile import (  # noqa: F401
 
 REAL = STANDIN_BIN / "velmora-compiler-bridge"
 PROMPT_SECONDS = 2
+BOUND_SECONDS = 60
 
 ASKED_LIR = "unexpected IR"
 ASKED_EDF = "compile to edf doesn't result in edf"
@@ -30,6 +38,11 @@ SIGCHLD_IGNORED = ("fail to compile: SIGCHLD is ignored in this process, so the 
                    "cannot be waited for: set it back to its default (SIG_DFL) before compiling")
 # A call off the main thread ended by SIGINT; its cause follows.
 INTERRUPTED = "interrupted by SIGINT\n"
+
+
+@pytest.fixture(autouse=True)
+def bounded(time_bound):
+    time_bound(BOUND_SECONDS)
 
 
 @pytest.fixture
@@ -319,9 +332,23 @@ def answered(tmp_path, held):
     return time.monotonic() - started - GRACE_SECONDS
 
 
-AT_TERMINAL = """
+# Compiles once in a session of its own at a terminal; its arguments: the action of its SIGINT
+# ("default", or "raise" for KeyboardInterrupt) and where it calls ("foreground", or
+# "background": in a process group of its own that the terminal does not read from, as a shell's
+# "&" starts it, whose session leader waits for it and says when it was stopped). It says how
+# the call ended and whether the terminal's modes were as before it.
+CALLER = """
 import fcntl, os, signal, sys, termios, time
 fcntl.ioctl(0, termios.TIOCSCTTY, 0)  # this new session's controlling terminal
+if sys.argv[2] == "background":
+    child = os.fork()
+    if child:
+        _, status = os.waitpid(child, os.WUNTRACED)
+        if os.WIFSTOPPED(status):
+            print("caller stopped by signal", os.WSTOPSIG(status))
+            os.kill(child, signal.SIGKILL)
+        sys.exit(0)
+    os.setpgid(0, 0)
 import torch
 import native_compiler
 
@@ -329,43 +356,87 @@ class AddRelu(torch.nn.Module):
     def forward(self, x):
         return torch.relu(x + 1)
 
-def waited_too_long(signum, frame):
-    raise TimeoutError()
-
-signal.signal(signal.SIGALRM, waited_too_long)
-signal.alarm(30)
+signal.signal(signal.SIGINT,
+              signal.SIG_DFL if sys.argv[1] == "default" else signal.default_int_handler)
+modes = termios.tcgetattr(0)
 started = time.monotonic()
-native_compiler.compile(AddRelu(), [torch.randn(2, 3)])
-print("returned after", time.monotonic() - started)
+try:
+    native_compiler.compile(AddRelu(), [torch.randn(2, 3)])
+    outcome = "returned"
+except BaseException as error:
+    outcome = type(error).__name__
+print("outcome", outcome, "after", time.monotonic() - started)
+print("modes kept", termios.tcgetattr(0) == modes)
 """
 
 
+class TerminalCaller:
+    """A fresh Python process running CALLER, leader of a session whose controlling terminal is
+    a pseudo-terminal, its standard streams on it. Every wait on it is bounded."""
+
+    def __init__(self, sigint="raise", where="foreground"):
+        self.leader, follower = pty.openpty()
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+        self.process = subprocess.Popen([sys.executable, "-c", CALLER, sigint, where],
+                                        stdin=follower,
+                                        stdout=follower, stderr=follower,
+                                        start_new_session=True, env=env)
+        os.close(follower)
+        self.output = b""
+
+    def type(self, data):
+        os.write(self.leader, data)
+
+    def hang_up(self):
+        """Closes the terminal's other side, as a dropped ssh connection does."""
+        os.close(self.leader)
+        self.leader = None
+
+    def ended(self, seconds=30):
+        """The caller's exit status once it ended, reading what it writes meanwhile (processes
+        it started may hold the terminal on); killed past `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if self.leader is not None and select.select([self.leader], [], [], 0.05)[0]:
+                try:
+                    self.output += os.read(self.leader, 4096)
+                    continue
+                except OSError:  # EIO: every holder of the terminal has closed it
+                    pass
+            if self.process.poll() is not None:
+                return self.process.returncode
+        self.process.kill()
+        return self.process.wait()
+
+    def text(self):
+        return self.output.decode(errors="replace")
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.leader is not None:
+            os.close(self.leader)
+
+
+def wait_for_held(held, seconds=30):
+    """The ids a hostile compiler wrote, once there is one."""
+    deadline = time.monotonic() + seconds
+    while not held_pids(held) and time.monotonic() < deadline:
+        time.sleep(0.02)
+    assert held_pids(held), "the compiler did not start"
+    return held_pids(held)
+
+
 def at_terminal(tmp_path, held):
-    """Compiles in a fresh process whose controlling terminal is a pseudo-terminal, its standard
-    streams on it: the call returns."""
-    leader, follower = pty.openpty()
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
-    child = subprocess.Popen([sys.executable, "-c", AT_TERMINAL], stdin=follower,
-                             stdout=follower, stderr=follower, start_new_session=True, env=env)
-    os.close(follower)
-    output = b""
+    """Compiles in a caller at a terminal: the call returns."""
+    caller = TerminalCaller()
     try:
-        while True:
-            try:
-                chunk = os.read(leader, 4096)
-            except OSError:  # EIO: every holder of the terminal has closed it
-                break
-            if not chunk:
-                break
-            output += chunk
-        child.wait(timeout=60)
+        assert caller.ended() == 0, caller.text()
     finally:
-        os.close(leader)
-        if child.poll() is None:
-            child.kill()
-    text = output.decode(errors="replace")
-    assert child.returncode == 0, text
-    return float(text.rsplit("returned after", 1)[1].split()[0])
+        caller.close()
+    assert "outcome returned" in caller.text(), caller.text()
+    return float(caller.text().rsplit("after", 1)[1].split()[0])
 
 
 # Each: the compiler, and the run of a call, which checks what the call gives and returns the
@@ -397,3 +468,147 @@ def test_an_ignored_sigchld_is_named_with_what_to_do(standin):  # noqa: F811
     finally:
         signal.signal(signal.SIGCHLD, previous)
     assert str(raised.value) == SIGCHLD_IGNORED
+
+
+# ---- a caller that is killed ------------------------------------------------------------------
+
+# Each: how the caller, at a terminal with SIGINT at its default action, ends while its compiler
+# runs, and the status it ends with.
+CALLER_ENDS = {
+    "Ctrl-C typed": (lambda caller: caller.type(b"\x03"), -signal.SIGINT),
+    "the terminal hung up": (TerminalCaller.hang_up, -signal.SIGHUP),
+    "SIGTERM": (lambda caller: os.kill(caller.process.pid, signal.SIGTERM), -signal.SIGTERM),
+    "SIGKILL": (lambda caller: os.kill(caller.process.pid, signal.SIGKILL), -signal.SIGKILL),
+}
+
+
+@pytest.mark.parametrize("end, status", CALLER_ENDS.values(), ids=CALLER_ENDS.keys())
+def test_the_compiler_ends_with_a_caller_killed_at_a_default_action(wrapper, end, status):
+    held = wrapper(SILENT)
+    caller = TerminalCaller(sigint="default")
+    try:
+        compiler = wait_for_held(held)
+        end(caller)
+        assert caller.ended() == status, caller.text()
+        assert wait_until_ended(compiler) == []
+    finally:
+        caller.close()
+        end_all(held_pids(held))
+
+
+# ---- the terminal's modes ---------------------------------------------------------------------
+
+# A compiler that clears its terminal's echo and Ctrl-C, as line-editing and progress-bar
+# libraries do, then answers, fails or hangs; how the call ends, and what is done meanwhile (with
+# ISIG cleared, Ctrl-C is a byte: the signal is sent).
+CLEARS_MODES = "stty -echo -isig <&2\n"
+# A caller in the terminal's background puts the modes back too, and is not stopped for it.
+MODES_CLEARED = {
+    "then answers": (CLEARS_MODES + 'exec "{real}"\n', "returned", None, "foreground"),
+    "then fails": (CLEARS_MODES + "exit 3\n", "RuntimeError", None, "foreground"),
+    "then hangs until the caller is interrupted":
+        (CLEARS_MODES + SILENT, "KeyboardInterrupt",
+         lambda caller, held: wait_for_held(held) and os.kill(caller.process.pid, signal.SIGINT),
+         "foreground"),
+    "then answers a caller in the background":
+        (CLEARS_MODES + 'exec "{real}"\n', "returned", None, "background"),
+}
+
+
+@pytest.mark.parametrize("script, outcome, meanwhile, where", MODES_CLEARED.values(),
+                         ids=MODES_CLEARED.keys())
+def test_the_terminal_modes_are_put_back_however_the_call_ends(wrapper, script, outcome,
+                                                               meanwhile, where):
+    held = wrapper(script)
+    caller = TerminalCaller(where=where)
+    try:
+        if meanwhile:
+            meanwhile(caller, held)
+        assert caller.ended() == 0, caller.text()
+    finally:
+        caller.close()
+        end_all(held_pids(held))
+    assert f"outcome {outcome} " in caller.text(), caller.text()
+    assert "modes kept True" in caller.text(), caller.text()
+
+
+# ---- what in the caller's process keeps the compiler from running -----------------------------
+
+def reap_every_child(signum, frame):
+    try:
+        while os.waitpid(-1, os.WNOHANG)[0] != 0:
+            pass
+    except ChildProcessError:
+        pass
+
+
+def with_a_reaping_handler(wrapper, lir):
+    """Compiles with a SIGCHLD handler that reaps every child, the compiler ending a moment after
+    its answer (the handler runs while the call waits)."""
+    wrapper('"{real}"\nstatus=$?\nsleep 0.2\nexit $status\n')
+    previous = signal.signal(signal.SIGCHLD, reap_every_child)
+    try:
+        native_compiler.compile(lir, [])
+    finally:
+        signal.signal(signal.SIGCHLD, previous)
+
+
+def at_the_open_files_limit(wrapper, lir):
+    """Compiles with one descriptor left below the limit of open files."""
+    lowest_free = os.dup(0)
+    os.close(lowest_free)
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (lowest_free + 1, hard))
+    try:
+        native_compiler.compile(lir, [])
+    finally:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+
+
+AT_PROCESS_LIMIT = """
+import os, resource, sys
+import native_compiler
+lir = sys.stdin.buffer.read()
+if os.geteuid() == 0:  # root is above the limit: the call is made as nobody
+    os.setgroups([])
+    os.setgid(65534)
+    os.setuid(65534)
+resource.setrlimit(resource.RLIMIT_NPROC, (0, 0))
+native_compiler.compile(lir, [])
+"""
+
+
+def at_the_process_limit(wrapper, lir):
+    """Compiles in a fresh process whose user may start no process."""
+    done = subprocess.run([sys.executable, "-c", AT_PROCESS_LIMIT], input=lir,
+                          capture_output=True, timeout=BOUND_SECONDS / 2,
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    error = done.stderr.decode(errors="replace")
+    assert "RuntimeError: " in error, error
+    raise RuntimeError(error.split("RuntimeError: ", 1)[1])
+
+
+# Each: the call, the message and its cause ({real}: the compiler's path).
+CAUSES = {
+    "a SIGCHLD handler that reaps every child":
+        (with_a_reaping_handler, "fail to compile: No child processes",
+         "something else in this process waited for the compiler and took its exit status, as "
+         "a SIGCHLD handler that waits for any child does: wait there only for your own "
+         "children (waitpid with their ids)"),
+    "the limit of open files reached":
+        (at_the_open_files_limit, "fail to compile: Too many open files",
+         "the compiler's pipes could not be made: this process has as many files open as its "
+         "limit allows (ulimit -n): close some, or raise the limit"),
+    "the limit of processes reached":
+        (at_the_process_limit, "fail to compile: Resource temporarily unavailable",
+         "the compiler ({real}) could not be started: the limit of processes is reached "
+         "(ulimit -u of this user, or pids.max of its control group): end some, or raise the "
+         "limit"),
+}
+
+
+@pytest.mark.parametrize("call, message, cause", CAUSES.values(), ids=CAUSES.keys())
+def test_what_keeps_the_compiler_from_running_is_named(wrapper, stored, call, message, cause):
+    with pytest.raises(RuntimeError) as raised:
+        call(wrapper, stored.bytes["lir"])
+    assert str(raised.value).startswith(report(message, cause.format(real=REAL)))

@@ -57,6 +57,8 @@ def checked():
             refusal, f"the compiler was asked for {asked} and returned {reply}")
     for _, message, cause in compiler_answers.ENDINGS.values():
         yield RuntimeError, external_compile.report(message, cause)
+    for _, message, cause in compiler_answers.CAUSES.values():
+        yield RuntimeError, external_compile.report(message, cause.format(real=UNCHECKED))
     for _, start, place in traced_inputs.REFUSED_INSIDE_TORCH.values():
         yield RuntimeError, start + UNCHECKED + place
     for *_, expected in caller_objects.CASES.values():
