@@ -16,6 +16,7 @@ import torch
 
 import native_compiler
 from differential import Lambda
+from trace_scenarios import Counted
 
 THREADS = 4
 COMPILES_PER_THREAD = 20
@@ -32,23 +33,6 @@ def writes_through_a_view(x):
     y = x * 1
     y[0].add_(1)
     return y * 2
-
-
-class Counted(torch.nn.Module):
-    """Three convolutions; counts its calls in a buffer and in a Python number."""
-
-    def __init__(self):
-        super().__init__()
-        self.layers = torch.nn.Sequential(
-            torch.nn.Conv2d(3, 4, 3), torch.nn.ReLU(), torch.nn.Conv2d(4, 4, 3), torch.nn.ReLU(),
-            torch.nn.Conv2d(4, 2, 3))
-        self.register_buffer("calls", torch.zeros(1))
-        self.steps = 0
-
-    def forward(self, x):
-        self.calls.add_(1)
-        self.steps += 1
-        return self.layers(x)
 
 
 def small_models():
