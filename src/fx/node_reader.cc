@@ -196,12 +196,12 @@ Node Node::extract(const py::handle& node) {
     result.args = read_sequence<Argument>(args, "node.args",
                                           [](py::handle item) { return Argument::extract(item); });
   } catch (py::error_already_set& error) {
-    // The refusal keeps its text; beneath it, which returned value does not bind.
+    // A returned value that binds to no DFG output is the model's to change: a refusal in its
+    // words, naming the value, rather than the classification's type error.
     if (result.op != NodeOp::Output || !error.matches(PyExc_TypeError)) throw;
     const std::optional<std::string> cause = unbound_output_cause(args);
     if (!cause) throw;
-    raise_type_error(std::string(py::str(error.value())) + std::string(messages::kCausedBy) +
-                     *cause);
+    raise(PyExc_RuntimeError, *cause);
   }
   result.kwargs = read_string_dict<Argument>(
       attr(node, "kwargs"), [](py::handle value) { return Argument::extract(value); });

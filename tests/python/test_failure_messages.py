@@ -603,15 +603,13 @@ CASES = {
     "an LSTM's nested tuple output":
         (lambda c, b, t: native_compiler.compile(torch.nn.LSTM(3, 4), [torch.randn(5, 1, 3)],
                                                  target_ir="dfg"),
-         TypeError,
-         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, "
-                "(view, (view_2, view_1))",
-                "output 1 of the model is a nested tuple, (")),
+         RuntimeError,
+         "output 1 of the model is a nested tuple, (view_2, view_1): a nested tuple output does "
+         "not bind to the DFG's outputs; return its tensors in one flat tuple"),
     "a number among the outputs":
-        (lambda c, b, t: compile_dfg(ReturnsANumber()), TypeError,
-         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (mul, 3)",
-                "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or "
-                "list of tensors, binds to the DFG's outputs")),
+        (lambda c, b, t: compile_dfg(ReturnsANumber()), RuntimeError,
+         "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or list of "
+         "tensors, binds to the DFG's outputs"),
 }
 
 
