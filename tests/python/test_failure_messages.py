@@ -275,9 +275,16 @@ def adds_into_a_viewed_tensor(x):
     return viewed * 2
 
 
-def written_through_a_view():
-    """A user's own trace that keeps an in-place write into a tensor a view shares."""
-    gm = make_fx(adds_into_a_viewed_tensor)(x())
+def adds_through_a_view(x):
+    y = x * 1
+    y.view(6).add_(1)
+    return y * 2
+
+
+def written_through_a_view(forward=adds_into_a_viewed_tensor):
+    """A user's own trace that keeps an in-place write into a tensor a view shares, or into
+    the view itself."""
+    gm = make_fx(forward)(x())
     ShapeProp(gm).propagate(x())
     return import_as_it_is(gm)
 
@@ -463,6 +470,10 @@ CASES = {
     "a write through a view, imported as it is":
         (lambda c, b, t: written_through_a_view(), RuntimeError,
          "node add_ writes in place into mul, whose memory the view view shares: views are "
+         "copies in the DFG, so a write through a view cannot be imported"),
+    "a write into a view, imported as it is":
+        (lambda c, b, t: written_through_a_view(adds_through_a_view), RuntimeError,
+         "node add_ writes in place into view, a view of the memory that mul made: views are "
          "copies in the DFG, so a write through a view cannot be imported"),
     "a floating result added in place into integers":
         (lambda c, b, t: integers_added_in_place(), RuntimeError,
