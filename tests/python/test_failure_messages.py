@@ -415,20 +415,24 @@ CASES = {
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
                                                  dump_path=str(t)),
          RuntimeError, "both dump_prefix and dump_path must be set together."),
-    "a dfg dump into a missing directory":
+    "a dump tag naming a file outside the dump folder":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
-                                                 dump_tag="missing/t", dump_path=str(t)),
-         RuntimeError, "fail to dump out a dfg into {t}/missing/t.dfg: No such file or directory"),
+                                                 dump_tag="../t", dump_path=str(t)),
+         ValueError, "dump_tag '../t' names a file outside dump_path: the tag is the dump files' "
+                     "name without '/'; choose the folder with dump_path"),
+    "a dfg dump onto a directory":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 dump_tag="held", dump_path=str(t)),
+         RuntimeError, "fail to dump out a dfg into {t}/held.dfg: Is a directory"),
     "a dump directory under a file":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
                                                  dump_path=str(t / "file" / "dump")),
          NotADirectoryError, "[Errno 20] Not a directory: '{t}/file/dump'"),
-    "a configuration dump into a missing directory":
+    "a configuration dump onto a directory":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
-                                                 config={"a": 1}, dump_tag="missing/t",
+                                                 config={"a": 1}, dump_tag="held",
                                                  dump_path=str(t / "dump")),
-         RuntimeError, "fail to write a config file: No such file or directory: "
-                       "'{t}/dump/missing/t.config.yaml'"),
+         RuntimeError, "fail to write a config file: Is a directory: '{t}/dump/held.config.yaml'"),
     "a graphviz dump onto a directory":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
                                                  dump_tag="taken", dump_path=str(t)),
@@ -444,6 +448,14 @@ CASES = {
     "a compile_from_path file of another format":
         (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.onnx")), ValueError,
          "Only DFG and LIR are supported as the source format Some(Onnx)"),
+    "a compile_from_path file holding no container":
+        (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.dfg", b"a model")),
+         ValueError, "model file '{t}/m.dfg' holds no IR container: io error: unexpected end of "
+                     "file"),
+    "a check of an unknown IR level":
+        (lambda c, b, t: native_compiler.check_velmora_ir(c, "onnx"), ValueError,
+         "check_velmora_ir takes one of the IR levels dfg, ldfg, cdfg, gir, lir and edf (in any "
+         "case), not 'onnx'"),
     "a compile_from_path file to its own level":
         (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.dfg", c),
                                                            target_ir="dfg"),
@@ -628,6 +640,8 @@ CASES = {
 def test_failure_messages(call, exception, start, container, non_utf8, tmp_path):
     (tmp_path / "file").write_text("")
     (tmp_path / "taken.dfg.dot").mkdir()
+    (tmp_path / "held.dfg").mkdir()
+    (tmp_path / "dump" / "held.config.yaml").mkdir(parents=True)
     with pytest.raises(exception) as raised:
         call(container, non_utf8, tmp_path)
     message = str(raised.value)
