@@ -289,6 +289,31 @@ def written_through_a_view(forward=adds_into_a_viewed_tensor):
     return import_as_it_is(gm)
 
 
+class GrowsItsDict:
+    """A dim that adds an entry to the keyword arguments it is read from."""
+
+    def __init__(self):
+        self.kwargs = None
+
+    def __index__(self):
+        dict.__setitem__(self.kwargs, "extra", 1)
+        return 0
+
+
+class SumsOverADim(torch.nn.Module):
+    def forward(self, x):
+        return torch.sum(x, dim=0)
+
+
+def kwargs_grown_while_read():
+    gm = torch.fx.symbolic_trace(SumsOverADim())
+    (node,) = [n for n in gm.graph.nodes if n.op == "call_function"]
+    grows = GrowsItsDict()
+    node.kwargs = {"dim": [grows]}
+    grows.kwargs = node.kwargs
+    return import_as_it_is(gm)
+
+
 def integers_added_in_place():
     written, other = torch.zeros(2, 3, dtype=torch.int32), torch.zeros(2, 3)
     return native_compiler.compile(in_place_addition_module(written, other), [written, other],
@@ -487,6 +512,9 @@ CASES = {
         (lambda c, b, t: written_through_a_view(adds_through_a_view), RuntimeError,
          "node add_ writes in place into view, a view of the memory that mul made: views are "
          "copies in the DFG, so a write through a view cannot be imported"),
+    "keyword arguments that grow while they are read":
+        (lambda c, b, t: kwargs_grown_while_read(), RuntimeError,
+         "node.kwargs changed while it was read: dictionary changed size during iteration"),
     "a floating result added in place into integers":
         (lambda c, b, t: integers_added_in_place(), RuntimeError,
          "cannot import node 'add__tensor' (aten::add_.Tensor): it computes Float32 and writes "
