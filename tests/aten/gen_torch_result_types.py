@@ -182,28 +182,21 @@ def one_operand_rows(rows):
 # ---- Two operands, and numbers ----
 
 BINARY = {
-    "AddTensor": (with_fields("AddTensor", alpha=ONE), A.add.Tensor),
-    "SubTensor": (with_fields("SubTensor", alpha=ONE), A.sub.Tensor),
-    "MulTensor": ("MulTensor", A.mul.Tensor),
-    "DivTensor": ("DivTensor", A.div.Tensor),
-    "Maximum": ("Maximum", A.maximum),
-    "Minimum": ("Minimum", A.minimum),
-    "BitwiseAndTensor": ("BitwiseAndTensor", A.bitwise_and.Tensor),
-    "BitwiseOrTensor": ("BitwiseOrTensor", A.bitwise_or.Tensor),
-    "BitwiseXorTensor": ("BitwiseXorTensor", A.bitwise_xor.Tensor),
-    "FmodTensor": ("FmodTensor", A.fmod.Tensor),
-    "RemainderTensor": ("RemainderTensor", A.remainder.Tensor),
-    "PowTensorTensor": ("PowTensorTensor", A.pow.Tensor_Tensor),
-    "EqTensor": ("EqTensor", A.eq.Tensor),
-    "NeTensor": ("NeTensor", A.ne.Tensor),
-    "GeTensor": ("GeTensor", A.ge.Tensor),
-    "GtTensor": ("GtTensor", A.gt.Tensor),
-    "LeTensor": ("LeTensor", A.le.Tensor),
-    "LtTensor": ("LtTensor", A.lt.Tensor),
-    "LogicalAnd": ("LogicalAnd", A.logical_and),
-    "LogicalOr": ("LogicalOr", A.logical_or),
-    "LogicalXor": ("LogicalXor", A.logical_xor),
-    "Copy": (with_fields("Copy", non_blocking=False), A.copy),
+    "AddTensor": A.add.Tensor, "SubTensor": A.sub.Tensor, "MulTensor": A.mul.Tensor,
+    "DivTensor": A.div.Tensor, "Maximum": A.maximum, "Minimum": A.minimum,
+    "BitwiseAndTensor": A.bitwise_and.Tensor, "BitwiseOrTensor": A.bitwise_or.Tensor,
+    "BitwiseXorTensor": A.bitwise_xor.Tensor, "FmodTensor": A.fmod.Tensor,
+    "RemainderTensor": A.remainder.Tensor, "PowTensorTensor": A.pow.Tensor_Tensor,
+    "EqTensor": A.eq.Tensor, "NeTensor": A.ne.Tensor, "GeTensor": A.ge.Tensor,
+    "GtTensor": A.gt.Tensor, "LeTensor": A.le.Tensor, "LtTensor": A.lt.Tensor,
+    "LogicalAnd": A.logical_and, "LogicalOr": A.logical_or, "LogicalXor": A.logical_xor,
+    "Copy": A.copy,
+}
+# The JSON forms of the binary variants with attributes; the others are their names.
+BINARY_ATTRIBUTES = {
+    "AddTensor": with_fields("AddTensor", alpha=ONE),
+    "SubTensor": with_fields("SubTensor", alpha=ONE),
+    "Copy": with_fields("Copy", non_blocking=False),
 }
 # The variants tried over every pair of types, with the second operand also 0-dimensional and
 # a number; the others over the pairs of FEW.
@@ -233,7 +226,8 @@ SCALAR_ATTRIBUTE = {
 
 
 def two_operand_rows(rows):
-    for name, (aten, call) in BINARY.items():
+    for name, call in BINARY.items():
+        aten = BINARY_ATTRIBUTES.get(name, name)
         types = DTYPES if name in WITH_ALL_FORMS else FEW
         pairs = [(a, b, "dim", "dim") for a in types for b in types]
         if name in WITH_ALL_FORMS:

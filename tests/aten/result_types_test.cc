@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,7 @@
 #include "base/from_value.h"
 #include "base/json_value.h"
 #include "ir_common/tensor/map.h"
+#include "tests/aten/torch_table.h"
 
 namespace npu::aten {
 namespace {
@@ -57,17 +56,8 @@ bool push_operands(const base::JsonValue* list, ir_common::TensorLikeMap& map,
   return true;
 }
 
-std::string read_table() {
-  std::ifstream in(NPU_ATEN_RESULT_TYPE_TABLE);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(AtenResultTypes, EveryRowOfTheTorchTableAgrees) {
-  const std::string text = read_table();
-  ASSERT_FALSE(text.empty()) << "missing " << NPU_ATEN_RESULT_TYPE_TABLE;
-  auto document = base::parse_json_text(text);
+  auto document = testing::read_torch_table(NPU_ATEN_RESULT_TYPE_TABLE);
   ASSERT_TRUE(document.has_value()) << document.error().message();
   const base::JsonValue* rows = document->root().find("rows");
   ASSERT_NE(rows, nullptr);
