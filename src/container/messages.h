@@ -13,5 +13,8 @@ inline constexpr std::string_view kEdfTopLevelBuffers = "buffers.is_empty()";
 inline constexpr std::string_view kNoEdfNode = "no node exists for {}";
 // An EDF's data names an Npu node, which holds no program.
 inline constexpr std::string_view kEdfNodeNotAGraph = "Node {} is not a graph";
+// A container whose text is JSON but names none of the levels.
+inline constexpr std::string_view kNoLevel =
+    "its text names no IR level (Dfg, LoweredDfg, ClusteredDfg, Lir, ResourceLir or Edf)";
 
 }  // namespace npu::container::messages

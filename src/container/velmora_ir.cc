@@ -13,6 +13,7 @@
 #include "base/from_value.h"
 #include "base/json_parse_released.h"
 #include "base/json_writer.h"
+#include "container/byte_reader.h"
 #include "container/framing.h"
 #include "container/lir/program_buffers.h"
 #include "container/messages.h"
@@ -93,6 +94,18 @@ const std::array<Level, 6> kLevels = {{
 
 
 }  // namespace
+
+base::Status check_container_head(std::span<const std::uint8_t> bytes) {
+  ByteReader reader(bytes);
+  const std::uint64_t length = NPU_TRY(reader.read_u64());
+  const std::span<const std::uint8_t> text = NPU_TRY(reader.read_bytes(length));
+  const base::JsonDocument document = NPU_TRY(base::parse_json_text(
+      std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
+  for (const Level& level : kLevels) {
+    if (document.root().find(level.name) != nullptr) return {};
+  }
+  return base::make_error(std::string(messages::kNoLevel));
+}
 
 ir_common::NestedBufferMap take_from_ir(VelmoraIR& ir) {
   return kLevels[ir.value.index()].take(ir.value);

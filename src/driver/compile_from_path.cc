@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cctype>
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
+#include "base/bounded_text.h"
 #include "base/debug.h"
 #include "bridge/ir_kind.h"
 #include "bridge/model.h"
@@ -70,6 +72,11 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
     throw pyutil::ReportError(std::get<base::ErrorReport>(error.value));
   }
   bridge::Model model = std::move(read).value();
+  // Judged here, naming the file, rather than by the compiler's "Invalid format".
+  if (base::Status head = container::check_container_head(*model.bytes); head.is_error()) {
+    throw pyutil::ArgumentError(
+        fmt::format(messages::kModelFileNoContainer, request.model_path, head.error().message()));
+  }
   const bridge::IrKind target = from_path_target(request.target_ir);
   const bridge::ModelFormat target_format =
       bridge::model_format_from_name(bridge::ir_kind_name(target));
@@ -98,8 +105,13 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
 }
 
 bool check_velmora_ir_impl(std::span<const std::uint8_t> bytes, const std::string& ir_kind) {
-  auto kind = bridge::ir_kind_from_str(ir_kind);
-  if (kind.is_error()) throw pyutil::ArgumentError(kind.error().message());
+  // In any case, as compile takes its target; the level names are ASCII.
+  std::string lowered = ir_kind;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  auto kind = bridge::ir_kind_from_str(lowered);
+  if (kind.is_error()) {
+    throw pyutil::ArgumentError(fmt::format(messages::kUnknownIrLevel, base::bounded_text(ir_kind)));
+  }
   auto ir = container::VelmoraIR::from_bytes(bytes);
   if (ir.is_error()) throw pyutil::ArgumentError(ir.error().message());
   switch (*kind) {

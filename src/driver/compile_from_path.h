@@ -33,12 +33,13 @@ struct FromPathRequest {
 // its errno, with the path as its filename. Then the format its name gives is judged, and only
 // then the file read: a regular file only (anything else is an OSError naming it), while
 // the call's CallInterrupt is asked (Ctrl-C ends the read with its KeyboardInterrupt; off the
-// main thread with "interrupted by SIGINT"), as it is while the compiler runs.
+// main thread with "interrupted by SIGINT"), as it is while the compiler runs. Bytes that do not
+// begin as an IR container raise ValueError naming the file and the cause.
 CompiledGraph compile_from_path_impl(const FromPathRequest& request);
 
-// True exactly for a DFG container with "dfg", an LIR with "lir" and an EDF with "edf". An
-// unknown kind name raises ValueError "Matching variant not found", unreadable bytes ValueError
-// with the reader's message.
+// True exactly for a DFG container with "dfg", an LIR with "lir" and an EDF with "edf", the
+// level named in any case. An unknown level raises ValueError naming the levels, unreadable
+// bytes ValueError with the reader's message.
 bool check_velmora_ir_impl(std::span<const std::uint8_t> bytes, const std::string& ir_kind);
 
 }  // namespace npu::driver

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/bounded_text.h"
 #include "container/velmora_ir.h"
 #include "driver/container_file.h"
 #include "driver/messages.h"
@@ -44,6 +45,11 @@ std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& 
   }
   refuse_embedded_nul("dump_path", *dump_path);
   refuse_embedded_nul("dump_tag", *dump_tag);
+  // Every dump file is "<dump_path>/<tag><suffix>": a "/" in the tag ("../x", "/tmp/x") would
+  // name a file outside the folder the caller chose.
+  if (dump_tag->find('/') != std::string::npos) {
+    throw pyutil::ArgumentError(fmt::format(messages::kDumpTagPath, base::bounded_text(*dump_tag)));
+  }
   return DumpOptions{*dump_path, *dump_tag};
 }
 

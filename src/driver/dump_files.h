@@ -2,8 +2,8 @@
 // The dump directory of a compile call and the files the driver writes into it. Dumping is on
 // exactly when a dump path is given. Every file of a call, the compiler's graph, log and copied
 // working files included, is named by one rule: the dump path's text, "/", the tag, then the
-// file's suffix. The caller chooses both texts, so a tag holding "/" or ".." names a file in
-// another directory, and an absolute tag a directory under the dump path.
+// file's suffix. The tag is a file name's stem: one holding "/" is refused, since it would name
+// a file in another directory.
 
 #include <cstdint>
 #include <optional>
@@ -33,7 +33,8 @@ void refuse_embedded_nul(std::string_view argument, const std::string& text);
 
 // The options of a call: none without a path; a path without a tag is refused (RuntimeError
 // "both dump_prefix and dump_path must be set together."), a path or tag holding a NUL too
-// (ValueError "dump_path: embedded null byte", "dump_tag: ...").
+// (ValueError "dump_path: embedded null byte", "dump_tag: ..."), and a tag holding "/"
+// (ValueError naming it).
 std::optional<DumpOptions> check_dump_options(const std::optional<std::string>& dump_tag,
                                               const std::optional<std::string>& dump_path);
 

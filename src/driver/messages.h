@@ -63,6 +63,17 @@ inline constexpr std::string_view kEdfStats = "Edf stats: cpu tasks: {}, npu_tas
 inline constexpr std::string_view kSourceFormat =
     "Only DFG and LIR are supported as the source format {}";
 inline constexpr std::string_view kCannotCompile = "cannot compile {} -> {}";
+// A dump tag holding "/", as given.
+inline constexpr std::string_view kDumpTagPath =
+    "dump_tag '{}' names a file outside dump_path: the tag is the dump files' name without "
+    "'/'; choose the folder with dump_path";
+// check_velmora_ir's level, as given.
+inline constexpr std::string_view kUnknownIrLevel =
+    "check_velmora_ir takes one of the IR levels dfg, ldfg, cdfg, gir, lir and edf (in any "
+    "case), not '{}'";
+// A model file whose bytes are no IR container: the path, then why.
+inline constexpr std::string_view kModelFileNoContainer =
+    "model file '{}' holds no IR container: {}";
 
 // Models that are compiled IR already.
 inline constexpr std::string_view kOnlyEdfForLir =

@@ -59,7 +59,8 @@ struct GraphModule {
 void debug_fmt(base::DebugFormatter& f, const GraphModule& module);
 
 // Reads a dict of tensors into byte ranges. Each tensor's whole extent (storage offset, sizes
-// and strides times element size) must lie inside its storage, else ValueError.
-TensorBytesMap read_tensor_dict(const pybind11::handle& dict);
+// and strides times element size) must lie inside its storage, else ValueError; a dict that
+// changes while it is read is a RuntimeError naming it as `what`.
+TensorBytesMap read_tensor_dict(const pybind11::handle& dict, const char* what);
 
 }  // namespace npu::fx

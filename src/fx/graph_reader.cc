@@ -77,10 +77,10 @@ TensorBytes read_tensor_bytes(const std::string& key, py::handle tensor) {
 
 }  // namespace
 
-TensorBytesMap read_tensor_dict(const py::handle& object) {
+TensorBytesMap read_tensor_dict(const py::handle& object, const char* what) {
   py::dict dict = to_dict(object);
   TensorBytesMap map;
-  for_each_dict_item(dict, [&](py::handle key, py::handle value) {
+  for_each_dict_item(dict, what, [&](py::handle key, py::handle value) {
     std::string name = to_string(key);
     TensorBytes bytes = read_tensor_bytes(name, value);
     map.insert_or_assign(std::move(name), bytes);
@@ -90,8 +90,8 @@ TensorBytesMap read_tensor_dict(const py::handle& object) {
 
 GraphModule GraphModule::extract(const py::handle& module) {
   GraphModule result;
-  result.parameters = read_tensor_dict(attr(module, "_parameters"));
-  result.buffers = read_tensor_dict(attr(module, "_buffers"));
+  result.parameters = read_tensor_dict(attr(module, "_parameters"), "the graph module's _parameters");
+  result.buffers = read_tensor_dict(attr(module, "_buffers"), "the graph module's _buffers");
   result.graph = Graph::extract(attr(module, "graph"));
   result.origin = ref(module);
   return result;

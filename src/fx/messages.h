@@ -1,13 +1,11 @@
 #pragma once
-// The texts the FX reader adds beneath a refusal of an output node's value ({} marks a value,
-// formatted with fmt): the returned element that no DFG output binds to.
+// The FX reader's refusals of an output node's value ({} marks a value, formatted with fmt): the
+// returned element that no DFG output binds to, raised as RuntimeError.
 
 #include <string_view>
 
 namespace npu::fx::messages {
 
-// Between the refusal and its cause, as an error report prints them.
-inline constexpr std::string_view kCausedBy = "\n\nCaused by:\n    ";
 // The element's position in the returned tuple or list, "tuple" or "list", its repr.
 inline constexpr std::string_view kNestedOutput =
     "output {0} of the model is a nested {1}, {2}: a nested {1} output does not bind to the DFG's "

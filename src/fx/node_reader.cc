@@ -40,10 +40,10 @@ std::vector<T> read_sequence(py::handle object, const char* what, F&& read) {
 }
 
 template <class T, class F>
-base::OrderedMap<std::string, T> read_string_dict(py::handle object, F&& read) {
+base::OrderedMap<std::string, T> read_string_dict(py::handle object, const char* what, F&& read) {
   py::dict dict = to_dict(object);
   base::OrderedMap<std::string, T> map;
-  for_each_dict_item(dict, [&](py::handle key, py::handle value) {
+  for_each_dict_item(dict, what, [&](py::handle key, py::handle value) {
     std::string name = to_string(key);
     map.insert_or_assign(std::move(name), read(value));
   });
@@ -181,7 +181,7 @@ TensorMeta TensorMeta::extract(const py::handle& object) {
   });
   meta.is_quantized = meta_field(object, "is_quantized", [](py::handle v) { return to_bool(v); });
   meta.qparams = meta_field(object, "qparams", [](py::handle v) {
-    return read_string_dict<PyRef>(v, [](py::handle x) { return ref(x); });
+    return read_string_dict<PyRef>(v, "tensor metadata qparams", [](py::handle x) { return ref(x); });
   });
   return meta;
 }
@@ -196,15 +196,15 @@ Node Node::extract(const py::handle& node) {
     result.args = read_sequence<Argument>(args, "node.args",
                                           [](py::handle item) { return Argument::extract(item); });
   } catch (py::error_already_set& error) {
-    // The refusal keeps its text; beneath it, which returned value does not bind.
+    // A returned value that binds to no DFG output is the model's to change: a refusal in its
+    // words, naming the value, rather than the classification's type error.
     if (result.op != NodeOp::Output || !error.matches(PyExc_TypeError)) throw;
     const std::optional<std::string> cause = unbound_output_cause(args);
     if (!cause) throw;
-    raise_type_error(std::string(py::str(error.value())) + std::string(messages::kCausedBy) +
-                     *cause);
+    raise(PyExc_RuntimeError, *cause);
   }
   result.kwargs = read_string_dict<Argument>(
-      attr(node, "kwargs"), [](py::handle value) { return Argument::extract(value); });
+      attr(node, "kwargs"), "node.kwargs", [](py::handle value) { return Argument::extract(value); });
 
   py::object stack_trace = attr(node, "stack_trace");
   if (!stack_trace.is_none()) result.stack_trace = ref(stack_trace);
@@ -212,7 +212,7 @@ Node Node::extract(const py::handle& node) {
   if (PyObject* meta = PyObject_GetAttrString(node.ptr(), "meta")) {
     py::object held = py::reinterpret_steal<py::object>(meta);
     result.tensor_meta = read_node_tensor_meta(held, result.tensor_meta_positions);
-    result.meta = read_string_dict<PyRef>(held, [](py::handle value) { return ref(value); });
+    result.meta = read_string_dict<PyRef>(held, "node.meta", [](py::handle value) { return ref(value); });
   } else {
     pyutil::clear_ordinary_error();
   }

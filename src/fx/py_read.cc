@@ -32,6 +32,10 @@ void raise_too_many_items(const char* what) {
   raise(PyExc_ValueError, fmt::format("{} has more than {} items", what, kMaxIterableItems));
 }
 
+void raise_changed_while_read(const char* what, const char* text) {
+  raise(PyExc_RuntimeError, fmt::format("{} changed while it was read: {}", what, text));
+}
+
 py::tuple snapshot(py::handle sequence, const char* what) {
   // A list or tuple copies at its present length; anything else is iterated, within the bound.
   if (PyList_Check(sequence.ptr()) || PyTuple_Check(sequence.ptr())) {

@@ -61,9 +61,11 @@ void for_each_iterated(py::handle iterable, const char* what, F&& body);
 // may run Python code (__index__, a property) that changes a list while it is being read.
 py::tuple snapshot(py::handle sequence, const char* what);
 
-// Iterates a dict in its order, stopping (panic) if the dict changes size or keys meanwhile.
+// Iterates a dict in its order. Python code the body runs (a tensor's methods) may change the
+// dict: a change of size or keys raises RuntimeError naming `what`, as Python's own iteration
+// refuses it.
 template <class F>
-void for_each_dict_item(const py::dict& dict, F&& body);
+void for_each_dict_item(const py::dict& dict, const char* what, F&& body);
 
 // The storage behind a tensor whose bytes are read in place: untyped_storage() where PyTorch has
 // it, else storage().untyped(), which reports the same address and byte size. Only a CPU tensor

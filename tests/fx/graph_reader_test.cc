@@ -84,7 +84,7 @@ TEST_F(GraphReaderTest, RangesPastTheStorageAreRefused) {
         PyExc_ValueError, "tensor `p` lies outside its storage");
   }
   // An empty tensor at the end of its storage occupies nothing and is fine.
-  EXPECT_EQ(read_tensor_dict(eval("{'e': Tensor(nbytes=64, offset=16, size=(0,))}")).at("e"),
+  EXPECT_EQ(read_tensor_dict(eval("{'e': Tensor(nbytes=64, offset=16, size=(0,))}"), "d").at("e"),
             (TensorBytes{4096 + 64, 0}));
 }
 
@@ -101,20 +101,24 @@ TEST_F(GraphReaderTest, ModuleFailures) {
                 PyExc_OverflowError, "");
 }
 
-TEST_F(GraphReaderTest, ADictChangedWhileReadStops) {
+// Python code a tensor runs may change the dict being read: an ordinary error naming the dict.
+TEST_F(GraphReaderTest, ADictChangedWhileReadIsRefused) {
   exec(R"PY(
 class Growing(Tensor):
     def storage_offset(self):
         params['extra'] = Tensor()
         return 0
 params = {'p': Growing()}
+grown = Module([], params)
 )PY");
-  try {
-    read_tensor_dict(eval("params"));
-    ADD_FAILURE() << "no panic";
-  } catch (const base::Panic& panic) {
-    EXPECT_EQ(panic.message(), "dictionary changed size during iteration");
-  }
+  expect_raises([] { read_tensor_dict(eval("params"), "the parameters"); }, PyExc_RuntimeError,
+                "the parameters changed while it was read: dictionary changed size during "
+                "iteration");
+  exec("del params['extra']");
+  expect_raises([] { GraphModule::extract(eval("grown")); },
+                PyExc_RuntimeError,
+                "the graph module's _parameters changed while it was read: dictionary changed "
+                "size during iteration");
 }
 
 }  // namespace

@@ -87,26 +87,24 @@ TEST_F(NodeReaderTest, RefusedFields) {
   }
 }
 
-// An output node's value that no DFG output binds to keeps its refusal and says beneath it which
-// returned element to change; the same value elsewhere gets no such line.
+// An output node's value that no DFG output binds to is refused as a RuntimeError naming the
+// returned element to change; the same value elsewhere keeps the classification's TypeError.
 TEST_F(NodeReaderTest, AnOutputThatDoesNotBindNamesTheElement) {
-  const std::string nested_tuple =
-      "output 1 of the model is a nested tuple, (1, 2): a nested tuple output does not bind to "
-      "the DFG's outputs; return its tensors in one flat tuple";
   struct Case {
     const char* code;
-    const char* refusal;
-    std::string cause;  // empty: none
+    PyObject* type;
+    std::string message;  // the whole text, or its start for the TypeError
   } cases[] = {
-      {"Node('output', 'output', 'output', args=((Node('a'), (1, 2)),))", "PyTuple, but none of",
-       nested_tuple},
-      {"Node('output', 'output', 'output', args=([Node('a'), None, [3]],))", "PyList, but none of",
+      {"Node('output', 'output', 'output', args=((Node('a'), (1, 2)),))", PyExc_RuntimeError,
+       "output 1 of the model is a nested tuple, (1, 2): a nested tuple output does not bind to "
+       "the DFG's outputs; return its tensors in one flat tuple"},
+      {"Node('output', 'output', 'output', args=([Node('a'), None, [3]],))", PyExc_RuntimeError,
        "output 2 of the model is a nested list, [3]: a nested list output does not bind to the "
        "DFG's outputs; return its tensors in one flat tuple"},
-      {"Node('output', 'output', 'output', args=((Node('a'), 3),))", "PyTuple, but none of",
+      {"Node('output', 'output', 'output', args=((Node('a'), 3),))", PyExc_RuntimeError,
        "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or list of "
        "tensors, binds to the DFG's outputs"},
-      {"Node('n', args=((Node('a'), (1, 2)),))", "PyTuple, but none of", ""},
+      {"Node('n', args=((Node('a'), (1, 2)),))", PyExc_TypeError, "PyTuple, but none of"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -114,12 +112,13 @@ TEST_F(NodeReaderTest, AnOutputThatDoesNotBindNamesTheElement) {
       read(c.code);
       ADD_FAILURE() << "no exception";
     } catch (py::error_already_set& error) {
-      EXPECT_TRUE(error.matches(PyExc_TypeError)) << error.what();
+      EXPECT_TRUE(error.matches(c.type)) << error.what();
       const std::string text = py::str(error.value());
-      EXPECT_TRUE(text.starts_with(c.refusal)) << text;
-      const std::string caused_by = "\n\nCaused by:\n    ";
-      const std::size_t at = text.find(caused_by);
-      EXPECT_EQ(at == std::string::npos ? "" : text.substr(at + caused_by.size()), c.cause);
+      if (c.type == PyExc_RuntimeError) {
+        EXPECT_EQ(text, c.message);
+      } else {
+        EXPECT_TRUE(text.starts_with(c.message)) << text;
+      }
     }
   }
 }

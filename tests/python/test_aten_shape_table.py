@@ -1,23 +1,31 @@
-"""The checked-in table of PyTorch output sizes (tests/aten/infer/torch_shapes.json) is what the
-generator draws today: a change to the generator or to PyTorch shows here, and the C++ inference
-is checked against the table by aten_tests."""
+"""The checked-in tables of what PyTorch computes for aten operators are what their generators
+draw today: the output sizes (tests/aten/infer/torch_shapes.json) and the output element types
+(tests/aten/torch_result_types.json). A change to a generator or to PyTorch shows here; the C++
+inference and type rule are checked against the tables by aten_tests."""
 
 import importlib.util
 import os
 
-_GENERATOR = os.path.join(os.path.dirname(__file__), "..", "aten", "infer", "gen_torch_shapes.py")
+import pytest
+
+_ATEN_TESTS = os.path.join(os.path.dirname(__file__), "..", "aten")
+GENERATORS = {
+    "output sizes": os.path.join(_ATEN_TESTS, "infer", "gen_torch_shapes.py"),
+    "result types": os.path.join(_ATEN_TESTS, "gen_torch_result_types.py"),
+}
 
 
-def load_generator():
-    spec = importlib.util.spec_from_file_location("gen_torch_shapes", _GENERATOR)
+def load_generator(path):
+    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3], path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module
 
 
-def test_checked_in_table_matches_torch():
-    generator = load_generator()
+@pytest.mark.parametrize("table", list(GENERATORS))
+def test_checked_in_table_matches_torch(table):
+    generator = load_generator(GENERATORS[table])
     with open(generator.TABLE) as f:
         checked_in = f.read()
     assert generator.render(generator.build_rows()) == checked_in, (
-        "regenerate with /usr/bin/python3 tests/aten/infer/gen_torch_shapes.py")
+        f"regenerate with /usr/bin/python3 {os.path.relpath(GENERATORS[table])}")

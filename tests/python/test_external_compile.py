@@ -209,19 +209,16 @@ def test_stages_and_dump_files_by_target(standin, tmp_path, target, dump_lir, st
         assert not (dump / name).exists(), name
 
 
-# One rule names every file: the dump path's text, "/", the tag, the suffix. A tag with a
-# directory, an absolute tag (a directory under the dump path) and a tag going up all follow it.
-@pytest.mark.parametrize("tag", ["sub/t", "/abs/t", "../t"])
+# One rule names every file: the dump path's text, "/", the tag, the suffix.
 @pytest.mark.parametrize("target, suffixes", [
     ("dfg", [".config.yaml", ".dfg", ".dfg.dot"]),
     ("edf", [".config.yaml", ".dfg", ".lir", ".edf.dot", ".log", f".{WORK_FILE}"]),
 ])
-def test_every_dump_file_is_the_dump_path_a_slash_and_the_tag(standin, tmp_path, tag, target,
+def test_every_dump_file_is_the_dump_path_a_slash_and_the_tag(standin, tmp_path, target,
                                                               suffixes):
     dump = str(tmp_path / "dump")
-    stem = dump + "/" + tag
-    os.makedirs(os.path.dirname(stem), exist_ok=True)
-    native_compiler.compile(*small_model(), target_ir=target, config={"k": 1}, dump_tag=tag,
+    stem = dump + "/t"
+    native_compiler.compile(*small_model(), target_ir=target, config={"k": 1}, dump_tag="t",
                             dump_path=dump)
     written = {str(p) for p in tmp_path.rglob("*")
                if p.is_file() and standin.record not in p.parents}
@@ -229,6 +226,23 @@ def test_every_dump_file_is_the_dump_path_a_slash_and_the_tag(standin, tmp_path,
     for run in standin.compile_runs():
         assert run.text(2, options=True) == stem + ".edf.dot"
         assert run.text(3) == stem + ".log"
+
+
+# A tag holding "/" would name files in another directory (a folder under the dump path, an
+# absolute one, one above it): it is refused before any folder is made or compiler run.
+@pytest.mark.parametrize("tag", ["sub/t", "/abs/t", "../t", "t/"])
+@pytest.mark.parametrize("call", [
+    lambda tmp_path, **dump: native_compiler.compile(*small_model(), config={"k": 1}, **dump),
+    lambda tmp_path, **dump: native_compiler.compile_from_path(
+        str(tmp_path / "models" / "m.dfg"), **dump),
+], ids=["compile", "compile_from_path"])
+def test_a_dump_tag_holding_a_slash_is_refused(standin, model_files, tmp_path, tag, call):
+    with pytest.raises(ValueError) as raised:
+        call(tmp_path, dump_tag=tag, dump_path=str(tmp_path / "dump"))
+    assert str(raised.value).startswith(f"dump_tag '{tag}' names a file outside dump_path")
+    assert not (tmp_path / "dump").exists()
+    assert list(tmp_path.rglob("t.*")) == []
+    assert standin.runs() == []
 
 
 def test_without_dumping_no_paths_and_no_switch_reach_the_compiler(standin):
@@ -305,8 +319,12 @@ def model_files(tmp_path):
     files = tmp_path / "models"
     files.mkdir()
     (files / "m.dfg").write_bytes(cg.serialize())
-    for name in ("m.onnx", "m.edf", "m"):
+    for name in ("m.onnx", "m.edf", "m", "text.dfg"):
         (files / name).write_bytes(b"not read as a model")
+    (files / "empty.lir").write_bytes(b"")
+    text = b'{"Graph":{}}'
+    (files / "no-level.dfg").write_bytes(len(text).to_bytes(8, "little") + text)
+    (files / "no-json.dfg").write_bytes((3).to_bytes(8, "little") + b"{{{")
     return files
 
 
@@ -321,6 +339,15 @@ def model_files(tmp_path):
     # The file system would read m.dfg, named as an LIR file.
     ("m.dfg\0.lir", "edf", ValueError, "model_path: embedded null byte"),
     ("m.dfg", "dfg+edf", ValueError, "invalid target_ir: dfg+edf"),
+    # Bytes that are no IR container are refused before the compiler runs, naming the file.
+    ("text.dfg", "edf", ValueError, "text.dfg' holds no IR container: io error: unexpected end of "
+                                    "file"),
+    ("empty.lir", "edf", ValueError, "empty.lir' holds no IR container: io error: unexpected end "
+                                     "of file"),
+    ("no-level.dfg", "edf", ValueError, "no-level.dfg' holds no IR container: its text names no "
+                                        "IR level (Dfg, LoweredDfg, ClusteredDfg, Lir, "
+                                        "ResourceLir or Edf)"),
+    ("no-json.dfg", "edf", ValueError, "no-json.dfg' holds no IR container: "),
     ("m.dfg", "dfg", RuntimeError, "fail to compile: not yet implemented: Not supported target "
                                    "ir: dfg"),
 ])
@@ -464,8 +491,10 @@ def test_check_velmora_ir(standin):
     assert native_compiler.check_velmora_ir(dfg, "edf") is False
     assert native_compiler.check_velmora_ir(edf, "edf") is True
     assert native_compiler.check_velmora_ir(model=edf, ir_kind="gir") is False
-    with pytest.raises(ValueError, match="^Matching variant not found$"):
-        native_compiler.check_velmora_ir(edf, "EDF")
+    assert native_compiler.check_velmora_ir(edf, "EDF") is True  # in any case, as compile
+    with pytest.raises(ValueError, match="^check_velmora_ir takes one of the IR levels .*, not "
+                                         "'EDF '$"):
+        native_compiler.check_velmora_ir(edf, "EDF ")
     with pytest.raises(ValueError) as raised:
         native_compiler.check_velmora_ir(b"no container", "dfg")
     with pytest.raises(RuntimeError) as reader:

@@ -276,10 +276,42 @@ def adds_into_a_viewed_tensor(x):
     return viewed * 2
 
 
-def written_through_a_view():
-    """A user's own trace that keeps an in-place write into a tensor a view shares."""
-    gm = make_fx(adds_into_a_viewed_tensor)(x())
+def adds_through_a_view(x):
+    y = x * 1
+    y.view(6).add_(1)
+    return y * 2
+
+
+def written_through_a_view(forward=adds_into_a_viewed_tensor):
+    """A user's own trace that keeps an in-place write into a tensor a view shares, or into
+    the view itself."""
+    gm = make_fx(forward)(x())
     ShapeProp(gm).propagate(x())
+    return import_as_it_is(gm)
+
+
+class GrowsItsDict:
+    """A dim that adds an entry to the keyword arguments it is read from."""
+
+    def __init__(self):
+        self.kwargs = None
+
+    def __index__(self):
+        dict.__setitem__(self.kwargs, "extra", 1)
+        return 0
+
+
+class SumsOverADim(torch.nn.Module):
+    def forward(self, x):
+        return torch.sum(x, dim=0)
+
+
+def kwargs_grown_while_read():
+    gm = torch.fx.symbolic_trace(SumsOverADim())
+    (node,) = [n for n in gm.graph.nodes if n.op == "call_function"]
+    grows = GrowsItsDict()
+    node.kwargs = {"dim": [grows]}
+    grows.kwargs = node.kwargs
     return import_as_it_is(gm)
 
 
@@ -415,20 +447,24 @@ CASES = {
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
                                                  dump_path=str(t)),
          RuntimeError, "both dump_prefix and dump_path must be set together."),
-    "a dfg dump into a missing directory":
+    "a dump tag naming a file outside the dump folder":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
-                                                 dump_tag="missing/t", dump_path=str(t)),
-         RuntimeError, "fail to dump out a dfg into {t}/missing/t.dfg: No such file or directory"),
+                                                 dump_tag="../t", dump_path=str(t)),
+         ValueError, "dump_tag '../t' names a file outside dump_path: the tag is the dump files' "
+                     "name without '/'; choose the folder with dump_path"),
+    "a dfg dump onto a directory":
+        (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
+                                                 dump_tag="held", dump_path=str(t)),
+         RuntimeError, "fail to dump out a dfg into {t}/held.dfg: Is a directory"),
     "a dump directory under a file":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg", dump_tag="t",
                                                  dump_path=str(t / "file" / "dump")),
          NotADirectoryError, "[Errno 20] Not a directory: '{t}/file/dump'"),
-    "a configuration dump into a missing directory":
+    "a configuration dump onto a directory":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
-                                                 config={"a": 1}, dump_tag="missing/t",
+                                                 config={"a": 1}, dump_tag="held",
                                                  dump_path=str(t / "dump")),
-         RuntimeError, "fail to write a config file: No such file or directory: "
-                       "'{t}/dump/missing/t.config.yaml'"),
+         RuntimeError, "fail to write a config file: Is a directory: '{t}/dump/held.config.yaml'"),
     "a graphviz dump onto a directory":
         (lambda c, b, t: native_compiler.compile(AddRelu(), [x()], target_ir="dfg",
                                                  dump_tag="taken", dump_path=str(t)),
@@ -444,6 +480,14 @@ CASES = {
     "a compile_from_path file of another format":
         (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.onnx")), ValueError,
          "Only DFG and LIR are supported as the source format Some(Onnx)"),
+    "a compile_from_path file holding no container":
+        (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.dfg", b"a model")),
+         ValueError, "model file '{t}/m.dfg' holds no IR container: io error: unexpected end of "
+                     "file"),
+    "a check of an unknown IR level":
+        (lambda c, b, t: native_compiler.check_velmora_ir(c, "onnx"), ValueError,
+         "check_velmora_ir takes one of the IR levels dfg, ldfg, cdfg, gir, lir and edf (in any "
+         "case), not 'onnx'"),
     "a compile_from_path file to its own level":
         (lambda c, b, t: native_compiler.compile_from_path(file_at(t / "m.dfg", c),
                                                            target_ir="dfg"),
@@ -471,6 +515,13 @@ CASES = {
         (lambda c, b, t: written_through_a_view(), RuntimeError,
          "node add_ writes in place into mul, whose memory the view view shares: views are "
          "copies in the DFG, so a write through a view cannot be imported"),
+    "a write into a view, imported as it is":
+        (lambda c, b, t: written_through_a_view(adds_through_a_view), RuntimeError,
+         "node add_ writes in place into view, a view of the memory that mul made: views are "
+         "copies in the DFG, so a write through a view cannot be imported"),
+    "keyword arguments that grow while they are read":
+        (lambda c, b, t: kwargs_grown_while_read(), RuntimeError,
+         "node.kwargs changed while it was read: dictionary changed size during iteration"),
     "a floating result added in place into integers":
         (lambda c, b, t: integers_added_in_place(), RuntimeError,
          "cannot import node 'add__tensor' (aten::add_.Tensor): it computes Float32 and writes "
@@ -610,15 +661,13 @@ CASES = {
     "an LSTM's nested tuple output":
         (lambda c, b, t: native_compiler.compile(torch.nn.LSTM(3, 4), [torch.randn(5, 1, 3)],
                                                  target_ir="dfg"),
-         TypeError,
-         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, "
-                "(view, (view_2, view_1))",
-                "output 1 of the model is a nested tuple, (")),
+         RuntimeError,
+         "output 1 of the model is a nested tuple, (view_2, view_1): a nested tuple output does "
+         "not bind to the DFG's outputs; return its tensors in one flat tuple"),
     "a number among the outputs":
-        (lambda c, b, t: compile_dfg(ReturnsANumber()), TypeError,
-         Caused("PyTuple, but none of NodeTuple, OptionalNodeTuple, NoneTuple, (mul, 3)",
-                "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or "
-                "list of tensors, binds to the DFG's outputs")),
+        (lambda c, b, t: compile_dfg(ReturnsANumber()), RuntimeError,
+         "output 1 of the model is 3, a value of type int: only a tensor, or a tuple or list of "
+         "tensors, binds to the DFG's outputs"),
 }
 
 
@@ -626,6 +675,8 @@ CASES = {
 def test_failure_messages(call, exception, start, container, non_utf8, tmp_path):
     (tmp_path / "file").write_text("")
     (tmp_path / "taken.dfg.dot").mkdir()
+    (tmp_path / "held.dfg").mkdir()
+    (tmp_path / "dump" / "held.config.yaml").mkdir(parents=True)
     with pytest.raises(exception) as raised:
         call(container, non_utf8, tmp_path)
     message = str(raised.value)

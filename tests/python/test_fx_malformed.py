@@ -196,6 +196,20 @@ CASES = [
     ("stride_emptied_by_index",
      "w = Tensor(size=[1] * 64, stride=emptied_list(EmptiesList), nbytes=0); "
      "gm = module(parameters={'w': w})", "ValueError"),
+    # A dict that grows while it is read: an ordinary error, as Python's own iteration gives.
+    ("parameters_grown_while_read",
+     "class Grows(Tensor):\n"
+     "    def storage_offset(self):\n"
+     "        gm._parameters['extra'] = Tensor()\n"
+     "        return 0\n"
+     "gm = module(parameters={'w': Grows()})", "RuntimeError"),
+    ("kwargs_grown_while_read",
+     "class GrowsKwargs:\n"
+     "    def __index__(self):\n"
+     "        node.kwargs['extra'] = 1\n"
+     "        return 1\n"
+     "node = Node(op='call_function', target='f', kwargs={'k': [GrowsKwargs()]})\n"
+     "gm = module([node])", "RuntimeError"),
     ("tensor_meta_emptied",
      "n = Node(meta={'tensor_meta': emptied_list(Meta_EmptiesList)}); del n.users; "
      "gm = module([n])", "AttributeError"),

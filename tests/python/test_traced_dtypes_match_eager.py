@@ -1,9 +1,9 @@
 """The traced graph computes in the element types eager computes in: in-place operators written
 into a tensor the model made (whose out-of-place twins compute another type), into an input or
-into a parameter, bool scalars
-and fills, and inference batch norm of narrow floats. Each model is checked twice against eager:
-the traced GraphModule itself (exactly where it runs the same kernels as eager) and its DFG run by
-the reference executor."""
+into a parameter, bool scalars and fills, inference batch norm of narrow floats, and joins whose
+empty operands decide the type. Each model is checked twice against eager: the traced GraphModule
+itself (exactly where it runs the same kernels as eager) and its DFG run by the reference
+executor (the joins: the DFG only)."""
 
 import copy
 
@@ -273,3 +273,49 @@ def test_float16_batch_norm_rounds_once():
     with torch.no_grad():
         expected = norm.float()(x.float()).half()
     torch.testing.assert_close(actual, expected)
+
+
+CAT_DTYPES = [torch.bool, U8, torch.int8, torch.int16, I32, torch.int64, BF16, F32, F64]
+# Where the empty operand lies and how it is given: the forward makes it, or takes it as input 0.
+CAT_PLACEMENTS = {
+    "made first": lambda e, x: (lambda x: torch.cat([torch.empty(0, dtype=e), x]), [x]),
+    "input last": lambda e, x: (lambda empty, x: torch.cat([x, empty]), [torch.empty(0, dtype=e), x]),
+    "made last": lambda e, x: (lambda x: torch.cat([x, torch.empty(0, dtype=e)]), [x]),
+    "input first": lambda e, x: (lambda empty, x: torch.cat([empty, x]),
+                                 [torch.empty(0, dtype=e), x]),
+}
+
+
+def name_of(dtype):
+    return str(dtype).split(".")[1]
+
+
+def cat_rows():
+    """One row per pair of types (empty operand's, kept operand's) whose promotion is not the
+    kept operand's type, the placements taken in turn; then empty operands of shape [0, 3]
+    among three operands and beside one, which the preprocessing drops."""
+    rows = {}
+    pairs = [(e, x) for e in CAT_DTYPES for x in CAT_DTYPES if torch.promote_types(e, x) != x]
+    for i, (e, x) in enumerate(pairs):
+        placement = list(CAT_PLACEMENTS)[i % len(CAT_PLACEMENTS)]
+        rows[f"{name_of(e)} empty {placement}, {name_of(x)}"] = \
+            CAT_PLACEMENTS[placement](e, values(x, 2, 3))
+    for e, x in [(F32, torch.int64), (F64, F32), (I32, U8), (BF16, torch.bool)]:
+        rows[f"{name_of(e)} [0, 3] among three, {name_of(x)}"] = (
+            lambda a, b, e=e: torch.cat([a, torch.empty(0, 3, dtype=e), b]),
+            [values(x, 2, 3), values(x, 1, 3, seed=1)])
+        rows[f"{name_of(e)} [0, 3] beside one, {name_of(x)}"] = (
+            lambda a, e=e: torch.cat([torch.empty(0, 3, dtype=e), a]), [values(x, 2, 3)])
+    rows["same types, made first"] = CAT_PLACEMENTS["made first"](F32, values(F32, 2, 3))
+    rows["mixed kept operands"] = (lambda a, b: torch.cat([a, b]),
+                                   [values(torch.int64, 2, 3), values(F32, 1, 3)])
+    return rows
+
+
+CAT_ROWS = cat_rows()
+
+
+@pytest.mark.parametrize("name", list(CAT_ROWS))
+def test_cat_keeps_the_type_pytorch_gives(name):
+    forward, inputs = CAT_ROWS[name]
+    assert_matches_eager(Lambda(forward), inputs)

@@ -1,5 +1,6 @@
 // The Aten kind's rule: ExpandCopy's own check, then the aten inference's output sizes against
-// the sizes the output tensors carry, concretely or symbolically.
+// the sizes the output tensors carry, concretely or symbolically, then the element types the
+// operator's type rule gives its outputs against the types they carry.
 #include <fmt/format.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "aten/aten.h"
+#include "aten/result_types.h"
 #include "base/debug.h"
 #include "ir/verify/graph_level_rules.h"
 #include "ir/verify/messages.h"
@@ -49,6 +51,30 @@ base::Status compare_aten_shapes(const aten::Aten& aten, const std::vector<Sizes
                                       base::bounded_debug_string(actual)));
 }
 
+// Each output's element type against the kind the type rule gives it, where it gives one.
+base::Status compare_aten_types(const ir_common::TensorLookup& tensors, const kind::Aten& op,
+                                const TensorRefs& outputs) {
+  const aten::ResultKinds expected =
+      NPU_TRY(aten::result_kinds(*op.inner, op.inputs, outputs.size(), tensors));
+  for (std::size_t i = 0; i < expected.size() && i < outputs.size(); ++i) {
+    const ir_common::ElementKind actual = outputs[i].get().element_type.kind();
+    if (!expected[i] || *expected[i] == actual) continue;
+    // The operand list as the rule read it: the own inputs, then the attributes' tensors.
+    std::vector<TensorIndex> operands = op.inputs;
+    for (const TensorIndex& index : op.inner->attr()) operands.push_back(index);
+    std::vector<ir_common::ElementType> operand_types;
+    for (const TensorIndex index : operands) {
+      operand_types.push_back(NPU_TRY(tensors.try_get(index))->element_type);
+    }
+    return base::make_error(fmt::format(
+        fmt::runtime(verify_messages::kAtenResultType), base::bounded_debug_string(*op.inner), i,
+        op.outputs[i].value, base::debug_string(ir_common::ElementType(actual)),
+        base::debug_string(ir_common::ElementType(*expected[i])),
+        base::bounded_debug_string(operand_types)));
+  }
+  return {};
+}
+
 }  // namespace
 
 base::Status verify_aten(const ir_common::TensorLookup& tensors, const kind::Aten& op) {
@@ -64,7 +90,8 @@ base::Status verify_aten(const ir_common::TensorLookup& tensors, const kind::Ate
     for (const TensorLike& output : outputs) {
       actual.push_back(NPU_TRY(ir_common::to_sym_sizes(output.shape)));
     }
-    return compare_aten_shapes(aten, expected, actual);
+    NPU_TRY(compare_aten_shapes(aten, expected, actual));
+    return compare_aten_types(tensors, op, outputs);
   }
   const auto expected = NPU_TRY(aten.infer_output_shapes(op.inputs, tensors));
   std::vector<std::vector<std::uint64_t>> actual;
@@ -72,7 +99,8 @@ base::Status verify_aten(const ir_common::TensorLookup& tensors, const kind::Ate
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     actual.push_back(NPU_TRY(answer_sizes(op.outputs[i], outputs[i].get().shape)));
   }
-  return compare_aten_shapes(aten, expected, actual);
+  NPU_TRY(compare_aten_shapes(aten, expected, actual));
+  return compare_aten_types(tensors, op, outputs);
 }
 
 }  // namespace npu::ir

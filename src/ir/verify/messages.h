@@ -79,6 +79,10 @@ inline constexpr std::string_view kConvScaleCounts =
     "the numbers of quantization parameters of filter and bias should match";
 inline constexpr std::string_view kAtenShapes =
     "Aten {}'s expected output shapes({}) should be equal to actual output shapes({})";
+// The operator, the output's position and tensor, its element type, the type the operator's
+// type rule gives it, the operands' element types (own inputs, then the attributes' tensors).
+inline constexpr std::string_view kAtenResultType =
+    "Aten {}'s output {} (tensor {}) holds {}, but the operator computes {} from operands of {}";
 // An inner graph without outputs has no first output to compare.
 inline constexpr std::string_view kNoInnerOutput = "the inner graph has no output";
 

@@ -82,6 +82,9 @@ inline constexpr std::array<std::string_view, kNumElementKinds> kElementKindName
     "RawInt4", "RawInt5",  "RawInt8",  "RawInt9",    "RawUint8",    "RawInt16",  "RawInt32",
     "RawInt64", "Uint8",   "Int8",     "Int32",      "Int4",        "Int4Decoded", "DoubleInt4"};
 constexpr bool is_quantized_kind(ElementKind kind) { return kind >= ElementKind::Uint8; }
+constexpr std::string_view element_kind_name(ElementKind kind) {
+  return kElementKindNames[static_cast<std::size_t>(kind)];
+}
 
 // Variant payloads: the fifteen unquantised kinds carry nothing, the six quantised kinds their
 // quantisation.

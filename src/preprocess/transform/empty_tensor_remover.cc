@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aten/aten.h"
+#include "aten/type_promotion.h"
 #include "base/error_cause.h"
 #include "ir_common/tensor/shape_queries.h"
 #include "preprocess/transform/messages.h"
@@ -29,6 +30,21 @@ std::optional<std::string> fx_origin(const ir_common::TensorLike& tensor) {
   }
   if (!first) return std::nullopt;
   return std::get<ir_common::tensor_uid::PyTorch>(first->value).node;
+}
+
+// A cast of `input` into `output`, which has the type it is cast to, named `name`.
+base::Status add_cast(ir::Graph& graph, std::string name, ir_common::TensorIndex input,
+                      ir_common::TensorIndex output) {
+  const ir_common::ElementKind kind = graph.get(output).element_type.kind();
+  const auto cast_type = aten::aten_scalar_type(kind);
+  if (!cast_type) {
+    return base::make_error(fmt::format(
+        transform_messages::kCatCastType, ir_common::element_kind_name(kind)));
+  }
+  const aten::op::ToCopy cast{aten::TensorOptions{*cast_type, aten::Device::cpu()}, false};
+  NPU_TRY(graph.add_operator(
+      ir::Operator{std::move(name), ir::kind::Aten{{input}, {output}, aten::Aten(cast)}}));
+  return {};
 }
 
 }  // namespace
@@ -66,17 +82,29 @@ base::Status EmptyTensorRemover::transform(ir::Graph& graph, ir::OperatorIndex o
     return base::with_cause(base::make_error(std::string(transform_messages::kAllTensorsEmpty)),
                             fmt::format(transform_messages::kEmptyCatOrigin, origin));
   }
+  // What takes the Cat's place computes the type it computed: a kept input of another type
+  // (the type a dropped one brought) is cast, and the new operators carry the Cat's name.
+  const std::string name = graph.operator_at(op).name;
+  const ir_common::ElementType result = graph.get(output).element_type;
   if (non_empty_tensors.size() == 1) {
     const ir_common::TensorIndex input = non_empty_tensors.front();
     if (!(graph.get(input).shape == graph.get(output).shape)) {
       return base::make_error(std::string(transform_messages::kDifferentShape));
     }
+    if (graph.get(input).element_type != result) return add_cast(graph, name, input, output);
     NPU_TRY(graph.add_connector(input, output));
     return {};
   }
+  for (ir_common::TensorIndex& input : non_empty_tensors) {
+    if (graph.get(input).element_type == result) continue;
+    const ir_common::TensorIndex cast =
+        graph.add_tensor(ir_common::TensorLike::from_shape(graph.get(input).shape, result));
+    NPU_TRY(add_cast(graph, name, input, cast));
+    input = cast;
+  }
   ir::kind::Aten joined{{}, aten_kind->outputs,
                         aten::Aten(aten::op::Cat{std::move(non_empty_tensors), cat->dim})};
-  NPU_TRY(graph.add_operator(ir::OperatorKind(std::move(joined))));
+  NPU_TRY(graph.add_operator(ir::Operator{name, ir::OperatorKind(std::move(joined))}));
   return {};
 }
 

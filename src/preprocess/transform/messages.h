@@ -13,5 +13,8 @@ inline constexpr std::string_view kEmptyCatOrigin =
     "the model's node {} (aten::cat) joins only empty tensors: leave the cat out, or give it a "
     "tensor with elements";
 inline constexpr std::string_view kDifferentShape = "Different input and output shape";
+// A Cat whose kept inputs must be cast to its output's type, which has no aten name.
+inline constexpr std::string_view kCatCastType =
+    "the kept inputs of a cat cannot be cast to its output's type {}, which has no aten name";
 
 }  // namespace npu::preprocess::transform_messages

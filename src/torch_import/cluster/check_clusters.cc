@@ -57,13 +57,13 @@ base::Status check_cluster_rules(const fx::Graph& graph, std::size_t accelerated
 
 base::Status check_clusters(const fx::Graph& graph, std::size_t accelerated,
                             std::span<const ClusteredNode> unaccelerated,
-                            const std::optional<std::string>& training_module) {
+                            const std::optional<std::string>& training_line) {
   base::Status checked = check_cluster_rules(graph, accelerated, unaccelerated);
   if (checked.is_error()) {
     const std::optional<std::string> lines[] = {
         returned_value_context(graph),
         accelerated == 0 ? nothing_computed_context(graph) : std::nullopt,
-        training_mode_context(graph, unaccelerated, training_module),
+        training_line,
         host_side_context(graph, unaccelerated)};
     return with_context(checked.error(), lines);
   }

@@ -37,7 +37,7 @@ std::optional<std::string> unbound_line(const fx::Graph& graph, std::string_view
 }  // namespace
 
 base::Status reorder_to_fx_order(const fx::Graph& graph, ImportResult& result,
-                                 const std::optional<std::string>& training_module) {
+                                 const std::optional<std::string>& training_line) {
   base::Status reordered = reorder_by_bindings(result.dfg, result.bindings);
   if (!reordered.is_error()) return {};
   // The names behind the bindings, in their order: per accelerated cluster its producers, then
@@ -50,7 +50,7 @@ base::Status reorder_to_fx_order(const fx::Graph& graph, ImportResult& result,
     outputs.insert(outputs.end(), returned.begin(), returned.end());
   }
   const std::optional<std::string> lines[] = {
-      training_mode_context(graph, result.unaccelerated, training_module),
+      training_line,
       unbound_line(graph, msg::kUnboundInputs, inputs, result.bindings.inputs),
       unbound_line(graph, msg::kUnboundOutputs, outputs, result.bindings.outputs),
       returned_value_context(graph),

@@ -12,8 +12,9 @@
 
 namespace npu::torch_import {
 
-// `training_module` names the model's module in training mode, if any (as for check_clusters).
+// `training_line` says what training mode computes on the host side, if anything (as for
+// check_clusters).
 base::Status reorder_to_fx_order(const fx::Graph& graph, ImportResult& result,
-                                 const std::optional<std::string>& training_module = std::nullopt);
+                                 const std::optional<std::string>& training_line = std::nullopt);
 
 }  // namespace npu::torch_import

@@ -16,6 +16,7 @@
 #include "torch_import/cluster/cluster_graph.h"
 #include "torch_import/cluster/messages.h"
 #include "torch_import/driver/alias_table.h"
+#include "torch_import/driver/cat_casts.h"
 #include "torch_import/driver/inplace_writes.h"
 #include "torch_import/driver/messages.h"
 #include "torch_import/driver/strided_offsets.h"
@@ -199,7 +200,11 @@ base::Result<ClusterDfg> GraphImporter::create_dfg(const ClusteredNode& cluster,
   for (ir::Operator& op : operators) {
     std::vector<ir::Operator> kept =
         NPU_TRY(rewrite_inplace_operator(std::move(op), aliases, tensors));
-    for (ir::Operator& one : kept) rewritten.push_back(std::move(one));
+    for (ir::Operator& one : kept) {
+      for (ir::Operator& typed : cat_in_result_type(std::move(one), tensors)) {
+        rewritten.push_back(std::move(typed));
+      }
+    }
   }
   for (ir_common::TensorIndex& output : outputs) {
     if (const auto found = aliases.representative.find(output);

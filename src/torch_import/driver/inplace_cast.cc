@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "aten/aten.h"
+#include "aten/type_promotion.h"
 #include "base/bounded_text.h"
 #include "base/checked.h"
 #include "torch_import/driver/messages.h"
-#include "torch_import/driver/type_promotion.h"
 
 namespace npu::torch_import {
 
@@ -16,10 +16,6 @@ namespace {
 
 using ir_common::ElementKind;
 using ir_common::TensorIndex;
-
-std::string_view kind_name(ElementKind kind) {
-  return ir_common::kElementKindNames[static_cast<std::size_t>(kind)];
-}
 
 }  // namespace
 
@@ -33,21 +29,21 @@ base::Result<std::vector<ir::Operator>> in_written_type(ir::Operator op, std::st
   const ElementKind target_kind = target.element_type.kind();
   const std::string node = base::bounded_text(op.name);
 
-  const auto computed = elementwise_result_kind(self, other);
+  const auto computed = aten::elementwise_result_kind(self, other);
   if (!computed) {
     return base::make_error(fmt::format(import_messages::kNoResultType, node, op_name,
-                                        kind_name(self.element_type.kind()),
-                                        kind_name(other.element_type.kind())));
+                                        ir_common::element_kind_name(self.element_type.kind()),
+                                        ir_common::element_kind_name(other.element_type.kind())));
   }
   std::vector<ir::Operator> operators;
   if (*computed == target_kind) {
     operators.push_back(std::move(op));
     return operators;
   }
-  const auto cast_type = aten_scalar_type(target_kind);
-  if (!cast_type || !casts_in_place(*computed, target_kind)) {
+  const auto cast_type = aten::aten_scalar_type(target_kind);
+  if (!cast_type || !aten::casts_in_place(*computed, target_kind)) {
     return base::make_error(fmt::format(import_messages::kNoInPlaceCast, node, op_name,
-                                        kind_name(*computed), kind_name(target_kind)));
+                                        ir_common::element_kind_name(*computed), ir_common::element_kind_name(target_kind)));
   }
   // The written tensor's layout, holding the promoted type.
   const TensorIndex result = tensors.push(

@@ -47,10 +47,13 @@ base::Status check_inplace_writes(const fx::Graph& graph, const ClusteredNode& c
     if (operand == nullptr) continue;
     const Memory memory = memory_of(graph, *operand);
     const auto view = first_view.find(memory.maker);
-    if (memory.through_view || view != first_view.end()) {
-      const std::string& shared = memory.through_view ? operand->name : view->second->name;
+    if (memory.through_view) {
       return base::make_error(
-          fmt::format(import_messages::kWriteThroughView, name, operand->name, shared));
+          fmt::format(import_messages::kWriteIntoView, name, operand->name, memory.maker->name));
+    }
+    if (view != first_view.end()) {
+      return base::make_error(fmt::format(import_messages::kWriteThroughView, name,
+                                          operand->name, view->second->name));
     }
   }
   return {};

@@ -14,7 +14,8 @@ namespace npu::torch_import {
 
 // Refuses the first in-place write among the cluster's nodes, in graph order, into a view (its
 // operand reaches the memory it writes through a view) or into memory that a view made earlier
-// in the graph shares, naming the writer, its operand and the view.
+// in the graph shares, naming the writer and its operand, then the node that made the memory a
+// view is written into, or the view that shares a written operand's memory.
 base::Status check_inplace_writes(const fx::Graph& graph, const ClusteredNode& cluster);
 
 }  // namespace npu::torch_import

@@ -26,7 +26,11 @@ inline constexpr std::string_view kNoBoundaryTensor =
     "node {} has no tensor to be a {} of the cluster's graph (its tensor metadata is empty)";
 inline constexpr std::string_view kProducerRole = "producer";
 inline constexpr std::string_view kOutputRole = "output";
-// An in-place write the DFG cannot keep: the writer, its operand, the view sharing its memory.
+// An in-place write the DFG cannot keep: the writer, the view it writes into, the node that
+// made the view's memory; or the writer, its operand, a view sharing the operand's memory.
+inline constexpr std::string_view kWriteIntoView =
+    "node {} writes in place into {}, a view of the memory that {} made: views are copies in the "
+    "DFG, so a write through a view cannot be imported";
 inline constexpr std::string_view kWriteThroughView =
     "node {} writes in place into {}, whose memory the view {} shares: views are copies in the "
     "DFG, so a write through a view cannot be imported";

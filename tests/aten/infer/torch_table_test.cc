@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,21 +15,13 @@
 #include "base/from_value.h"
 #include "base/json_value.h"
 #include "tests/aten/infer/infer_fixtures.h"
+#include "tests/aten/torch_table.h"
 
 namespace npu::aten {
 namespace {
 
-std::string read_shape_table() {
-  std::ifstream in(NPU_ATEN_SHAPE_TABLE);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(AtenInferTorchTable, EveryRowAgrees) {
-  const std::string text = read_shape_table();
-  ASSERT_FALSE(text.empty()) << "missing " << NPU_ATEN_SHAPE_TABLE;
-  auto document = base::parse_json_text(text);
+  auto document = testing::read_torch_table(NPU_ATEN_SHAPE_TABLE);
   ASSERT_TRUE(document.has_value()) << document.error().message();
   const base::JsonValue* rows = document->root().find("rows");
   ASSERT_NE(rows, nullptr);

@@ -1,6 +1,6 @@
 // The Aten kind's rule: inferred against carried output sizes on the concrete and the symbolic
-// path, the inference's and the ExpandCopy check's reports passed through, and outputs whose
-// sizes cannot be read refused.
+// path, the inference's and the ExpandCopy check's reports passed through, outputs whose sizes
+// cannot be read refused, and output element types held to the operator's type rule.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -63,6 +63,43 @@ TEST(AtenRule, ExpectedAgainstActualOutputShapes) {
   EXPECT_EQ(verify_text(tensors, kind::Aten{vts({1}), vts({2}), relu}),
             "Aten Relu's expected output shapes([[2, 3]]) should be equal to actual output "
             "shapes([[2, 4]])");
+}
+
+// An operator whose outputs' element types contradict its type rule is refused, naming the
+// output, its type, the rule's and the operands'; types PyTorch promotes to pass.
+TEST(AtenRule, OutputTypesAgainstTheTypeRule) {
+  using K = ElementKind;
+  const TensorLikeMap tensors = tensors_at(
+      {{1, plain({3}, K::RawInt64)}, {2, plain({3})}, {3, plain({6})},
+       {4, plain({3}, K::RawInt64)}, {5, shaped(TensorShape::wrapped_scalar(), K::Float64)},
+       {6, plain({3}, K::Float8e4m3)}, {7, plain({6}, K::RawInt64)}, {8, plain({3}, K::Bool)}});
+  const aten::Aten cat_of_int(aten::op::Cat{{vt(1)}, 0});
+  const aten::Aten cat_of_both(aten::op::Cat{{vt(1), vt(2)}, 0});
+  const aten::Aten add(aten::op::AddTensor{aten::Scalar::of_int(1)});
+  struct Case {
+    const char* what;
+    kind::Aten op;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"a join of int64 declared float32", {{}, vts({2}), cat_of_int},
+       "Aten Cat { tensors: [TensorIndex(1)], dim: 0 }'s output 0 (tensor 2) holds Float32, but "
+       "the operator computes RawInt64 from operands of [RawInt64]"},
+      {"a join of int64 and float32 in float32", {{}, vts({3}), cat_of_both}, ""},
+      {"the same join declared int64", {{}, vts({7}), cat_of_both},
+       "Aten Cat { tensors: [TensorIndex(1), TensorIndex(2)], dim: 0 }'s output 0 (tensor 7) holds "
+       "RawInt64, but the operator computes Float32 from operands of [RawInt64, Float32]"},
+      {"int64 plus a wrapped float in float32", {vts({1, 5}), vts({2}), add}, ""},
+      {"int64 plus a wrapped float declared int64", {vts({1, 5}), vts({4}), add},
+       "Aten AddTensor { alpha: Int(1) }'s output 0 (tensor 4) holds RawInt64, but the operator "
+       "computes Float32 from operands of [RawInt64, Float64]"},
+      {"a comparison declared float32", {vts({1, 4}), vts({2}), aten::Aten(aten::op::LtTensor{})},
+       "Aten LtTensor's output 0 (tensor 2) holds Float32, but the operator computes Bool from "
+       "operands of [RawInt64, RawInt64]"},
+      {"a comparison in bool", {vts({1, 4}), vts({8}), aten::Aten(aten::op::LtTensor{})}, ""},
+      {"an operand of a type PyTorch lacks", {vts({6}), vts({4}), aten::Aten(aten::op::Relu{})}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(outcome(verify_aten(tensors, c.op)), c.expected) << c.what;
 }
 
 }  // namespace

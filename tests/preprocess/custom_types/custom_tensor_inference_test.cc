@@ -164,15 +164,16 @@ TEST(CustomTensorInference, FailuresAndTheGraphTheyLeave) {
        "inner: AddTensor { alpha: Int(1) } }) is found during searching memory operations for "
        "converting fake type(RawInt8) to real type(Float8e4m3)",
        "0:f32 1:raw_i8 2:raw_i8 3:raw_i8 "},
+      // A join PyTorch computes in float32; the data reached is fake, the other input not.
       {"a Cat of two RawInt8 inputs and a Float32 one",
-       {f32({2}), i8({2}), i8({2}), f32({2}), i8({6})}, {0, 2, 3}, {4},
+       {f32({2}), i8({2}), i8({2}), f32({2}), f32({6})}, {0, 2, 3}, {4},
        {[&] { return compression(t0, t1, kToFp8); },
         [&] { return ir::OperatorKind(ir::kind::Aten{{}, {t4}, aten::Aten(op::Cat{{t1, t2, t3}, 0})}); }},
        "The operator(Aten { inputs: [], outputs: [TensorIndex(4)], inner: Cat { tensors: "
        "[TensorIndex(1), TensorIndex(2), TensorIndex(3)], dim: 0 } }) is expected as cat operation "
        "but the inputs([TensorIndex(1), TensorIndex(2), TensorIndex(3)]) and data "
        "destination(TensorIndex(4)) have different element type",
-       "0:f32 1:raw_i8 2:raw_i8 3:f32 4:raw_i8 "},
+       "0:f32 1:raw_i8 2:raw_i8 3:f32 4:f32 "},
       {"a Cat of RawInt8 tensors throughout",
        {f32({2}), i8({2}), i8({2}), i8({2}), i8({6})}, {0, 2, 3}, {4},
        {[&] { return compression(t0, t1, kToFp8); },

@@ -24,15 +24,24 @@ struct EmptyCatCase {
   std::vector<ir::Operator> expected;  // the operators left after the run, or
   std::vector<std::string> error;      // the run's error chain, the graph then unchanged
   std::string origin = "";             // the FX node the Cat's output names as its source
+  // The element types of the inputs, then of the outputs; all float32 when empty.
+  std::vector<ir_common::ElementKind> kinds = {};
 };
+
+ir_common::ElementType type_of(const EmptyCatCase& c, std::size_t tensor) {
+  return ir_common::ElementType(tensor < c.kinds.size() ? c.kinds[tensor]
+                                                        : ir_common::ElementKind::Float32);
+}
 
 ir::Graph cat_graph(const EmptyCatCase& c) {
   ir::Graph graph;
   std::vector<TensorIndex> inputs;
   std::vector<TensorIndex> outputs;
-  for (const Sizes& s : c.inputs) inputs.push_back(graph.add_tensor(float_tensor(s)));
+  for (const Sizes& s : c.inputs) {
+    inputs.push_back(graph.add_tensor(ir_common::TensorLike::from_sizes(s, type_of(c, inputs.size()))));
+  }
   for (const Sizes& s : c.outputs) {
-    ir_common::TensorLike output = float_tensor(s);
+    ir_common::TensorLike output = ir_common::TensorLike::from_sizes(s, type_of(c, c.inputs.size() + outputs.size()));
     if (!c.origin.empty()) {
       output.source = ir_common::TensorSource{ir_common::tensor_source::Some{
           {ir_common::TensorUid{ir_common::tensor_uid::PyTorch{c.origin, 0}}}}};
@@ -48,7 +57,14 @@ ir::Graph cat_graph(const EmptyCatCase& c) {
   return graph;
 }
 
+// A cast of tensor `input` into tensor `output`, of float32, as the remover names it.
+ir::Operator cast_to_float(std::uint64_t input, std::uint64_t output) {
+  const aten::op::ToCopy cast{aten::TensorOptions{aten::ScalarType::Float, aten::Device::cpu()}, false};
+  return ir::Operator{"cat", ir::kind::Aten{{tx(input)}, {tx(output)}, aten::Aten(cast)}};
+}
+
 TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
+  using K = ir_common::ElementKind;
   const ir::Operator left_alone{"cat", cat_kind({tx(0), tx(1)}, {tx(2)})};
   const std::string join_nothing =
       " (aten::cat) joins only empty tensors: leave the cat out, or give it a tensor with "
@@ -64,8 +80,31 @@ TEST(EmptyTensorRemover, DropsEmptyCatInputs) {
        "output",
        {{2, 3}, {0, 3}, {1, 3}},
        {{3, 3}},
-       {ir::Operator{"", cat_kind({tx(0), tx(2)}, {tx(3)}, 0)}},
+       {ir::Operator{"cat", cat_kind({tx(0), tx(2)}, {tx(3)}, 0)}},
        {}},
+      // The dropped input's type won PyTorch's promotion: the output keeps it.
+      {"a kept input of another type is cast before the new Cat",
+       {{0, 3}, {2, 3}, {1, 3}},
+       {{3, 3}},
+       {cast_to_float(1, 4), ir::Operator{"cat", cat_kind({tx(4), tx(2)}, {tx(3)}, 0)}},
+       {},
+       "",
+       {K::Float32, K::RawInt64, K::Float32, K::Float32}},
+      {"one input left of another type is cast into the output",
+       {{0, 3}, {2, 3}},
+       {{2, 3}},
+       {cast_to_float(1, 2)},
+       {},
+       "",
+       {K::Float32, K::RawInt64, K::Float32}},
+      {"one input left, the output of a type aten has no name for",
+       {{0, 3}, {2, 3}},
+       {{2, 3}},
+       {},
+       {"the kept inputs of a cat cannot be cast to its output's type Float8e4m3, which has no "
+        "aten name"},
+       "",
+       {K::Float32, K::RawInt8, K::Float8e4m3}},
       // The cause names the FX node the output came from, else the operator.
       {"all inputs empty", {{0, 3}, {0, 3}}, {{0, 3}}, {},
        {"Unexpected: all tensors are empty", "the model's node cat" + join_nothing}},

@@ -4,6 +4,7 @@
 #include "tests/torch_import/cluster/fx_graph_builder.h"
 #include "torch_import/cluster/check_clusters.h"
 #include "torch_import/cluster/cluster_graph.h"
+#include "torch_import/cluster/refusal_context.h"
 
 namespace npu::torch_import {
 namespace {
@@ -249,7 +250,8 @@ TEST(CheckClustersTest, RefusalsSayWhatTheModelComputes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto status = check_clusters(c.graph, c.accelerated, c.unaccelerated, c.training_module);
+    auto status = check_clusters(c.graph, c.accelerated, c.unaccelerated,
+                                 training_mode_context(c.graph, c.unaccelerated, c.training_module));
     ASSERT_TRUE(status.is_error());
     EXPECT_EQ(status.error().chain(), c.chain);
   }

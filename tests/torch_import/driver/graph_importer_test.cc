@@ -264,17 +264,20 @@ TEST_F(GraphImporterTest, AReaderBeforeAnInPlaceWriteReadsTheValueBeforeIt) {
 }
 
 TEST_F(GraphImporterTest, AnInPlaceWriteThroughAViewIsRefusedNamingTheNodes) {
-  const std::string refusal =
-      "node {} writes in place into {}, whose memory the view {} shares: views are copies in the "
-      "DFG, so a write through a view cannot be imported";
+  const std::string cannot = ": views are copies in the DFG, so a write through a view cannot "
+                             "be imported";
+  // Into the view: named with the node that made the memory it views.
   auto into_view = import("hand_made(write_into_view)");
   ASSERT_FALSE(into_view.has_value());
   EXPECT_EQ(into_view.error().message(),
-            fmt::format(fmt::runtime(refusal), fx_node(4), fx_node(3), fx_node(3)));
+            fmt::format("node {} writes in place into {}, a view of the memory that {} made{}",
+                        fx_node(4), fx_node(3), fx_node(2), cannot));
+  // Into the memory a view shares: named with the view.
   auto into_base = import("hand_made(write_into_viewed_base)");
   ASSERT_FALSE(into_base.has_value());
   EXPECT_EQ(into_base.error().message(),
-            fmt::format(fmt::runtime(refusal), fx_node(4), fx_node(2), fx_node(3)));
+            fmt::format("node {} writes in place into {}, whose memory the view {} shares{}",
+                        fx_node(4), fx_node(2), fx_node(3), cannot));
   auto viewed_after = import("hand_made(view_after_write)");
   ASSERT_TRUE(viewed_after.has_value()) << viewed_after.error().to_string();
 }
