@@ -531,6 +531,16 @@ CASES = {
          host_refusal("all binding index should be less than 1",
                       "DFG outputs that the model does not return: relu (aten::relu)",
                       "1 node stays on the host side: erfinv (aten::erfinv)")),
+    "a tensor made by an unaccepted operator":
+        (lambda c, b, t: native_compiler.compile(Lambda(lambda x: torch.eye(3) + x),
+                                                 [torch.ones(3, 3)], target_ir="dfg"),
+         RuntimeError,
+         host_refusal("all binding index should be less than 2",
+                      "made by operators outside the supported set and computed on by the "
+                      "accelerated part, which takes only the model's inputs: eye (aten::eye); "
+                      "make them with supported operators (torch.full, torch.arange) or pass "
+                      "them as inputs",
+                      "1 node stays on the host side: eye (aten::eye)")),
     "an unaccepted operator between accepted ones":
         (lambda c, b, t: compile_dfg(ErfinvBetween()), RuntimeError,
          host_refusal(clusters(2, 3),

@@ -61,7 +61,9 @@ inline constexpr std::string_view kBindingRange = "all binding index should be l
 inline constexpr std::string_view kBindingUnique = "all binding index should be unique";
 // The context lines after a binding refusal (fx_order.h).
 inline constexpr std::string_view kUnboundInputs =
-    "DFG inputs that are no placeholder of the model: {}";
+    "made by operators outside the supported set and computed on by the accelerated part, which "
+    "takes only the model's inputs: {}; make them with supported operators (torch.full, "
+    "torch.arange) or pass them as inputs";
 inline constexpr std::string_view kUnboundOutputs =
     "DFG outputs that the model does not return: {}";
 
