@@ -108,6 +108,22 @@ base::Result<NestedBufferMap> read_at(ByteReader& reader, std::size_t depth, Pag
   return map;
 }
 
+base::Status skip_at(ByteReader& reader, std::size_t depth) {
+  if (depth > kMaxBufferMapDepth) return too_deep();
+  const std::uint64_t buffer_count = NPU_TRY(reader.read_u64());
+  for (std::uint64_t i = 0; i < buffer_count; ++i) {
+    NPU_TRY(reader.read_u64());
+    const std::uint64_t length = NPU_TRY(reader.read_u64());
+    NPU_TRY(reader.read_bytes(length));
+  }
+  const std::uint64_t child_count = NPU_TRY(reader.read_u64());
+  for (std::uint64_t i = 0; i < child_count; ++i) {
+    NPU_TRY(reader.read_u64());
+    NPU_TRY(skip_at(reader, depth + 1));
+  }
+  return {};
+}
+
 }  // namespace
 
 base::Result<std::size_t> encoded_size(const NestedBufferMap& map) { return size_at(map, 1); }
@@ -119,5 +135,7 @@ base::Status write_nested_buffer_map(ByteSink& out, const NestedBufferMap& map) 
 base::Result<NestedBufferMap> read_nested_buffer_map(ByteReader& reader, PageRelease* release) {
   return read_at(reader, 1, release);
 }
+
+base::Status skip_nested_buffer_map(ByteReader& reader) { return skip_at(reader, 1); }
 
 }  // namespace npu::container

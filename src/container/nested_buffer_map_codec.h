@@ -42,5 +42,8 @@ base::Status write_nested_buffer_map(ByteSink& out, const ir_common::NestedBuffe
 // copied out in steps, the input behind each step handed to it.
 base::Result<ir_common::NestedBufferMap> read_nested_buffer_map(ByteReader& reader,
                                                                 PageRelease* release = nullptr);
+// Walks one map at the reader's position as read_nested_buffer_map reads it, and fails as it
+// does, but copies and keeps nothing: for bytes handed on whole to another reader.
+base::Status skip_nested_buffer_map(ByteReader& reader);
 
 }  // namespace npu::container

@@ -95,16 +95,17 @@ const std::array<Level, 6> kLevels = {{
 
 }  // namespace
 
-base::Status check_container_head(std::span<const std::uint8_t> bytes) {
+base::Status check_container_frame(std::span<const std::uint8_t> bytes) {
   ByteReader reader(bytes);
   const std::uint64_t length = NPU_TRY(reader.read_u64());
   const std::span<const std::uint8_t> text = NPU_TRY(reader.read_bytes(length));
   const base::JsonDocument document = NPU_TRY(base::parse_json_text(
       std::string_view(reinterpret_cast<const char*>(text.data()), text.size())));
-  for (const Level& level : kLevels) {
-    if (document.root().find(level.name) != nullptr) return {};
-  }
-  return base::make_error(std::string(messages::kNoLevel));
+  const bool names_a_level = std::any_of(kLevels.begin(), kLevels.end(), [&](const Level& level) {
+    return document.root().find(level.name) != nullptr;
+  });
+  if (!names_a_level) return base::make_error(std::string(messages::kNoLevel));
+  return skip_nested_buffer_map(reader);
 }
 
 ir_common::NestedBufferMap take_from_ir(VelmoraIR& ir) {

@@ -85,11 +85,12 @@ struct VelmoraIR {
   static base::Result<VelmoraIR, base::FromValueError> from_value(const base::JsonValue& value);
 };
 
-// Whether bytes begin as an IR container: the text's length, the text, which parses as JSON and
-// names one of the levels as its key. Neither the level's content nor the tensor data is read:
-// for bytes handed on to a reader of its own (the external compiler). The error says what is
-// missing: the reader's "io error: unexpected end of file", the parser's message, or no level.
-base::Status check_container_head(std::span<const std::uint8_t> bytes);
+// Whether bytes are framed as an IR container: the text's length, the text, which parses as JSON
+// and names one of the levels as its key, then the tensor data's map, whole. Neither the level's
+// content nor the data itself is read or copied: for bytes handed on to a reader of its own (the
+// external compiler). The error says what is missing: the reader's "io error: unexpected end of
+// file" (bytes cut off anywhere), the parser's message, or no level.
+base::Status check_container_frame(std::span<const std::uint8_t> bytes);
 
 // Taking tensor data out by the nesting rule, changing the value in place: a graph's tensors
 // under their indices with one child per graph-holding operator; a clustered graph's tensors

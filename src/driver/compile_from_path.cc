@@ -73,9 +73,9 @@ CompiledGraph compile_from_path_impl(const FromPathRequest& request) {
   }
   bridge::Model model = std::move(read).value();
   // Judged here, naming the file, rather than by the compiler's "Invalid format".
-  if (base::Status head = container::check_container_head(*model.bytes); head.is_error()) {
+  if (base::Status frame = container::check_container_frame(*model.bytes); frame.is_error()) {
     throw pyutil::ArgumentError(
-        fmt::format(messages::kModelFileNoContainer, request.model_path, head.error().message()));
+        fmt::format(messages::kModelFileNoContainer, request.model_path, frame.error().message()));
   }
   const bridge::IrKind target = from_path_target(request.target_ir);
   const bridge::ModelFormat target_format =

@@ -273,20 +273,26 @@ TEST(VelmoraIrBytes, ReaderFailures) {
   EXPECT_NE(trailing.find("line 1"), std::string::npos) << trailing;
 }
 
-// The head check reads the frame's text and its level key only: a level's content and the data
-// are left to the reader the bytes go to.
-TEST(VelmoraIrBytes, ContainerHeads) {
+// The frame check reads the text's level key and walks the data's map: a level's content and
+// the data themselves are left to the reader the bytes go to.
+TEST(VelmoraIrBytes, ContainerFrames) {
   const auto empty_map = Bytes{}.u64(0).u64(0).data;
   const std::string no_level =
       "its text names no IR level (Dfg, LoweredDfg, ClusteredDfg, Lir, ResourceLir or Edf)";
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
-    std::string message;  // empty: the head is a container's
+    std::string message;  // empty: the frame is a container's
   };
   const Case cases[] = {
       {"a DFG", container_of(kOneTensorDfg, empty_map), ""},
-      {"a level of unread content, without its data", container_of(R"({"Lir":7})", {}), ""},
+      {"a level of unread content", container_of(R"({"Lir":7})", empty_map), ""},
+      {"a level without its data", container_of(R"({"Lir":7})", {}),
+       "io error: unexpected end of file"},
+      {"data cut off", container_of(kOneTensorDfg, Bytes{}.u64(1).u64(0).u64(8).raw({1, 2}).data),
+       "io error: unexpected end of file"},
+      {"a child map cut off", container_of(kOneTensorDfg, Bytes{}.u64(0).u64(1).u64(0).data),
+       "io error: unexpected end of file"},
       {"seven bytes", std::vector<std::uint8_t>(7, 0), "io error: unexpected end of file"},
       {"a text longer than the bytes", Bytes{}.u64(9).raw({'{', '}'}).data,
        "io error: unexpected end of file"},
@@ -294,10 +300,10 @@ TEST(VelmoraIrBytes, ContainerHeads) {
       {"an unknown key", container_of(R"({"Dag":{}})", empty_map), no_level},
   };
   for (const Case& c : cases) {
-    const base::Status head = check_container_head(c.bytes);
-    EXPECT_EQ(head.is_error() ? head.error().message() : "", c.message) << c.what;
+    const base::Status frame = check_container_frame(c.bytes);
+    EXPECT_EQ(frame.is_error() ? frame.error().message() : "", c.message) << c.what;
   }
-  const base::Status not_json = check_container_head(container_of("{{", empty_map));
+  const base::Status not_json = check_container_frame(container_of("{{", empty_map));
   ASSERT_TRUE(not_json.is_error());
   EXPECT_NE(not_json.error().message().find("line 1"), std::string::npos);
 }

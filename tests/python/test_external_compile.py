@@ -325,6 +325,7 @@ def model_files(tmp_path):
     text = b'{"Graph":{}}'
     (files / "no-level.dfg").write_bytes(len(text).to_bytes(8, "little") + text)
     (files / "no-json.dfg").write_bytes((3).to_bytes(8, "little") + b"{{{")
+    (files / "cut.dfg").write_bytes(cg.serialize()[:-3])
     return files
 
 
@@ -348,6 +349,8 @@ def model_files(tmp_path):
                                         "IR level (Dfg, LoweredDfg, ClusteredDfg, Lir, "
                                         "ResourceLir or Edf)"),
     ("no-json.dfg", "edf", ValueError, "no-json.dfg' holds no IR container: "),
+    ("cut.dfg", "edf", ValueError, "cut.dfg' holds no IR container: io error: unexpected end of "
+                                   "file"),
     ("m.dfg", "dfg", RuntimeError, "fail to compile: not yet implemented: Not supported target "
                                    "ir: dfg"),
 ])
