@@ -114,6 +114,8 @@ def _child_status(pid):
 def ctrl_c_while_a_worker_traces():
     """Ctrl-C ends a trace in another thread: its compile raises, the main thread gets its
     KeyboardInterrupt."""
+    # As an interactive session has it (a process started in the background ignores SIGINT).
+    signal.signal(signal.SIGINT, signal.default_int_handler)
     running, go = threading.Event(), threading.Event()
     outcome = {}
 
