@@ -311,9 +311,11 @@ def interrupted_in_worker(tmp_path, held):
     try:
         sender = signal_when_held(held, sent)
         worker = threading.Thread(target=work)
-        worker.start()
-        # Not in join: this Python's join, interrupted, takes a running thread for ended.
+        # Not in join: this Python's join, interrupted, takes a running thread for ended. Start
+        # is in the block: on a loaded machine this thread may still wait there for the
+        # interpreter lock when the signal comes.
         with pytest.raises(KeyboardInterrupt):
+            worker.start()
             while not done.is_set():
                 time.sleep(0.02)
             time.sleep(PROMPT_SECONDS)  # the handler runs here at the latest
