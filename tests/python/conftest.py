@@ -32,6 +32,11 @@ def pytest_configure(config):
     _stderr_copy = os.fdopen(os.dup(sys.stderr.fileno()), "w")
 
 
+def pytest_unconfigure(config):
+    faulthandler.cancel_dump_traceback_later()
+    _stderr_copy.close()
+
+
 @pytest.fixture
 def time_bound():
     """Arms a bound on the test: one still running after the given seconds ends the whole run
