@@ -19,7 +19,7 @@ from .isolation.inputs import refuse_unopened_inputs
 from .isolation.model_state import held_tensors
 from .isolation.session import TraceSession
 from .messages import (GENERATOR_ARGUMENT, NOT_A_MODEL, UNWRAPPED_WRITE,
-                       WRITE_OUTSIDE_MODEL)
+                       WRITE_OUTSIDE_MODEL, type_name)
 from .model_line import raised_at, raised_in_module, raised_in_torch
 from .rewrites.accepted_ops import ACCEPTED_OPS
 from .rewrites.held_attributes import as_attributes, constants_named_after
@@ -49,10 +49,10 @@ def _trace(model, args, kwargs, options):
         raise TypeError("velmora_torch_ext stand-in takes no options, got: "
                         + _shown_names(options))
     if not callable(model):
-        raise TypeError(NOT_A_MODEL + _type_name(type(model)))
+        raise TypeError(NOT_A_MODEL + type_name(type(model)))
     if isinstance(model, type) and issubclass(model, torch.nn.Module):
         # Calling the class would build a module, not run one.
-        raise TypeError(f"{NOT_A_MODEL}the class {_type_name(model)} "
+        raise TypeError(f"{NOT_A_MODEL}the class {type_name(model)} "
                         "rather than an instance of it")
     refuse_tensors_off_host(model)
     refuse_unopened_inputs(args, kwargs)
@@ -94,11 +94,6 @@ def _shown_names(names):
              for name in names[:_SHOWN_NAMES]]
     rest = len(names) - len(shown)
     return ", ".join(shown) + (f" and {rest} more" if rest else "")
-
-
-def _type_name(kind):
-    return kind.__qualname__ if kind.__module__ == "builtins" \
-        else f"{kind.__module__}.{kind.__qualname__}"
 
 
 def _traced(session, function, inputs, decompositions=None):

@@ -1,5 +1,12 @@
 """The texts of the stand-in's own refusals and failures."""
 
+
+def type_name(kind):
+    """A class as a message names it: "list" for a built-in, "collections.deque" for any other."""
+    return kind.__qualname__ if kind.__module__ == "builtins" \
+        else f"{kind.__module__}.{kind.__qualname__}"
+
+
 NOT_A_MODEL = "the model must be a torch.nn.Module or a callable, got "
 
 # As the compiler words an input off the host; {what} is "parameter `0.weight`", "buffer `...`" or

@@ -21,7 +21,7 @@ import torch
 from torch.utils import _pytree as pytree
 
 from ..memory import element_span, extent, overlap
-from ..messages import UNOPENED_INPUT
+from ..messages import UNOPENED_INPUT, type_name
 from .fields import instance_dict, slot_values
 
 # How deep and how far a leaf is searched for tensors.
@@ -62,10 +62,7 @@ def _refuse_unopened(label, value):
     if isinstance(value, (torch.Tensor, numbers.Number, str, bytes, type(None))):
         return
     if _holds_tensor(value, _SEARCH_DEPTH, [_SEARCH_ITEMS]):
-        kind = type(value)
-        raise TypeError(UNOPENED_INPUT.format(
-            name=label, type=kind.__qualname__ if kind.__module__ == "builtins"
-            else f"{kind.__module__}.{kind.__qualname__}"))
+        raise TypeError(UNOPENED_INPUT.format(name=label, type=type_name(type(value))))
 
 
 def _holds_tensor(value, depth, budget):

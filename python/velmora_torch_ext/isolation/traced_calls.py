@@ -28,7 +28,7 @@ import torch
 from torch.fx.experimental import proxy_tensor
 from torch.overrides import TorchFunctionMode
 
-from ..messages import KEPT_WRAPPERS
+from ..messages import KEPT_WRAPPERS, type_name
 
 _MISSING = object()
 # A warning names at most this many of the objects holding wrappers.
@@ -103,7 +103,7 @@ def _replace_kept_wrappers(references):
                 holder[key] = plain[id(value)]
     unreplaced = len(kept) - len(plain)
     if unreplaced:
-        described = sorted({_described(holder) for holder in others})
+        described = sorted({type_name(type(holder)) for holder in others})
         shown = ", ".join(described[:_SHOWN_HOLDERS]) if described else \
             "objects the trace cannot see into, such as a functools.lru_cache"
         warnings.warn(KEPT_WRAPPERS.format(count=unreplaced, holders=shown), stacklevel=2)
@@ -114,9 +114,3 @@ def _unwrapped(wrapper):
     plain = torch._from_functional_tensor(wrapper)
     vars(plain).pop(proxy_tensor.proxy_slot, None)
     return plain
-
-
-def _described(holder):
-    kind = type(holder)
-    return kind.__qualname__ if kind.__module__ == "builtins" \
-        else f"{kind.__module__}.{kind.__qualname__}"
