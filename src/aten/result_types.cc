@@ -67,7 +67,9 @@ ResultKinds leading(std::size_t outputs, std::initializer_list<Kind> kinds) {
 // The tensors at `indices`, appended to `found`.
 base::Status look_up(std::span<const ir_common::TensorIndex> indices,
                      const ir_common::TensorLookup& lookup, Tensors& found) {
-  for (const ir_common::TensorIndex index : indices) found.push_back(NPU_TRY(lookup.try_get(index)));
+  for (const ir_common::TensorIndex index : indices) {
+    found.push_back(NPU_TRY(lookup.try_get(index)));
+  }
   return {};
 }
 
@@ -189,7 +191,8 @@ ResultKinds rule(const Aten& aten, const Tensors& in, const Tensors& attributes,
     case AtenKind::NativeDropout:
       return leading(outputs, {first, ElementKind::Bool});
     // Sums, products and means.
-    case AtenKind::SumDimIntList: return every(summed(first, aten.get_if<op::SumDimIntList>()->dtype));
+    case AtenKind::SumDimIntList:
+      return every(summed(first, aten.get_if<op::SumDimIntList>()->dtype));
     case AtenKind::Prod: return every(summed(first, aten.get_if<op::Prod>()->dtype));
     case AtenKind::ProdDimInt: return every(summed(first, aten.get_if<op::ProdDimInt>()->dtype));
     case AtenKind::Cumsum: return every(summed(first, aten.get_if<op::Cumsum>()->dtype));
