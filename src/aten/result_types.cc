@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 #include "aten/type_promotion.h"
 #include "ir_common/tensor/map.h"
@@ -18,7 +19,8 @@ using Kind = std::optional<ElementKind>;
 using Tensors = std::vector<const TensorLike*>;
 
 // The operands' promoted kind, number attributes taking part as wrapped numbers.
-Kind promoted(const Tensors& tensors, std::initializer_list<const Scalar*> numbers = {}) {
+Kind promoted(std::span<const TensorLike* const> tensors,
+              std::initializer_list<const Scalar*> numbers = {}) {
   ResultType result;
   for (const TensorLike* tensor : tensors) result.add(*tensor);
   for (const Scalar* number : numbers) {
@@ -65,7 +67,9 @@ ResultKinds leading(std::size_t outputs, std::initializer_list<Kind> kinds) {
 // The tensors at `indices`, appended to `found`.
 base::Status look_up(std::span<const ir_common::TensorIndex> indices,
                      const ir_common::TensorLookup& lookup, Tensors& found) {
-  for (const ir_common::TensorIndex index : indices) found.push_back(NPU_TRY(lookup.try_get(index)));
+  for (const ir_common::TensorIndex index : indices) {
+    found.push_back(NPU_TRY(lookup.try_get(index)));
+  }
   return {};
 }
 
@@ -73,10 +77,12 @@ base::Status look_up(std::span<const ir_common::TensorIndex> indices,
 // `attributes` the tensors the attributes name (Cat's tensors, ClampTensor's bounds, ...).
 ResultKinds rule(const Aten& aten, const Tensors& in, const Tensors& attributes,
                  std::size_t outputs) {
+  // The first operand alone (none when there is none), and its kind.
+  const std::span<const TensorLike* const> self = std::span(in).first(in.empty() ? 0 : 1);
   const Kind first = in.empty() ? Kind() : Kind(in.front()->element_type.kind());
   const auto every = [outputs](Kind kind) { return ResultKinds(outputs, kind); };
   const auto with_self = [&](std::initializer_list<const Scalar*> numbers) {
-    return every(promoted(Tensors(in.begin(), in.begin() + (in.empty() ? 0 : 1)), numbers));
+    return every(promoted(self, numbers));
   };
   switch (aten.kind()) {
     // Promotion over the tensor operands.
@@ -97,13 +103,13 @@ ResultKinds rule(const Aten& aten, const Tensors& in, const Tensors& attributes,
     case AtenKind::Cat:
       return every(promoted(attributes));
     case AtenKind::ClampTensor: {
-      Tensors bounded(in.begin(), in.begin() + (in.empty() ? 0 : 1));
+      Tensors bounded(self.begin(), self.end());
       bounded.insert(bounded.end(), attributes.begin(), attributes.end());
       return every(promoted(bounded));
     }
     case AtenKind::WhereSelf:
       // The condition takes no part.
-      return every(promoted(Tensors(in.begin() + (in.empty() ? 0 : 1), in.end())));
+      return every(promoted(std::span(in).subspan(self.size())));
     // Promotion of the first operand with number attributes.
     case AtenKind::AddScalar: return with_self({&aten.get_if<op::AddScalar>()->other});
     case AtenKind::SubScalar: return with_self({&aten.get_if<op::SubScalar>()->other});
@@ -122,10 +128,8 @@ ResultKinds rule(const Aten& aten, const Tensors& in, const Tensors& attributes,
       const auto& p = *aten.get_if<op::Clamp>();
       return with_self({present(p.min), present(p.max)});
     }
-    case AtenKind::DivScalar: {
-      const Tensors self(in.begin(), in.begin() + (in.empty() ? 0 : 1));
+    case AtenKind::DivScalar:
       return every(floating(promoted(self, {&aten.get_if<op::DivScalar>()->other})));
-    }
     // The floating functions.
     case AtenKind::Acos:
     case AtenKind::Acosh:
@@ -187,7 +191,8 @@ ResultKinds rule(const Aten& aten, const Tensors& in, const Tensors& attributes,
     case AtenKind::NativeDropout:
       return leading(outputs, {first, ElementKind::Bool});
     // Sums, products and means.
-    case AtenKind::SumDimIntList: return every(summed(first, aten.get_if<op::SumDimIntList>()->dtype));
+    case AtenKind::SumDimIntList:
+      return every(summed(first, aten.get_if<op::SumDimIntList>()->dtype));
     case AtenKind::Prod: return every(summed(first, aten.get_if<op::Prod>()->dtype));
     case AtenKind::ProdDimInt: return every(summed(first, aten.get_if<op::ProdDimInt>()->dtype));
     case AtenKind::Cumsum: return every(summed(first, aten.get_if<op::Cumsum>()->dtype));

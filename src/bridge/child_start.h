@@ -3,7 +3,8 @@
 // calling thread suspended until the program runs, so no memory is copied however large the
 // caller), with what posix_spawn cannot do: the child leads a session of its own and is killed
 // when the thread that started it ends (the parent-death signal; that thread waits for it, so
-// its end is the caller's). It starts with default signal dispositions and an empty mask and has
+// its end is the caller's). It starts with an empty mask, each signal the caller handles and
+// SIGPIPE at their defaults (others the caller ignores stay ignored, as across any exec), and has
 // the two pipe ends as its standard input and output; standard error is inherited. Until the
 // program runs it makes async-signal-safe calls only; a step that fails leaves its errno in the
 // shared memory. Why a start failed is said in terms of the limits a caller can reach (open
@@ -12,7 +13,6 @@
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
 
 #include "base/result.h"
 #include "bridge/io_error.h"

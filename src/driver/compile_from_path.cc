@@ -110,7 +110,8 @@ bool check_velmora_ir_impl(std::span<const std::uint8_t> bytes, const std::strin
   for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto kind = bridge::ir_kind_from_str(lowered);
   if (kind.is_error()) {
-    throw pyutil::ArgumentError(fmt::format(messages::kUnknownIrLevel, base::bounded_text(ir_kind)));
+    throw pyutil::ArgumentError(
+        fmt::format(messages::kUnknownIrLevel, base::bounded_text(ir_kind)));
   }
   auto ir = container::VelmoraIR::from_bytes(bytes);
   if (ir.is_error()) throw pyutil::ArgumentError(ir.error().message());

@@ -90,7 +90,8 @@ TensorBytesMap read_tensor_dict(const py::handle& object, const char* what) {
 
 GraphModule GraphModule::extract(const py::handle& module) {
   GraphModule result;
-  result.parameters = read_tensor_dict(attr(module, "_parameters"), "the graph module's _parameters");
+  result.parameters =
+      read_tensor_dict(attr(module, "_parameters"), "the graph module's _parameters");
   result.buffers = read_tensor_dict(attr(module, "_buffers"), "the graph module's _buffers");
   result.graph = Graph::extract(attr(module, "graph"));
   result.origin = ref(module);

@@ -181,7 +181,8 @@ TensorMeta TensorMeta::extract(const py::handle& object) {
   });
   meta.is_quantized = meta_field(object, "is_quantized", [](py::handle v) { return to_bool(v); });
   meta.qparams = meta_field(object, "qparams", [](py::handle v) {
-    return read_string_dict<PyRef>(v, "tensor metadata qparams", [](py::handle x) { return ref(x); });
+    return read_string_dict<PyRef>(v, "tensor metadata qparams",
+                                   [](py::handle x) { return ref(x); });
   });
   return meta;
 }
@@ -204,7 +205,8 @@ Node Node::extract(const py::handle& node) {
     raise(PyExc_RuntimeError, *cause);
   }
   result.kwargs = read_string_dict<Argument>(
-      attr(node, "kwargs"), "node.kwargs", [](py::handle value) { return Argument::extract(value); });
+      attr(node, "kwargs"), "node.kwargs",
+      [](py::handle value) { return Argument::extract(value); });
 
   py::object stack_trace = attr(node, "stack_trace");
   if (!stack_trace.is_none()) result.stack_trace = ref(stack_trace);
@@ -212,7 +214,8 @@ Node Node::extract(const py::handle& node) {
   if (PyObject* meta = PyObject_GetAttrString(node.ptr(), "meta")) {
     py::object held = py::reinterpret_steal<py::object>(meta);
     result.tensor_meta = read_node_tensor_meta(held, result.tensor_meta_positions);
-    result.meta = read_string_dict<PyRef>(held, "node.meta", [](py::handle value) { return ref(value); });
+    result.meta =
+        read_string_dict<PyRef>(held, "node.meta", [](py::handle value) { return ref(value); });
   } else {
     pyutil::clear_ordinary_error();
   }

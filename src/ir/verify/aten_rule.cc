@@ -68,8 +68,8 @@ base::Status compare_aten_types(const ir_common::TensorLookup& tensors, const ki
     }
     return base::make_error(fmt::format(
         fmt::runtime(verify_messages::kAtenResultType), base::bounded_debug_string(*op.inner), i,
-        op.outputs[i].value, base::debug_string(ir_common::ElementType(actual)),
-        base::debug_string(ir_common::ElementType(*expected[i])),
+        op.outputs[i].value, ir_common::element_kind_name(actual),
+        ir_common::element_kind_name(*expected[i]),
         base::bounded_debug_string(operand_types)));
   }
   return {};

@@ -43,7 +43,8 @@ base::Result<std::vector<ir::Operator>> in_written_type(ir::Operator op, std::st
   const auto cast_type = aten::aten_scalar_type(target_kind);
   if (!cast_type || !aten::casts_in_place(*computed, target_kind)) {
     return base::make_error(fmt::format(import_messages::kNoInPlaceCast, node, op_name,
-                                        ir_common::element_kind_name(*computed), ir_common::element_kind_name(target_kind)));
+                                        ir_common::element_kind_name(*computed),
+                                        ir_common::element_kind_name(target_kind)));
   }
   // The written tensor's layout, holding the promoted type.
   const TensorIndex result = tensors.push(
