@@ -14,6 +14,7 @@ from torch.fx.experimental.proxy_tensor import make_fx
 from torch.fx.passes.shape_prop import ShapeProp
 from torch.utils import _pytree as pytree
 
+from .isolation.caller_state import InputWritten
 from .isolation.host_memory import refuse_tensors_off_host
 from .isolation.inputs import refuse_unopened_inputs
 from .isolation.model_state import held_tensors
@@ -58,26 +59,36 @@ def _trace(model, args, kwargs, options):
     refuse_unopened_inputs(args, kwargs)
 
     with TraceSession(model, args, kwargs, REWRITTEN_CALLS) as session, torch.no_grad():
-        # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
-        def forward(*tensors):
-            return session.call_model(tensors)
+        while True:
+            try:
+                return _traced_in(session)
+            except InputWritten as written:
+                # Nothing was written: the trace starts again, the input in memory of its own.
+                session.own_input(written.position)
 
-        inputs = session.inputs
-        outside = OutsideTensors(session.names, session.given, session.held)
-        resizes, strided_reads = ResizesInMemory(), StridedReads()
-        gm = _traced(session, forward, inputs, {torch.ops.aten.resize_.default: resizes,
-                                                **strided_reads.decompositions()})
-        functionalized = needs_functionalization(gm)
-        resizes.refuse(functionalized)
-        strided_reads.refuse(gm)
-        if functionalized:
-            refuse_unfunctionalizable(gm)
-            gm = _functionalized_trace(session, forward, outside)
-        else:
-            refuse_written_shared_memory(gm, outside.inputs, outside)
-            constants_named_after(gm, session.held)
-        rewrite_to_accepted_forms(gm)
-        session.run(ShapeProp(gm).propagate, *inputs)
+
+def _traced_in(session):
+    """The GraphModule of the trace ``session`` holds."""
+    # Tensors become graph inputs; any other leaf (an int, a flag) is fixed at trace time.
+    def forward(*tensors):
+        return session.call_model(tensors)
+
+    inputs = session.inputs
+    outside = OutsideTensors(session.names, session.given, session.held)
+    resizes, strided_reads = ResizesInMemory(), StridedReads()
+    gm = _traced(session, forward, inputs, {torch.ops.aten.resize_.default: resizes,
+                                            **strided_reads.decompositions()})
+    functionalized = needs_functionalization(gm)
+    resizes.refuse(functionalized)
+    strided_reads.refuse(gm)
+    if functionalized:
+        refuse_unfunctionalizable(gm)
+        gm = _functionalized_trace(session, forward, outside)
+    else:
+        refuse_written_shared_memory(gm, outside.inputs, outside)
+        constants_named_after(gm, session.held)
+    rewrite_to_accepted_forms(gm)
+    session.run(ShapeProp(gm).propagate, *inputs)
     return gm
 
 

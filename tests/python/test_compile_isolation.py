@@ -2,8 +2,9 @@
 the functionalized one a write through a view sends it): the Python state a forward changes is
 changed in a copy, so the DFG computes the caller's next call and the caller finds its objects as
 it left them; what no copy can take is refused by name; the inputs are traced or refused, never
-fixed; the process state a forward changes is put back; tensors a forward leaves outside the
-model are plain; and an attribute the forward never reads is never copied."""
+fixed; an input the forward writes is never written for the caller; the process state a
+forward changes is put back; tensors a forward leaves outside the model are plain; and an
+attribute the forward never reads is never copied."""
 
 import collections
 import copy
@@ -302,6 +303,54 @@ def test_the_process_state_a_forward_changes_is_put_back(road):
     after = process_state()
     assert after[:2] == before[:2] and torch.equal(after[2], before[2])
     assert after[3:] == before[3:]
+
+
+class DoublesItsInput(torch.nn.Module):
+    """Doubles its input in place, then waits while the test's thread reads and writes it."""
+
+    def __init__(self, running, go):
+        super().__init__()
+        self.running, self.go = running, go
+
+    def forward(self, x):
+        x.mul_(2)
+        self.running.set()
+        assert self.go.wait(60)
+        return x + 1
+
+
+@pytest.mark.parametrize("road", list(ROADS))
+def test_an_input_the_forward_writes_is_never_written_for_the_caller(road):
+    """Another thread meanwhile reads the caller's values and keeps its own write, and a graph
+    it then builds on the input still runs backward after the compile (autograd checks that
+    nothing wrote the input since)."""
+    x, weight = torch.ones(3), torch.ones(3, requires_grad=True)
+    running, go = threading.Event(), threading.Event()
+    traced, failures = [], []
+
+    def compile_it():
+        try:
+            traced.append(native_compiler.compile(ROADS[road](DoublesItsInput(running, go)), [x],
+                                                  target_ir="fx"))
+        except Exception as failure:  # reported in the test's own thread
+            failures.append(failure)
+
+    thread = threading.Thread(target=compile_it)
+    thread.start()
+    try:
+        assert running.wait(60)
+        seen, version = x.tolist(), x._version
+        x[2] = 5.0
+        loss = (weight * x).sum()
+    finally:
+        go.set()
+        thread.join(60)
+    assert not thread.is_alive() and not failures
+    assert seen == [1.0, 1.0, 1.0] and version == 0
+    assert x.tolist() == [1.0, 1.0, 5.0]
+    loss.backward()
+    assert torch.equal(weight.grad, x)
+    assert torch.equal(traced[0](torch.ones(3)), torch.full((3,), 3.0))
 
 
 @functools.lru_cache

@@ -14,7 +14,11 @@ generators of Python's ``random`` and of numpy (``process_state``).
 A dispatch mode sees every operator that runs and saves a tensor's memory just before the first
 write into it, so a model that writes nothing costs no copy. Any memory that no operator of the
 run allocated is saved so: besides the caller's tensors, a global or a tensor the model keeps in a
-list is left as it was too.
+list is left as it was too. An input whose memory the caller lent the trace is never written:
+the first write into it ends the run with ``InputWritten`` before anything is written, and the
+trace starts again with that input in memory of its own (``inputs.own_copy``), so another thread
+reading or writing the caller's tensor meanwhile neither sees the forward's writes nor loses its
+own, and the tensor's version counter, which autograd checks, stays as it was.
 
 Every saved item is put back even when putting back another fails; the failures are raised
 together afterwards, unless the run itself raised, whose exception is then the one raised."""
@@ -35,6 +39,16 @@ _UPDATE_FLAGS = frozenset(["training", "train", "use_input_stats"])
 _SHOWN_FAILURES = 3
 
 
+class InputWritten(BaseException):
+    """A run was about to write into the memory of the input at ``position``, which the caller
+    lent the trace. Not an Exception: nothing in torch or the model's code may take it for a
+    failure of theirs."""
+
+    def __init__(self, position):
+        super().__init__(position)
+        self.position = position
+
+
 class CallerStateGuard(TorchDispatchMode):
     """For a call ``model(*args, **kwargs)``, ``guard.run(function, *args)`` calls the function,
     saving the memory of the caller's tensors (the inputs and ``held``, the ``(name, tensor)``
@@ -47,10 +61,13 @@ class CallerStateGuard(TorchDispatchMode):
     ``watched`` names the tensors the model's code is given, ``(name, tensor)``: an operator that
     reads one of them after it was given new data outside operators (``t.data = ...``, which no
     trace records) makes the run fail once everything is put back. ``interrupt_check``, called
-    before every operator, raises to end the run."""
+    before every operator, raises to end the run. ``lent`` maps the storage start of each traced
+    input whose memory is the caller's to the input's position: a write into one raises
+    ``InputWritten``."""
 
-    def __init__(self, args, kwargs, held, watched=(), interrupt_check=None):
+    def __init__(self, args, kwargs, held, watched=(), interrupt_check=None, lent=None):
         super().__init__()
+        self._lent = lent or {}
         self._process_state = ProcessState()
         tensors = pytree.tree_flatten((args, kwargs))[0]
         tensors += [t for _, t in held] + [t for _, t in watched]
@@ -132,6 +149,8 @@ class CallerStateGuard(TorchDispatchMode):
         if not isinstance(tensor, torch.Tensor):
             return
         pointer = storage_start(tensor)
+        if pointer in self._lent:
+            raise InputWritten(self._lent[pointer])
         if pointer not in (None, 0) and pointer not in self._made and pointer not in self._saved:
             storage = tensor.storage()
             self._saved[pointer] = (storage, storage.clone())

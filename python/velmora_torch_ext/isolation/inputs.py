@@ -20,7 +20,7 @@ import numbers
 import torch
 from torch.utils import _pytree as pytree
 
-from ..memory import element_span, extent, overlap
+from ..memory import element_span, extent, overlap, storage_start
 from ..messages import UNOPENED_INPUT, type_name
 from .fields import instance_dict, slot_values
 
@@ -98,9 +98,20 @@ def traced_inputs(inputs, held):
     for tensor in inputs:
         span = extent(tensor)
         shared = any(overlap(span, other) for other in taken)
-        traced.append(_own_copy(tensor) if shared else _fresh_alias(tensor))
+        traced.append(own_copy(tensor) if shared else _fresh_alias(tensor))
         taken.append(span)
     return traced
+
+
+def lent_memory(traced, given):
+    """The storage start of each of the ``traced`` inputs whose memory is that of the caller's
+    tensor it stands for (of ``given``), mapped to its position."""
+    lent = {}
+    for position, (tensor, caller_tensor) in enumerate(zip(traced, given)):
+        start = storage_start(tensor)
+        if start not in (None, 0) and start == storage_start(caller_tensor):
+            lent[start] = position
+    return lent
 
 
 def _fresh_alias(tensor):
@@ -110,7 +121,7 @@ def _fresh_alias(tensor):
     return alias
 
 
-def _own_copy(tensor):
+def own_copy(tensor):
     """A tensor over a copy of the storage elements ``tensor`` spans, laid out as ``tensor``."""
     low, high = element_span(tensor.size(), tensor.stride(), tensor.storage_offset())
     spanned = tensor.detach().as_strided((high - low,), (1,), low).clone()

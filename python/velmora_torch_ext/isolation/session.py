@@ -15,7 +15,8 @@ A session is entered once per trace and owns all of it:
 - the caller's tensors and the process state a forward may change are put back after every run
   (``caller_state``), and tensors a run made and left outside the model are left plain
   (``traced_calls``);
-- the inputs are taken as tensor objects of their own (``inputs``);
+- the inputs are taken as tensor objects of their own (``inputs``), in memory of their own once
+  a run would write them (``caller_state``);
 - in the main thread, signals whose handlers are Python code reach those handlers only while the
   caller's code runs or the trace waits, and are held back while state is recorded or put back
   (``signals``): a handler's exception is raised as itself once everything is back.
@@ -32,7 +33,7 @@ from torch.utils import _pytree as pytree
 from ..messages import BUILT_IN_FORWARD, NESTED_TRACE
 from .caller_state import CallerStateGuard
 from .fx_patches import FxPatches
-from .inputs import input_names, traced_inputs
+from .inputs import input_names, lent_memory, own_copy, traced_inputs
 from .traced_calls import TracedCalls
 from .model_copy import ModelCopy
 from .model_state import held_slots, held_tensors, put_back, swap_in
@@ -178,10 +179,20 @@ class TraceSession:
         self.inputs = traced_inputs(self.given, self.held)
         self._attributes = {id(t): dict(vars(t)) for t in self.given + [t for _, t in self.held]
                             if vars(t)}
+        self._guard = self._new_guard()
+
+    def own_input(self, position):
+        """Gives the input at ``position`` memory of its own, for the runs from now on (a run was
+        about to write the caller's)."""
+        self.inputs[position] = own_copy(self.given[position])
+        self._guard = self._new_guard()
+
+    def _new_guard(self):
         check = self._signals.check if threading.current_thread() is not \
             threading.main_thread() else None
-        self._guard = CallerStateGuard(self._args, self._kwargs, self.held,
-                                       list(zip(self.names, self.inputs)) + self.held, check)
+        return CallerStateGuard(self._args, self._kwargs, self.held,
+                                list(zip(self.names, self.inputs)) + self.held, check,
+                                lent_memory(self.inputs, self.given))
 
     def _end(self, error=None):
         global _owner, _active
