@@ -16,6 +16,7 @@ import itertools
 import random
 import re
 import threading
+import weakref
 
 import numpy
 import pytest
@@ -105,6 +106,22 @@ class StepsACount(torch.nn.Module):
         return x * next(self.count)
 
 
+class Owner:
+    def __init__(self):
+        self.calls = 0
+
+
+class CountsThroughAWeakReference(torch.nn.Module):
+    def __init__(self):
+        super().__init__()
+        self.owner = Owner()
+        self.counter = weakref.ref(self.owner)
+
+    def forward(self, x):
+        self.counter().calls += 1
+        return x * self.counter().calls
+
+
 class Settings:
     """Answers every unknown name with a KeyError, as a dict-backed settings object might."""
 
@@ -135,6 +152,8 @@ STATE = {
     "an OrderedDict's order": (RotatesAnOrderedDict, lambda model: list(model.order)),
     "an iterator": (StepsAnIterator, lambda model: list(copy.deepcopy(model.steps))),
     "itertools.count": (StepsACount, lambda model: repr(model.count)),
+    "an object reached by a weak reference": (CountsThroughAWeakReference,
+                                              lambda model: model.owner.calls),
     "an object whose __getattr__ raises KeyError": (CountsInSettings,
                                                     lambda model: model.settings.calls),
 }

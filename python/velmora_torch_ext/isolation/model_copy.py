@@ -12,7 +12,7 @@ attributes, and whatever those hold is copied in turn, as ``copy.deepcopy`` woul
 - tensors are not copied: the trace reads the model's own, whose memory, layout and Python
   attributes ``caller_state`` guards;
 - a module reached anywhere is its copy, with the parameter and buffer tables holding the same
-  tensors;
+  tensors, and a weak reference refers to its referent's copy;
 - a TorchScript module, whose state lives in its C++ object, and a lazy module not materialized
   yet, which its first run materializes as any first call would, are not copied;
 - what threads meet at (a lock, an event, a queue) and an object that refuses copying (a file)
@@ -50,7 +50,7 @@ _ATOMS = frozenset([int, float, bool, complex, str, bytes, type(None), range, sl
                     torch.layout, torch.memory_format, torch.Size, torch.finfo, torch.iinfo])
 # Values shared rather than copied: code, classes and namespaces, the model's tensors, and what
 # threads share to meet (a copy of an event would never be set).
-_SHARED = (type, types.FunctionType, types.ModuleType, types.CodeType, weakref.ref, property,
+_SHARED = (type, types.FunctionType, types.ModuleType, types.CodeType, property,
            staticmethod, classmethod, torch.Tensor, torch.Generator, torch.fx.Graph,
            torch._C.ScriptFunction, torch._C.ScriptModule, torch.jit.ScriptModule,
            type(threading.Lock()), type(threading.RLock()), threading.Condition,
@@ -214,6 +214,12 @@ class ModelCopy:
             return value  # a function, not a method bound to state
         copied = self._copy(owner, depth)
         return value if copied is owner else getattr(copied, value.__name__)
+
+    def _copy_weak_reference(self, value, depth):
+        # A reference to the referent's copy, which the copy's memo keeps alive for the run.
+        referent = value()
+        copied = referent if referent is None else self._copy(referent, depth)
+        return value if copied is referent else weakref.ref(copied)
 
     def _copy_module(self, module, depth):
         if isinstance(module, torch.nn.modules.lazy.LazyModuleMixin) and \
@@ -407,6 +413,7 @@ _COPIERS = {
     bytearray: ModelCopy._copy_bytearray,
     types.MethodType: ModelCopy._copy_method,
     types.BuiltinMethodType: ModelCopy._copy_builtin_method,
+    weakref.ref: ModelCopy._copy_weak_reference,
 }
 
 
